@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace gpscard {
+
+// Texts from the card and the files we write are single bytes in the Windows
+// ANSI code page (CP1252). They stay bytes; they become Unicode only for display.
+QString FromAnsi(const QByteArray& bytes);
+
+// Unicode to CP1252; a character the code page lacks becomes "?".
+QByteArray ToAnsi(const QString& text);
+
+}  // namespace gpscard

@@ -1,0 +1,97 @@
+#include "platform/core/output_file.h"
+
+#include "platform/core/platform_error.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace gpscard {
+namespace {
+
+constexpr size_t kBufferSize = 256 * 1024;
+
+bool WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+OutputFile::OutputFile(const QString& path) : path_(path) {
+    const QByteArray native = path.toUtf8();
+    if (!native.isEmpty())
+        fd_ = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0)
+        throw FileCreateError(path);
+    buffer_.resize(kBufferSize);
+}
+
+OutputFile::~OutputFile() { Close(); }
+
+bool OutputFile::Write(const void* data, size_t size) {
+    if (fd_ < 0 || failed_)
+        return false;
+    const char* bytes = static_cast<const char*>(data);
+    if (used_ + size > buffer_.size()) {
+        if (!Flush())
+            return false;
+        if (size >= buffer_.size()) {
+            failed_ = !WriteAll(fd_, bytes, size);
+            return !failed_;
+        }
+    }
+    std::memcpy(buffer_.data() + used_, bytes, size);
+    used_ += size;
+    return true;
+}
+
+bool OutputFile::Flush() {
+    if (used_ > 0 && !failed_)
+        failed_ = !WriteAll(fd_, buffer_.data(), used_);
+    used_ = 0;
+    return !failed_;
+}
+
+bool OutputFile::Close() {
+    if (fd_ < 0)
+        return !failed_;
+    Flush();
+    if (::close(fd_) != 0)
+        failed_ = true;
+    fd_ = -1;
+    return !failed_;
+}
+
+QByteArray JoinLinesCrLf(const QByteArrayList& lines) {
+    qsizetype total = 0;
+    for (const QByteArray& line : lines)
+        total += line.size() + 2;
+    QByteArray out;
+    out.reserve(total);
+    for (const QByteArray& line : lines) {
+        out.append(line);
+        out.append("\r\n", 2);
+    }
+    return out;
+}
+
+void WriteTextFile(const QString& path, const QByteArrayList& lines) {
+    OutputFile file(path);
+    const QByteArray bytes = JoinLinesCrLf(lines);
+    const bool written = file.Write(bytes.constData(), static_cast<size_t>(bytes.size()));
+    if (!file.Close() || !written)
+        throw FileWriteError(path);
+}
+
+}  // namespace gpscard

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArrayList>
+#include <QString>
+#include <cstddef>
+#include <vector>
+
+namespace gpscard {
+
+// A file created (or replaced) for writing, with its own write buffer so that
+// per-sector writes cost a memcpy. Writing and closing report failure instead
+// of hiding it; the caller decides what a failure means.
+class OutputFile {
+public:
+    // Raises "Datei %s kann nicht erstellt werden" when the file can't be made.
+    explicit OutputFile(const QString& path);
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    bool Write(const void* data, size_t size);
+    // Flushes and closes; false when anything written was lost.
+    bool Close();
+    const QString& path() const { return path_; }
+
+private:
+    bool Flush();
+
+    QString path_;
+    int fd_ = -1;
+    bool failed_ = false;
+    std::vector<char> buffer_;
+    size_t used_ = 0;
+};
+
+// The bytes of a text file as the program writes them: every line, the last
+// one included, followed by CR LF; no lines give no bytes.
+QByteArray JoinLinesCrLf(const QByteArrayList& lines);
+
+// Writes the lines as a text file; raises the create error, or
+// "Datei %s kann nicht geschrieben werden" when the bytes did not all land.
+void WriteTextFile(const QString& path, const QByteArrayList& lines);
+
+}  // namespace gpscard

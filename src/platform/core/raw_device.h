@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <cstdint>
+
+namespace gpscard {
+
+constexpr int kSectorSize = 512;
+
+// Reads 512-byte sectors of a device (a block device or any file) by number,
+// counted from 1. Never opens anything for writing.
+class DeviceReader {
+public:
+    virtual ~DeviceReader() = default;
+
+    // Reads sector n (bytes (n - 1) * 512 .. n * 512 - 1) into `buffer`.
+    // True only when all 512 bytes came; a sector number below 1 fails.
+    // A failed read may leave part of the buffer written.
+    virtual bool ReadSector(const QString& device, int32_t n, uint8_t* buffer) = 0;
+
+    // Between BeginSession and the matching EndSession a device, once opened,
+    // stays open: closing the last descriptor of a block device drops its
+    // cache, which makes per-sector open and close two hundred times slower.
+    // Sessions nest; the outermost EndSession closes everything.
+    virtual void BeginSession() {}
+    virtual void EndSession() {}
+};
+
+class RawDeviceReader : public DeviceReader {
+public:
+    ~RawDeviceReader() override;
+    bool ReadSector(const QString& device, int32_t n, uint8_t* buffer) override;
+    void BeginSession() override;
+    void EndSession() override;
+
+protected:
+    // Opens the device read-only; -1 when it can't be opened.
+    virtual int OpenDevice(const QString& device);
+
+private:
+    void CloseAll();
+
+    int sessionDepth_ = 0;
+    QHash<QString, int> open_;  // device -> descriptor, -1 for a failed open
+};
+
+}  // namespace gpscard

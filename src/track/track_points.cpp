@@ -1,0 +1,28 @@
+#include "track/track_points.h"
+
+namespace gpscard {
+
+void TrackPoints::Append(double longitude, double latitude, int32_t entryNumber) {
+    const auto index = static_cast<size_t>(PointCount);
+    if (index == Points.size())
+        Points.emplace_back();
+    TrackPoint& p = Points[index];
+    p.Longitude = longitude;
+    p.Latitude = latitude;
+    p.EntryNumber = entryNumber;
+    ++PointCount;
+}
+
+void TrackBounds::Include(double longitude, double latitude) {
+    // "Unless max >= value" also takes a NaN, as the comparisons are written.
+    if (!(MaxLongitude >= longitude))
+        MaxLongitude = longitude;
+    if (!(MaxLatitude >= latitude))
+        MaxLatitude = latitude;
+    if (MinLongitude > longitude)
+        MinLongitude = longitude;
+    if (MinLatitude > latitude)
+        MinLatitude = latitude;
+}
+
+}  // namespace gpscard
