@@ -1,0 +1,138 @@
+#include "card/card_layout.h"
+
+#include <bit>
+#include <cmath>
+
+#include "platform/core/number_text.h"
+
+namespace gpscard {
+namespace {
+
+// Offsets within a TOC entry record.
+constexpr int kFolderOffset = 0;
+constexpr int kFileOffset = 16;
+constexpr int kDateOffset = 32;
+constexpr int kHourOffset = 35;
+constexpr int kMinuteOffset = 36;
+constexpr int kSecondOffset = 37;
+constexpr int kNorthOffset = 38;
+constexpr int kEastOffset = 42;
+constexpr int kAltitudeOffset = 46;
+constexpr int kStartSectorOffset = 50;
+constexpr int kEndSectorOffset = 54;
+constexpr int kEndSegmentOffset = 58;
+
+constexpr int kTextWidth = 16;
+
+// Names drop every zero byte, wherever it stands.
+QByteArray NameWithoutZeros(const uint8_t* bytes) {
+    QByteArray name;
+    name.reserve(kTextWidth);
+    for (int i = 0; i < kTextWidth; ++i)
+        if (bytes[i] != 0) name.append(static_cast<char>(bytes[i]));
+    return name;
+}
+
+}  // namespace
+
+int32_t ReadInt32LE(const uint8_t* bytes) {
+    const uint32_t raw = uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
+                         uint32_t{bytes[3]} << 24;
+    return static_cast<int32_t>(raw);
+}
+
+double ReadFloat32LE(const uint8_t* bytes) {
+    const uint32_t raw = static_cast<uint32_t>(ReadInt32LE(bytes));
+    return static_cast<double>(std::bit_cast<float>(raw));
+}
+
+MasterToc DecodeMasterToc(const uint8_t* sector) {
+    MasterToc toc;
+    toc.VolumeLabel = QByteArray(reinterpret_cast<const char*>(sector), kTextWidth);
+    toc.VolumeSize = ReadInt32LE(sector + 16);
+    toc.UsedBytes = ReadInt32LE(sector + 20);
+    toc.EntryCount = ReadInt32LE(sector + 24);
+    toc.FolderCount = ReadInt32LE(sector + 28);
+    toc.TocBegin = ReadInt32LE(sector + 32);
+    toc.TocEnd = ReadInt32LE(sector + 36);
+    return toc;
+}
+
+int SlotOffset(int slot) { return slot <= 1 ? 0 : 64 * (slot - 1) - 1; }
+
+TocEntry DecodeTocEntry(const uint8_t* sector, int slot) {
+    const uint8_t* p = sector + SlotOffset(slot);
+    TocEntry entry;
+    entry.FolderName = NameWithoutZeros(p + kFolderOffset);
+    entry.FileName = NameWithoutZeros(p + kFileOffset);
+    for (int i = 0; i < 3; ++i) entry.DateBytes[static_cast<size_t>(i)] = p[kDateOffset + i];
+    entry.Hour = p[kHourOffset];
+    entry.Minute = p[kMinuteOffset];
+    entry.Second = p[kSecondOffset];
+    entry.North = ReadFloat32LE(p + kNorthOffset);
+    entry.East = ReadFloat32LE(p + kEastOffset);
+    entry.Altitude = ReadFloat32LE(p + kAltitudeOffset);
+    entry.StartSector = ReadInt32LE(p + kStartSectorOffset);
+    entry.EndSector = ReadInt32LE(p + kEndSectorOffset);
+    entry.EndSegmentBytes = ReadInt32LE(p + kEndSegmentOffset);
+    return entry;
+}
+
+EntryLocation LocateEntry(int32_t n) {
+    EntryLocation location;
+    if (n < 0) return location;
+    // Floating point on purpose: entry 0 then lands in slot 8 of the sector
+    // before the TOC. n / 8.0 is exact for every 32-bit n, and q stays below
+    // 2^28, so nothing here can overflow.
+    const double eighths = n / 8.0;
+    const double q = std::trunc(eighths);
+    location.sector = static_cast<int32_t>(q) + kFirstTocSector;
+    location.slot = static_cast<int>(std::lround((eighths - q) * kEntriesPerSector));
+    if (location.slot == 0) {
+        location.slot = kEntriesPerSector;
+        location.sector -= 1;
+    }
+    location.valid = true;
+    return location;
+}
+
+QByteArrayList MasterTocReport(const MasterToc& toc) {
+    return {
+        "Datentraegerbezeichnung: " + toc.VolumeLabel,
+        "Datentraegergroesse: " + IntToStr(toc.VolumeSize) + " Bytes",
+        "Belegter Speicher: " + IntToStr(toc.UsedBytes) + " Bytes",
+        "Anzahl der Eintraege: " + IntToStr(toc.EntryCount) + " Eintraege",
+        "Anzahl der Ordner: " + IntToStr(toc.FolderCount) + " Ordner",
+        "Beginn der TOC: " + IntToStr(toc.TocBegin) + " Segment",
+        "Ende der TOC: " + IntToStr(toc.TocEnd) + " Segment",
+    };
+}
+
+QByteArrayList TocEntryReport(const TocEntry& entry) {
+    // The degree sign as its single CP1252 byte.
+    const QByteArray degree(1, static_cast<char>(0xB0));
+    return {
+        "Ordnername: " + entry.FolderName,
+        "Dateiname: " + entry.FileName,
+        "Datum: " + IntToStr(entry.DateBytes[0]) + "/" + IntToStr(entry.DateBytes[1]) + "/" +
+            IntToStr(entry.DateBytes[2]),
+        "Zeit: " + IntToStr(entry.Hour) + ":" + IntToStr(entry.Minute) + ":" +
+            IntToStr(entry.Second),
+        "Position Nord " + FloatToStr(entry.North) + degree,
+        "Position Ost: " + FloatToStr(entry.East) + degree,
+        "Hoehe: " + FloatToStr(entry.Altitude) + " m",
+        "Dateianfang " + IntToStr(entry.StartSector) + " Sektor",
+        "Dateiende " + IntToStr(entry.EndSector) + " Sektor",
+        "Dateiende Segment " + IntToStr(entry.EndSegmentBytes) + " Byte",
+    };
+}
+
+int ConvertHour(int hour, bool mez, bool summerTime) {
+    if (!mez) return hour;
+    hour += 1;
+    if (summerTime) hour += 1;
+    if (hour > 23) hour -= 24;
+    return hour;
+}
+
+}  // namespace gpscard
