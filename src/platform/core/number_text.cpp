@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace gpscard {
 namespace {
@@ -14,6 +15,43 @@ namespace {
 char g_decimalSeparator = '.';
 
 constexpr int kPrecision = 15;
+// Digits the value is first rounded to, before the final rounding to kPrecision.
+constexpr int kWorkingDigits = 18;
+
+// The significant digits of a positive finite `magnitude`, at most kPrecision
+// of them with trailing zeros dropped, and the decimal exponent of the first.
+// Rounded in two steps, to kWorkingDigits and then half away from zero: a
+// widened single-precision value often ends in an exact half at the 16th
+// digit (48.00006103515625), and such a half rounds up, not to even.
+std::string SignificantDigits(double magnitude, int& exponent) {
+    char buf[40];
+    const auto result = std::to_chars(buf, buf + sizeof buf, magnitude,
+                                      std::chars_format::scientific, kWorkingDigits - 1);
+    const std::string_view sci(buf, static_cast<size_t>(result.ptr - buf));
+    const size_t ePos = sci.find('e');
+    std::from_chars(sci.data() + ePos + 1 + (sci[ePos + 1] == '+'), sci.data() + sci.size(),
+                    exponent);
+
+    std::string digits;
+    for (size_t i = 0; i < ePos; ++i)
+        if (sci[i] != '.') digits.push_back(sci[i]);
+    const bool roundUp = digits[kPrecision] >= '5';
+    digits.resize(kPrecision);
+    if (roundUp) {
+        int i = kPrecision - 1;
+        while (i >= 0 && digits[static_cast<size_t>(i)] == '9')
+            digits[static_cast<size_t>(i--)] = '0';
+        if (i >= 0) {
+            ++digits[static_cast<size_t>(i)];
+        } else {
+            digits.insert(digits.begin(), '1');
+            digits.pop_back();
+            ++exponent;
+        }
+    }
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    return digits;
+}
 
 }  // namespace
 
@@ -30,32 +68,14 @@ QByteArray UIntToStr(uint64_t value) {
 }
 
 QByteArray FloatToStr(double value) {
-    if (std::isnan(value))
-        return "NAN";
-    if (std::isinf(value))
-        return value < 0 ? "-INF" : "INF";
-    if (value == 0.0)
-        return "0";
+    if (std::isnan(value)) return "NAN";
+    if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+    if (value == 0.0) return "0";
 
-    // Fifteen significant digits, rounded, in a locale-independent form:
-    // "d.dddddddddddddde[+-]x".
-    char buf[40];
-    auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
-                                kPrecision - 1);
-    std::string sci(buf, result.ptr);
-    const bool negative = sci[0] == '-';
-    if (negative)
-        sci.erase(0, 1);
-    const auto ePos = sci.find('e');
-    const int exponent = std::stoi(sci.substr(ePos + 1));
-    std::string digits;
-    for (size_t i = 0; i < ePos; ++i)
-        if (sci[i] != '.')
-            digits.push_back(sci[i]);
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
+    int exponent = 0;
+    const std::string digits = SignificantDigits(std::fabs(value), exponent);
 
-    std::string out = negative ? "-" : "";
+    std::string out = value < 0 ? "-" : "";
     if (exponent < -4 || exponent >= kPrecision) {
         out += digits[0];
         if (digits.size() > 1) {
@@ -103,28 +123,23 @@ int32_t StrToInt(const QString& text) {
         negative = text[i] == u'-';
         ++i;
     }
-    if (i == n)
-        throw IntegerError(text);
+    if (i == n) throw IntegerError(text);
     int64_t magnitude = 0;
     for (; i < n; ++i) {
         const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
-            throw IntegerError(text);
+        if (c < u'0' || c > u'9') throw IntegerError(text);
         magnitude = magnitude * 10 + (c - u'0');
-        if (magnitude > (int64_t{1} << 31))
-            throw IntegerError(text);
+        if (magnitude > (int64_t{1} << 31)) throw IntegerError(text);
     }
     const int64_t value = negative ? -magnitude : magnitude;
-    if (value > std::numeric_limits<int32_t>::max())
-        throw IntegerError(text);
+    if (value > std::numeric_limits<int32_t>::max()) throw IntegerError(text);
     return static_cast<int32_t>(value);
 }
 
 int64_t TruncToInt64(double value) {
     // 2^63 is exactly representable; every double below it in magnitude fits.
     constexpr double kLimit = 9223372036854775808.0;
-    if (!std::isfinite(value) || value >= kLimit || value < -kLimit)
-        throw FloatingPointError();
+    if (!std::isfinite(value) || value >= kLimit || value < -kLimit) throw FloatingPointError();
     return static_cast<int64_t>(value);
 }
 
