@@ -1,0 +1,192 @@
+#include "platform/core/number_text.h"
+
+#include "platform/core/platform_error.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace gpscard {
+namespace {
+
+struct FloatCase {
+    double value;
+    const char* text;
+};
+
+// Restores the separator the test program starts with, whatever a test set.
+class NumberTextTest : public ::testing::Test {
+protected:
+    void TearDown() override { SetDecimalSeparator('.'); }
+};
+
+TEST_F(NumberTextTest, FloatTexts) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const FloatCase cases[] = {
+        {static_cast<double>(48.1f), "48.0999984741211"},
+        {static_cast<double>(-11.6f), "-11.6000003814697"},
+        {48.0, "48"},
+        {-48.5, "-48.5"},
+        {0.0, "0"},
+        {-0.0, "0"},
+        {0.5, "0.5"},
+        {1.0 / 3.0, "0.333333333333333"},
+        {2.0 / 3.0, "0.666666666666667"},
+        {0.1 + 0.2, "0.3"},
+        {0.0001, "0.0001"},
+        {0.00012345, "0.00012345"},
+        {-0.0001, "-0.0001"},
+        {0.00001, "1E-5"},
+        {-0.00001, "-1E-5"},
+        {1.5e-7, "1.5E-7"},
+        {std::nextafter(0.0001, 0.0), "0.0001"},  // rounds up into the fixed range
+        {4294967296.0, "4294967296"},
+        {100000000000000.0, "100000000000000"},
+        {123456789012345.0, "123456789012345"},
+        {-123456789012345.0, "-123456789012345"},
+        {1e15, "1E15"},
+        {1234567890123456.0, "1.23456789012346E15"},
+        {999999999999999.9, "1E15"},  // rounds up into the scientific range
+        {1.5e20, "1.5E20"},
+        {-2.5e300, "-2.5E300"},
+        {std::numeric_limits<double>::max(), "1.79769313486232E308"},
+        {std::numeric_limits<double>::denorm_min(), "4.94065645841247E-324"},
+        // Exact halves at the 16th digit round away from zero.
+        {static_cast<double>(48.00006103515625f), "48.0000610351563"},
+        {100000000000000.5, "100000000000001"},
+        {-100000000000000.5, "-100000000000001"},
+        {100000000000000.25, "100000000000000"},
+        {nan, "NAN"},
+        {inf, "INF"},
+        {-inf, "-INF"},
+    };
+    for (const FloatCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FloatToStr(c.value).toStdString(), c.text);
+    }
+}
+
+TEST_F(NumberTextTest, DecimalCommaSeparator) {
+    SetDecimalSeparator(',');
+    EXPECT_EQ(DecimalSeparator(), ',');
+    const FloatCase cases[] = {
+        {static_cast<double>(48.1f), "48,0999984741211"}, {-0.25, "-0,25"}, {1.5e-7, "1,5E-7"},
+        {1234567890123456.0, "1,23456789012346E15"},      {48.0, "48"},
+    };
+    for (const FloatCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FloatToStr(c.value).toStdString(), c.text);
+    }
+}
+
+TEST_F(NumberTextTest, SeparatorFollowsTheCLocale) {
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    SetDecimalSeparator(',');
+    std::setlocale(LC_NUMERIC, "C");
+    InitDecimalSeparatorFromLocale();
+    EXPECT_EQ(DecimalSeparator(), '.');
+
+    const bool german =
+        std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "de_DE");
+    if (german) InitDecimalSeparatorFromLocale();
+    const char fromGerman = DecimalSeparator();
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    if (!german) GTEST_SKIP() << "no German locale installed";
+    EXPECT_EQ(fromGerman, ',');
+}
+
+TEST(IntegerTextTest, SignedAndUnsigned) {
+    EXPECT_EQ(IntToStr(0), "0");
+    EXPECT_EQ(IntToStr(-1), "-1");
+    EXPECT_EQ(IntToStr(2147483648LL), "2147483648");
+    EXPECT_EQ(IntToStr(std::numeric_limits<int32_t>::min()), "-2147483648");
+    EXPECT_EQ(IntToStr(std::numeric_limits<int64_t>::min()), "-9223372036854775808");
+    EXPECT_EQ(UIntToStr(0), "0");
+    EXPECT_EQ(UIntToStr(4294967295u), "4294967295");
+    EXPECT_EQ(UIntToStr(std::numeric_limits<uint64_t>::max()), "18446744073709551615");
+}
+
+TEST(StrToIntTest, AcceptsSignAndDecimalDigitsWithin32Bits) {
+    const struct {
+        const char* text;
+        int32_t value;
+    } cases[] = {
+        {"0", 0},
+        {"-5", -5},
+        {"+7", 7},
+        {"007", 7},
+        {"-0", 0},
+        {"2147483647", 2147483647},
+        {"-2147483648", std::numeric_limits<int32_t>::min()},
+        {"00000000000000000000042", 42},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(StrToInt(QString::fromUtf8(c.text)), c.value);
+    }
+}
+
+TEST(StrToIntTest, RejectsEverythingElseWithTheFieldText) {
+    const char* const cases[] = {
+        "",    " 1",  "1 ",   "2147483648", "-2147483649", "99999999999999999999",
+        "1.5", "abc", "0x10", "$10",        "+",           "-",
+        "--1", "+-1", "1e3",  "１",         "٣",
+    };
+    for (const char* text : cases) {
+        const QString field = QString::fromUtf8(text);
+        SCOPED_TRACE(text);
+        try {
+            StrToInt(field);
+            ADD_FAILURE() << "accepted";
+        } catch (const PlatformError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("'") + field +
+                                       QStringLiteral("' ist kein gültiger Integerwert"));
+        }
+    }
+}
+
+TEST(TruncToInt64Test, CutsTowardZero) {
+    const struct {
+        double value;
+        int64_t result;
+    } cases[] = {
+        {-3.7, -3},
+        {3.7, 3},
+        {-0.5, 0},
+        {0.999, 0},
+        {9.2e18, 9200000000000000000LL},
+        {-9223372036854775808.0, std::numeric_limits<int64_t>::min()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.value));
+        EXPECT_EQ(TruncToInt64(c.value), c.result);
+    }
+}
+
+TEST(TruncToInt64Test, RaisesOutsideTheRange) {
+    const double cases[] = {
+        std::numeric_limits<double>::quiet_NaN(),
+        std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity(),
+        1e19,
+        -1e19,
+        9223372036854775808.0,
+    };
+    for (double value : cases) {
+        SCOPED_TRACE(std::to_string(value));
+        try {
+            TruncToInt64(value);
+            ADD_FAILURE() << "accepted";
+        } catch (const PlatformError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Ungültige Gleitkommaoperation"));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace gpscard

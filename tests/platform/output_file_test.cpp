@@ -1,0 +1,102 @@
+#include "platform/core/output_file.h"
+
+#include "platform/core/platform_error.h"
+
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace gpscard {
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return "<missing>";
+    return file.readAll();
+}
+
+class OutputFileTest : public ::testing::Test {
+protected:
+    QString PathOf(const char* name) const { return dir_.filePath(QString::fromUtf8(name)); }
+    QTemporaryDir dir_;
+};
+
+TEST_F(OutputFileTest, EveryLineEndsWithCrLf) {
+    const QString path = PathOf("list.txt");
+    WriteTextFile(path, {"Kopf", "",
+                         "Gr\xF6\xDF"
+                         "e 5\xB0"});
+    EXPECT_EQ(ReadAll(path), QByteArray("Kopf\r\n\r\nGr\xF6\xDF"
+                                        "e 5\xB0\r\n"));
+}
+
+TEST_F(OutputFileTest, NoLinesGiveAnEmptyFileThatReplacesTheOldOne) {
+    const QString path = PathOf("empty.txt");
+    WriteTextFile(path, {"older and longer content"});
+    WriteTextFile(path, {});
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_EQ(ReadAll(path), QByteArray());
+}
+
+TEST_F(OutputFileTest, JoinLinesMatchesTheFile) {
+    EXPECT_EQ(JoinLinesCrLf({}), QByteArray());
+    EXPECT_EQ(JoinLinesCrLf({"a", "b"}), QByteArray("a\r\nb\r\n"));
+}
+
+TEST_F(OutputFileTest, AFileInAMissingFolderRaisesTheCreateError) {
+    const QString path = PathOf("no-such-folder/a.txt");
+    try {
+        WriteTextFile(path, {"x"});
+        ADD_FAILURE() << "created";
+    } catch (const PlatformError& e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Datei ") + path + QStringLiteral(" kann nicht erstellt werden"));
+    }
+    try {
+        OutputFile file{QString()};
+        ADD_FAILURE() << "created a file without a name";
+    } catch (const PlatformError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Datei  kann nicht erstellt werden"));
+    }
+}
+
+TEST_F(OutputFileTest, AWriteErrorSurfaces) {
+    if (!QFile::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full";
+    {
+        OutputFile file(QStringLiteral("/dev/full"));
+        EXPECT_TRUE(file.Write("buffered", 8));  // nothing reached the device yet
+        EXPECT_FALSE(file.Close());
+    }
+    try {
+        WriteTextFile(QStringLiteral("/dev/full"), {"x"});
+        ADD_FAILURE() << "written";
+    } catch (const PlatformError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Datei /dev/full kann nicht geschrieben werden"));
+    }
+}
+
+TEST_F(OutputFileTest, SmallAndLargeWritesLandInOrder) {
+    // Small pieces fill the buffer several times; a piece larger than the
+    // buffer goes past it. Both must come out in order.
+    QByteArray expected;
+    const QString path = PathOf("sectors.img");
+    {
+        OutputFile file(path);
+        for (int i = 0; i < 1500; ++i) {
+            const QByteArray sector(512, static_cast<char>(i * 13));
+            ASSERT_TRUE(file.Write(sector.constData(), sector.size()));
+            expected += sector;
+        }
+        QByteArray big(700 * 1024, '\0');
+        for (qsizetype i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i % 251);
+        ASSERT_TRUE(file.Write(big.constData(), big.size()));
+        expected += big;
+        ASSERT_TRUE(file.Write("tail", 4));
+        expected += "tail";
+        EXPECT_TRUE(file.Close());
+    }
+    EXPECT_EQ(ReadAll(path), expected);
+}
+
+}  // namespace
+}  // namespace gpscard
