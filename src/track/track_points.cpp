@@ -3,9 +3,8 @@
 namespace gpscard {
 
 void TrackPoints::Append(double longitude, double latitude, int32_t entryNumber) {
-    const auto index = static_cast<size_t>(PointCount);
-    if (index == Points.size())
-        Points.emplace_back();
+    const auto index = static_cast<std::size_t>(PointCount);
+    if (index >= Points.size()) Points.resize(index + 1);
     TrackPoint& p = Points[index];
     p.Longitude = longitude;
     p.Latitude = latitude;
@@ -15,14 +14,10 @@ void TrackPoints::Append(double longitude, double latitude, int32_t entryNumber)
 
 void TrackBounds::Include(double longitude, double latitude) {
     // "Unless max >= value" also takes a NaN, as the comparisons are written.
-    if (!(MaxLongitude >= longitude))
-        MaxLongitude = longitude;
-    if (!(MaxLatitude >= latitude))
-        MaxLatitude = latitude;
-    if (MinLongitude > longitude)
-        MinLongitude = longitude;
-    if (MinLatitude > latitude)
-        MinLatitude = latitude;
+    if (!(MaxLongitude >= longitude)) MaxLongitude = longitude;
+    if (!(MaxLatitude >= latitude)) MaxLatitude = latitude;
+    if (MinLongitude > longitude) MinLongitude = longitude;
+    if (MinLatitude > latitude) MinLatitude = latitude;
 }
 
 }  // namespace gpscard

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,8 +24,8 @@ struct TrackPoints {
 
     void Reset() { PointCount = 0; }
     void Append(double longitude, double latitude, int32_t entryNumber);
-    const TrackPoint& operator[](int32_t i) const { return Points[static_cast<size_t>(i)]; }
-    TrackPoint& operator[](int32_t i) { return Points[static_cast<size_t>(i)]; }
+    const TrackPoint& operator[](int32_t i) const { return Points[static_cast<std::size_t>(i)]; }
+    TrackPoint& operator[](int32_t i) { return Points[static_cast<std::size_t>(i)]; }
 };
 
 struct TrackBounds {

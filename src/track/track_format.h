@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayList>
+
+namespace gpscard {
+
+// Texts of the GPS export: the GPX file and the text table. Every line is
+// CP1252 bytes without its line end; the file writer adds CR LF.
+
+// A latitude or longitude: the general float format with every "," turned
+// into ".", so both files carry a point whatever the locale.
+QByteArray PointCoordinateText(double degrees);
+
+// The altitude cut toward zero to a whole number (64-bit), in decimal.
+// Raises the floating-point error for NaN, an infinity or a value beyond the
+// 64-bit range, as the platform's truncation does.
+QByteArray AltitudeText(double metres);
+
+// Hour and minute, each in two digits: a value below 10 gets a leading "0",
+// any other is written in plain decimal (9, 5 -> "0905"; 14, 30 -> "1430").
+QByteArray TableTimeText(int hour, int minute);
+
+// "<gpx>", "<trk>", "<name>Morvanto</name>", "<trkseg>".
+QByteArrayList GpxHeaderLines();
+// `<trkpt lat="48.5" lon="11.25">`, `<ele>512</ele>`, `</trkpt>`.
+// Raises as AltitudeText does.
+QByteArrayList GpxPointLines(double latitude, double longitude, double altitude);
+// "</trkseg>", "</trk>", "</gpx>".
+QByteArrayList GpxFooterLines();
+
+// One line of the text table: time, latitude, longitude and altitude, each
+// joined to the next by three blanks ("0905   48.5   11.25   512").
+// Raises as AltitudeText does.
+QByteArray TableLine(int hour, int minute, double latitude, double longitude, double altitude);
+
+// Whether a TOC entry gives a track point: its folder is not exactly "INIT"
+// (case and length count) and its East is greater than 0.0; a NaN East gives
+// none.
+bool EntryGivesPoint(const QByteArray& folderName, double east);
+
+}  // namespace gpscard
