@@ -1,1 +1,18 @@
-int main() { return 0; }
+#include <QApplication>
+
+#include "app/Unit1.h"
+#include "app/real_services.h"
+#include "platform/core/number_text.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("gpscard"));
+    // Qt has set the C library's locale from the environment by now.
+    gpscard::InitDecimalSeparatorFromLocale();
+
+    gpscard::RealServices services;
+    gpscard::TForm1 form(services.Services());
+    gpscard::CenterOnScreen(form);
+    form.show();
+    return app.exec();
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "app/program_state.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/services.h"
+
+namespace gpscard {
+
+// A file dialog as the form holds it: a title and a filter; confirming it
+// makes the chosen folder the current directory.
+struct TFileDialog {
+    QString Title;
+    QString Filter;
+    QString FileName;  // the last confirmed choice
+};
+
+struct ElementRangeResult {
+    int32_t first = 0;
+    int32_t last = 0;
+};
+
+// The one window. Its members are the controls under their designer names
+// and the command handlers; the shared program state lives in `State`.
+class TForm1 : public QWidget, public EventGuard {
+public:
+    explicit TForm1(const FormServices& services, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    ProgramState State;
+
+    // EventGuard: every user event runs through here. Errors that end a
+    // command are shown once in the error box; devices opened during the
+    // event are closed when it ends; widgets are brought up to date.
+    void RunUserEvent(const std::function<void()>& action) override;
+    // Pushes pending control state into the widgets now.
+    void FlushUi();
+    const FormServices& Services() const { return services_; }
+
+    // --- Handlers ---------------------------------------------------------
+    void FormCreate();
+    void Button2Click();   // Master-TOC lesen            (card/)
+    void Button3Click();   // TOC-Eintrag lesen           (card/)
+    void Button4Click();   // Bilder lesen                (pictures/)
+    void Button5Click();   // Leeren                      (app/)
+    void Button6Click();   // TOC-Einträge lesen          (tools/)
+    void Button7Click();   // GPS-Datensatz auslesen      (track/)
+    void Button8Click();   // Image erstellen             (tools/)
+    void Button9Click();   // Image laden                 (card/)
+    void Button10Click();  // Image entladen              (card/)
+    void Button11Click();  // Automatisch                 (tools/)
+    void CheckBox3Click();  // Bildausgabe aktivieren     (pictures/)
+    void CheckBox6Click();  // Vertikal spiegeln          (pictures/)
+    void TrackBar1Change();  // the picture browser       (pictures/)
+    void Image2MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y);
+
+    // --- Routines ---------------------------------------------------------
+    // Sector n of the drive named by `driveText`; true when all 512 bytes came.
+    bool ReadCardSector(int32_t n, uint8_t* buffer, const QString& driveText);
+    // Sector n through the sector source: the loaded image in image mode,
+    // else the drive selected in DriveComboBox1.
+    bool ReadSourceSector(int32_t n, uint8_t* buffer);
+    // The first and last entry of a loop over entries; sets Edit4.
+    ElementRangeResult ElementRange();
+    void OrientPictureFile();
+    void DrawTrackPlot();
+    // Runs a file dialog; on confirmation the chosen folder becomes the
+    // current directory and the path is returned.
+    std::optional<QString> ExecuteOpenDialog(TFileDialog& dialog);
+    std::optional<QString> ExecuteSaveDialog(TFileDialog& dialog);
+
+private:
+    ControlContext Context();
+    void CreateControls();
+    void ArrangeStacking();
+    void WireHandlers();
+    void resizeEvent(QResizeEvent* event) override;
+
+    FormServices services_;
+    UiRefresher refresher_;
+    int eventDepth_ = 0;
+
+public:
+    // --- Controls, in the order the window creates them -------------------
+    TLabel Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10;
+    TImage Image1;
+    TLabel Label11, Label12;
+    TImage Image2;
+    TLabel Label13, Label14, Label15, Label16, Label17, Label18, Label19;
+    TDriveComboBox DriveComboBox1;
+    TEdit Edit1, Edit2, Edit3;
+    TMemo Memo1;
+    TButton Button2, Button3;
+    TEdit Edit4, Edit5;
+    TButton Button4, Button5, Button6;
+    TEdit Edit6, Edit7;
+    TCheckBox CheckBox1;
+    TProgressBar ProgressBar1;
+    TStatusBar StatusBar1;
+    TCheckBox CheckBox2;
+    TButton Button7;
+    TMemo Memo2, Memo3;
+    TButton Button8, Button9;
+    TEdit Edit8;
+    TButton Button10;
+    TTrackBar TrackBar1;
+    TCheckBox CheckBox3, CheckBox4, CheckBox5, CheckBox6, CheckBox7;
+    TButton Button11;
+    TFileDialog OpenDialog1;
+    TFileDialog SaveDialog1;
+};
+
+// Centres a top-level window on its screen.
+void CenterOnScreen(QWidget& window);
+
+}  // namespace gpscard

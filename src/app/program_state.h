@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "card/card_layout.h"
+#include "platform/core/raw_device.h"
+#include "track/track_points.h"
+
+class QFile;
+
+namespace gpscard {
+
+// The state that commands share for the life of the program. It lives beside
+// the window, not in its widgets.
+struct ProgramState {
+    MasterToc CurrentMasterToc;
+    TocEntry CurrentEntry;
+
+    bool ImageMode = false;
+    QByteArray CardImage;
+    std::unique_ptr<QFile> ImageFile;  // open from "Image laden" to "Image entladen"
+
+    bool FastReadLatch = false;
+
+    TrackPoints trackPoints;
+    TrackBounds trackBounds;
+    double PlotScaleX = 0.0;
+    double PlotScaleY = 0.0;
+    int32_t SelectedEntry = 0;
+
+    // "Image erstellen" keeps its sector buffer and card rate from run to run.
+    std::array<uint8_t, kSectorSize> ImageCreationBuffer{};
+    double ImageCreationCardRate = 0.0;
+
+    ProgramState();
+    ~ProgramState();
+};
+
+}  // namespace gpscard

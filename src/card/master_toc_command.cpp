@@ -1,0 +1,25 @@
+// "Master-TOC lesen": reads sector 2 and reports it.
+#include <array>
+
+#include "app/Unit1.h"
+#include "card/card_layout.h"
+
+namespace gpscard {
+
+void TForm1::Button2Click() {
+    if (State.FastReadLatch)
+        return;
+    // Whether the read succeeded is not examined: an unreadable card decodes
+    // as zeros, which the drive search relies on.
+    std::array<uint8_t, kSectorSize> sector{};
+    ReadSourceSector(kMasterTocSector, sector.data());
+    State.CurrentMasterToc = DecodeMasterToc(sector.data());
+    for (const QByteArray& line : MasterTocReport(State.CurrentMasterToc))
+        Memo1.Add(line);
+    if (CheckBox2.Checked()) {
+        State.FastReadLatch = true;
+        Button2.SetVisible(false);
+    }
+}
+
+}  // namespace gpscard

@@ -1,0 +1,238 @@
+#pragma once
+
+#include <QByteArrayList>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/core/drive_list.h"
+
+class QWidget;
+class QPushButton;
+class QCheckBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QLabel;
+class QSlider;
+class QProgressBar;
+class QComboBox;
+
+namespace gpscard {
+
+// Every user event (a click, a toggle, a slider move, a mouse press) runs
+// through this, so that errors are caught and shown in exactly one place.
+class EventGuard {
+public:
+    virtual ~EventGuard() = default;
+    virtual void RunUserEvent(const std::function<void()>& action) = 0;
+};
+
+class TControl;
+
+// Pushes model state into the widgets in batches: at most every ~50 ms while
+// a command runs, and once when it has ended. Commands never wait for it.
+class UiRefresher {
+public:
+    UiRefresher();
+    void MarkDirty(TControl* control);
+    // Repaints the dirty controls if the last repaint is long enough ago.
+    void Tick();
+    void FlushNow();
+
+private:
+    std::vector<TControl*> dirty_;
+    QElapsedTimer sinceFlush_;
+};
+
+struct ControlContext {
+    QWidget* parent = nullptr;
+    EventGuard* guard = nullptr;
+    UiRefresher* refresher = nullptr;
+};
+
+class TControl {
+public:
+    virtual ~TControl() = default;
+    TControl(const TControl&) = delete;
+    TControl& operator=(const TControl&) = delete;
+
+    bool Visible() const;
+    void SetVisible(bool visible);
+    void SetBounds(int left, int top, int width, int height);
+    QWidget* widget() const { return widget_; }
+
+    // Copies model state into the widget; called by the refresher.
+    virtual void SyncWidget() {}
+
+protected:
+    TControl(const ControlContext& context, QWidget* widget);
+    void MarkDirty();
+    EventGuard* guard() const { return context_.guard; }
+
+private:
+    friend class UiRefresher;
+    ControlContext context_;
+    QPointer<QWidget> widget_;
+    bool dirty_ = false;
+};
+
+class TButton : public TControl {
+public:
+    TButton(const ControlContext& context, const QString& caption);
+    std::function<void()> OnClick;
+    // The click as a command invokes it: the handler runs at once, nested,
+    // visible or not.
+    void Click();
+
+private:
+    QPushButton* button_;
+};
+
+class TCheckBox : public TControl {
+public:
+    TCheckBox(const ControlContext& context, const QString& caption, bool checked);
+    std::function<void()> OnClick;
+    bool Checked() const { return checked_; }
+    // Runs OnClick only when the state really changes, after the change.
+    void SetChecked(bool checked);
+
+private:
+    void UserClicked(bool checked);
+    QCheckBox* box_;
+    bool checked_;
+};
+
+class TEdit : public TControl {
+public:
+    TEdit(const ControlContext& context, const QString& text);
+    const QString& Text() const { return text_; }
+    void SetText(const QString& text);
+    void SetReadOnly(bool readOnly);
+    void SyncWidget() override;
+
+private:
+    QLineEdit* edit_;
+    QString text_;
+};
+
+// Keeps its lines in memory as the bytes the program wrote (CP1252), cut at
+// a line's first zero byte as the widget would show it.
+class TMemo : public TControl {
+public:
+    TMemo(const ControlContext& context, const QByteArrayList& lines);
+    void Add(const QByteArray& line);
+    void Clear();
+    const QByteArrayList& Lines() const { return lines_; }
+    qsizetype Count() const { return lines_.size(); }
+    void SyncWidget() override;
+
+private:
+    QPlainTextEdit* text_;
+    QByteArrayList lines_;
+    qsizetype shown_ = 0;  // lines already in the widget
+    bool rebuild_ = true;
+};
+
+class TLabel : public TControl {
+public:
+    TLabel(const ControlContext& context, const QString& caption);
+    const QString& Caption() const { return caption_; }
+    void SetCaption(const QString& caption);
+    void SyncWidget() override;
+
+private:
+    QLabel* label_;
+    QString caption_;
+};
+
+class TTrackBar : public TControl {
+public:
+    TTrackBar(const ControlContext& context, int32_t min, int32_t max, int32_t position);
+    std::function<void()> OnChange;
+    int32_t Min() const { return min_; }
+    int32_t Max() const { return max_; }
+    int32_t Position() const { return position_; }
+    // A new minimum above the maximum (maximum below the minimum) is ignored;
+    // otherwise the position is clamped into the new range. OnChange runs
+    // only when the position really moves.
+    void SetMin(int32_t min);
+    void SetMax(int32_t max);
+    void SetPosition(int32_t position);
+
+private:
+    void MoveTo(int32_t position);
+    void SyncSlider();
+    QSlider* slider_;
+    int32_t min_, max_, position_;
+};
+
+class TProgressBar : public TControl {
+public:
+    TProgressBar(const ControlContext& context);
+    int32_t Min() const { return min_; }
+    int32_t Max() const { return max_; }
+    int32_t Position() const { return position_; }
+    // Both raise "Eigenschaft TProgressBar außerhalb des gültigen Bereichs"
+    // for a range whose maximum would lie below its minimum.
+    void SetMin(int32_t min);
+    void SetMax(int32_t max);
+    void SetPosition(int32_t position);  // clamped into the range
+    void SyncWidget() override;
+
+private:
+    QProgressBar* bar_;
+    int32_t min_ = 0, max_ = 100, position_ = 0;
+};
+
+class TStatusBar : public TControl {
+public:
+    explicit TStatusBar(const ControlContext& context);
+    const QString& SimpleText() const { return text_; }
+    void SetSimpleText(const QString& text);
+    void SyncWidget() override;
+
+private:
+    QLabel* label_;
+    QString text_;
+};
+
+class TDriveComboBox : public TControl {
+public:
+    explicit TDriveComboBox(const ControlContext& context);
+    void SetItems(const std::vector<DriveItem>& items, int selected);
+    const std::vector<DriveItem>& Items() const { return items_; }
+    int ItemIndex() const { return index_; }
+    void SetItemIndex(int index);  // runs nothing
+    // The text of the selected item; empty when none is selected.
+    QString Text() const;
+    void Redraw();
+
+private:
+    QComboBox* combo_;
+    std::vector<DriveItem> items_;
+    int index_ = -1;
+};
+
+class ImageView;
+
+class TImage : public TControl {
+public:
+    TImage(const ControlContext& context, bool stretch);
+    std::function<void(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y)> OnMouseDown;
+    const QImage& Picture() const { return picture_; }
+    void SetPicture(const QImage& picture);
+    int Width() const;
+    int Height() const;
+
+private:
+    friend class ImageView;
+    void UserPressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
+    ImageView* view_;
+    QImage picture_;
+};
+
+}  // namespace gpscard

@@ -1,0 +1,57 @@
+#include "platform/widgets/services.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace gpscard {
+
+QString QtFileFilter(const QString& filter) {
+    const QStringList parts = filter.split(u'|');
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        out << QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(u';', u' '));
+    return out.join(QStringLiteral(";;"));
+}
+
+namespace {
+
+std::optional<QString> RunDialog(QWidget* parent, const QString& title, const QString& filter,
+                                 QFileDialog::AcceptMode mode) {
+    // Qt's own dialog: it behaves the same on every desktop and opens with
+    // the focus in its file-name field.
+    QFileDialog dialog(parent, title, QDir::currentPath(), QtFileFilter(filter));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(mode);
+    if (mode == QFileDialog::AcceptSave) {
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        dialog.setFileMode(QFileDialog::AnyFile);
+    } else {
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+}  // namespace
+
+std::optional<QString> QtFileDialogs::GetOpenFileName(QWidget* parent, const QString& title,
+                                                      const QString& filter) {
+    return RunDialog(parent, title, filter, QFileDialog::AcceptOpen);
+}
+
+std::optional<QString> QtFileDialogs::GetSaveFileName(QWidget* parent, const QString& title,
+                                                      const QString& filter) {
+    return RunDialog(parent, title, filter, QFileDialog::AcceptSave);
+}
+
+void MessageErrorBox::Show(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
+                    QMessageBox::Ok, parent);
+    box.exec();
+}
+
+}  // namespace gpscard

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian 12 machine, builds gpscard and runs every test
+# headless: once in a plain debug build, once under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
+set -euo pipefail
+GPSCARD_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=tools/setup.sh
+source "$GPSCARD_ROOT/tools/setup.sh"
+
+gpscard_install_packages "${GPSCARD_PACKAGES[@]}" "${GPSCARD_TEST_PACKAGES[@]}"
+export QT_QPA_PLATFORM=offscreen
+jobs=$(nproc)
+
+echo "== debug build"
+gpscard_configure_and_build "$GPSCARD_ROOT/build/debug" -DCMAKE_BUILD_TYPE=Debug -DGPSCARD_WERROR=ON
+ctest --test-dir "$GPSCARD_ROOT/build/debug" -j "$jobs" --output-on-failure --timeout 300
+
+echo "== sanitizer build"
+gpscard_configure_and_build "$GPSCARD_ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DGPSCARD_WERROR=ON \
+  -DGPSCARD_SANITIZE=ON
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir "$GPSCARD_ROOT/build/asan" -j "$jobs" --output-on-failure --timeout 600

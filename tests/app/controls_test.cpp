@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QWidget>
+
+#include "platform/core/platform_error.h"
+#include "platform/widgets/controls.h"
+
+namespace gpscard {
+namespace {
+
+// Runs user events as the form does: errors end the event and are recorded.
+class RecordingGuard : public EventGuard {
+public:
+    QStringList errors;
+    void RunUserEvent(const std::function<void()>& action) override {
+        try {
+            action();
+        } catch (const PlatformError& e) {
+            errors << e.message();
+        }
+    }
+};
+
+class ControlsTest : public ::testing::Test {
+protected:
+    QWidget parent;
+    RecordingGuard guard;
+    UiRefresher refresher;
+    ControlContext context{&parent, &guard, &refresher};
+};
+
+TEST_F(ControlsTest, CheckBoxRunsItsHandlerOnlyOnARealChange) {
+    TCheckBox box(context, "x", false);
+    int runs = 0;
+    bool seen = false;
+    box.OnClick = [&] {
+        ++runs;
+        seen = box.Checked();
+    };
+    box.SetChecked(false);
+    EXPECT_EQ(runs, 0);
+    box.SetChecked(true);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(seen);  // the handler sees the new state
+    box.SetChecked(true);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(static_cast<QCheckBox*>(box.widget())->isChecked());
+    box.SetChecked(false);
+    EXPECT_EQ(runs, 2);
+}
+
+TEST_F(ControlsTest, UserClickOnCheckBoxTogglesAndRunsTheHandlerOnce) {
+    TCheckBox box(context, "x", false);
+    int runs = 0;
+    box.OnClick = [&] { ++runs; };
+    static_cast<QCheckBox*>(box.widget())->click();
+    EXPECT_TRUE(box.Checked());
+    EXPECT_EQ(runs, 1);
+}
+
+struct SliderCase {
+    const char* what;
+    int32_t min, max, position;  // start
+    enum Op { kPosition, kMin, kMax } op;
+    int32_t value;
+    int32_t wantMin, wantMax, wantPosition;
+    int wantChanges;
+};
+
+void PrintTo(const SliderCase& c, std::ostream* os) { *os << c.what; }
+
+class SliderTest : public ControlsTest, public ::testing::WithParamInterface<SliderCase> {};
+
+TEST_P(SliderTest, FollowsTheRangeRules) {
+    const SliderCase& c = GetParam();
+    TTrackBar bar(context, c.min, c.max, c.position);
+    int changes = 0;
+    int32_t seenPosition = -999;
+    bar.OnChange = [&] {
+        ++changes;
+        seenPosition = bar.Position();
+    };
+    switch (c.op) {
+        case SliderCase::kPosition:
+            bar.SetPosition(c.value);
+            break;
+        case SliderCase::kMin:
+            bar.SetMin(c.value);
+            break;
+        case SliderCase::kMax:
+            bar.SetMax(c.value);
+            break;
+    }
+    EXPECT_EQ(bar.Min(), c.wantMin) << c.what;
+    EXPECT_EQ(bar.Max(), c.wantMax) << c.what;
+    EXPECT_EQ(bar.Position(), c.wantPosition) << c.what;
+    EXPECT_EQ(changes, c.wantChanges) << c.what;
+    if (changes > 0) {
+        EXPECT_EQ(seenPosition, c.wantPosition) << c.what;
+    }
+    const auto* slider = static_cast<QSlider*>(bar.widget());
+    EXPECT_EQ(slider->minimum(), c.wantMin) << c.what;
+    EXPECT_EQ(slider->maximum(), c.wantMax) << c.what;
+    EXPECT_EQ(slider->value(), c.wantPosition) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SliderTest,
+    ::testing::Values(
+        SliderCase{"move", 0, 10, 0, SliderCase::kPosition, 4, 0, 10, 4, 1},
+        SliderCase{"same position", 0, 10, 4, SliderCase::kPosition, 4, 0, 10, 4, 0},
+        SliderCase{"clamped above", 0, 10, 3, SliderCase::kPosition, 50, 0, 10, 10, 1},
+        SliderCase{"clamped, already at max", 0, 10, 10, SliderCase::kPosition, 50, 0, 10, 10, 0},
+        SliderCase{"clamped below", 2, 10, 5, SliderCase::kPosition, -7, 2, 10, 2, 1},
+        SliderCase{"new min moves position", 0, 10, 0, SliderCase::kMin, 2, 2, 10, 2, 1},
+        SliderCase{"new min keeps position", 0, 10, 5, SliderCase::kMin, 2, 2, 10, 5, 0},
+        SliderCase{"min above max ignored", 0, 10, 0, SliderCase::kMin, 20, 0, 10, 0, 0},
+        SliderCase{"max below min ignored", 2, 10, 2, SliderCase::kMax, 1, 2, 10, 2, 0},
+        SliderCase{"new max moves position", 0, 50, 40, SliderCase::kMax, 30, 0, 30, 30, 1},
+        SliderCase{"max equal to min", 0, 10, 0, SliderCase::kMax, 0, 0, 0, 0, 0}));
+
+TEST_F(ControlsTest, UserMoveOfSliderRunsTheHandler) {
+    TTrackBar bar(context, 0, 10, 0);
+    int changes = 0;
+    bar.OnChange = [&] { ++changes; };
+    static_cast<QSlider*>(bar.widget())->setValue(6);
+    EXPECT_EQ(bar.Position(), 6);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(ControlsTest, ProgressBarRefusesAMaximumBelowItsMinimum) {
+    TProgressBar bar(context);
+    bar.SetPosition(50);
+    try {
+        bar.SetMax(-1);
+        FAIL() << "no range error";
+    } catch (const PlatformError& e) {
+        EXPECT_EQ(e.message(), "Eigenschaft TProgressBar außerhalb des gültigen Bereichs");
+    }
+    EXPECT_EQ(bar.Max(), 100);
+    EXPECT_EQ(bar.Position(), 50);
+    bar.SetMax(0);
+    EXPECT_EQ(bar.Max(), 0);
+    EXPECT_EQ(bar.Position(), 0);
+    EXPECT_THROW(bar.SetMin(1), PlatformError);
+    bar.SetMax(9);
+    bar.SetPosition(12);
+    EXPECT_EQ(bar.Position(), 9);
+}
+
+TEST_F(ControlsTest, HandlersRunNestedAndErrorsTravelUp) {
+    TButton outer(context, "outer");
+    TButton inner(context, "inner");
+    QStringList order;
+    inner.OnClick = [&] {
+        order << "inner";
+        throw FileCreateError("x.txt");
+    };
+    outer.OnClick = [&] {
+        order << "outer-start";
+        inner.Click();
+        order << "outer-end";
+    };
+    guard.RunUserEvent([&] { outer.Click(); });
+    EXPECT_EQ(order, (QStringList{"outer-start", "inner"}));
+    EXPECT_EQ(guard.errors, QStringList{"Datei x.txt kann nicht erstellt werden"});
+}
+
+TEST_F(ControlsTest, MemoKeepsBytesCutsAtZeroAndShowsCp1252) {
+    TMemo memo(context, {});
+    memo.Add(QByteArray("Datentraegerbezeichnung: CARD\0\0\0", 32));
+    memo.Add(QByteArray("Position Nord 48\xB0"));
+    EXPECT_EQ(memo.Lines()[0], "Datentraegerbezeichnung: CARD");
+    EXPECT_EQ(memo.Lines()[1], QByteArray("Position Nord 48\xB0"));
+    refresher.FlushNow();
+    const auto* widget = static_cast<QPlainTextEdit*>(memo.widget());
+    EXPECT_EQ(widget->toPlainText(), "Datentraegerbezeichnung: CARD\nPosition Nord 48°");
+    memo.Clear();
+    memo.Add("neu");
+    refresher.FlushNow();
+    EXPECT_EQ(widget->toPlainText(), "neu");
+}
+
+TEST_F(ControlsTest, MemoTakesManyLinesAndShowsThemAll) {
+    TMemo memo(context, {});
+    for (int i = 0; i < 100000; ++i)
+        memo.Add("Zeile");
+    refresher.FlushNow();
+    EXPECT_EQ(memo.Count(), 100000);
+    EXPECT_EQ(static_cast<QPlainTextEdit*>(memo.widget())->blockCount(), 100000);
+}
+
+TEST_F(ControlsTest, EditTextSetByCodeAndByTheUser) {
+    TEdit edit(context, "1");
+    edit.SetText("42");
+    refresher.FlushNow();
+    auto* line = static_cast<QLineEdit*>(edit.widget());
+    EXPECT_EQ(line->text(), "42");
+    line->selectAll();
+    line->insert("7");  // as typing does: emits textEdited
+    EXPECT_EQ(edit.Text(), "7");
+}
+
+TEST_F(ControlsTest, DriveComboBoxSelectionRunsNothingAndGivesTheItemText) {
+    TDriveComboBox combo(context);
+    combo.SetItems({DriveItem{"/dev/sda [disk]", DriveKind::Fixed, "/dev/sda"},
+                    DriveItem{"/dev/sdb", DriveKind::Removable, "/dev/sdb"}},
+                   0);
+    EXPECT_EQ(combo.Text(), "/dev/sda [disk]");
+    combo.SetItemIndex(1);
+    EXPECT_EQ(combo.Text(), "/dev/sdb");
+    combo.SetItemIndex(5);
+    EXPECT_EQ(combo.Text(), "");
+}
+
+}  // namespace
+}  // namespace gpscard

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Installs the Debian packages gpscard needs to build, test and run.
+# Sourced by run.sh and test.sh; installs only what is missing.
+set -euo pipefail
+
+GPSCARD_PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev libjpeg62-turbo-dev libgtest-dev libbenchmark-dev
+  fonts-dejavu-core
+)
+GPSCARD_TEST_PACKAGES=(
+  xvfb xdotool imagemagick libjpeg-turbo-progs gpsbabel
+  clang libclang-rt-14-dev dbus-daemon
+)
+
+gpscard_missing_packages() {
+  local missing=() pkg
+  for pkg in "$@"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" \
+      || missing+=("$pkg")
+  done
+  echo "${missing[@]:-}"
+}
+
+gpscard_install_packages() {
+  local missing
+  missing=$(gpscard_missing_packages "$@")
+  [ -z "$missing" ] && return 0
+  echo "Installing missing packages: $missing"
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then
+      sudo="sudo"
+    else
+      echo "Please install as root: apt-get install $missing" >&2
+      return 1
+    fi
+  fi
+  # shellcheck disable=SC2086
+  $sudo apt-get update -q
+  # shellcheck disable=SC2086
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends $missing
+}
+
+gpscard_configure_and_build() {
+  local dir=$1; shift
+  cmake -S "$GPSCARD_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$(nproc)"
+}
