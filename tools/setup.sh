@@ -6,7 +6,7 @@ set -euo pipefail
 GPSCARD_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libjpeg62-turbo-dev libgtest-dev libbenchmark-dev
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-liberation2 fonts-comic-neue
 )
 GPSCARD_TEST_PACKAGES=(
   xvfb xdotool imagemagick libjpeg-turbo-progs gpsbabel

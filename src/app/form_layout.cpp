@@ -24,6 +24,14 @@ QFont LabelFont(const QString& family, int pixelSize) {
 }  // namespace
 
 void TForm1::CreateControls() {
+    // The window's fonts are Windows fonts; take the nearest metric-compatible
+    // ones that Linux desktops carry.
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                                QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Comic Sans MS"),
+                               {QStringLiteral("Comic Neue"), QStringLiteral("Liberation Sans"),
+                                QStringLiteral("DejaVu Sans")});
     setWindowTitle(QStringLiteral("Form1"));
     // The window's default font; fontconfig falls back to the nearest family.
     setFont(LabelFont(QStringLiteral("MS Sans Serif"), 11));
