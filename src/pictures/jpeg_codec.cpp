@@ -1,0 +1,228 @@
+#include "pictures/jpeg_codec.h"
+
+// jpeglib.h needs FILE and size_t declared before it.
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "platform/core/platform_error.h"
+
+namespace gpscard {
+namespace {
+
+constexpr int kGrayPaletteColours = 236;
+constexpr int kQuality = 90;
+
+// libjpeg's default error_exit ends the process, and a C++ exception must not
+// unwind through its C frames. A fatal error therefore longjmps back to
+// RunGuarded, and the caller, outside libjpeg, throws.
+struct ErrorManager {
+    jpeg_error_mgr pub;  // first, so libjpeg's pointer to it converts back
+    std::jmp_buf jump;
+    int code;
+};
+
+[[noreturn]] void OnFatalError(j_common_ptr cinfo) {
+    auto* manager = reinterpret_cast<ErrorManager*>(cinfo->err);
+    // Read here: later trace messages overwrite msg_code.
+    manager->code = manager->pub.msg_code;
+    std::longjmp(manager->jump, 1);
+}
+
+void OnMessage(j_common_ptr cinfo, int level) {
+    // Warnings are ignored, only counted as libjpeg's own handler would.
+    if (level < 0) ++cinfo->err->num_warnings;
+}
+
+void InitErrorManager(ErrorManager& manager) {
+    jpeg_std_error(&manager.pub);
+    manager.pub.error_exit = OnFatalError;
+    manager.pub.emit_message = OnMessage;
+    manager.code = 0;
+}
+
+// Runs one step of libjpeg calls; false when a fatal error cut it short. The
+// step must own nothing with a destructor, since the longjmp skips it.
+bool RunGuarded(ErrorManager& manager, void (*step)(void*), void* context) {
+    if (setjmp(manager.jump) != 0) return false;
+    step(context);
+    return true;
+}
+
+template <typename Step>
+void Guarded(ErrorManager& manager, Step& step) {
+    auto call = [](void* context) { (*static_cast<Step*>(context))(); };
+    if (!RunGuarded(manager, call, &step)) throw JpegError(manager.code);
+}
+
+// The decompressor and its error manager; destroyed on every path, also
+// after a fatal error (jpeg_destroy copes with a half-made object).
+class Decompressor {
+public:
+    Decompressor() {
+        InitErrorManager(errors_);
+        info_.err = &errors_.pub;
+    }
+    ~Decompressor() { jpeg_destroy_decompress(&info_); }
+    Decompressor(const Decompressor&) = delete;
+    Decompressor& operator=(const Decompressor&) = delete;
+
+    j_decompress_ptr info() { return &info_; }
+    template <typename Step>
+    void Run(Step step) {
+        Guarded(errors_, step);
+    }
+
+private:
+    jpeg_decompress_struct info_{};
+    ErrorManager errors_{};
+};
+
+class Compressor {
+public:
+    Compressor() {
+        InitErrorManager(errors_);
+        info_.err = &errors_.pub;
+    }
+    ~Compressor() {
+        jpeg_destroy_compress(&info_);
+        std::free(output_);  // jpeg_mem_dest's buffer belongs to the caller
+    }
+    Compressor(const Compressor&) = delete;
+    Compressor& operator=(const Compressor&) = delete;
+
+    j_compress_ptr info() { return &info_; }
+    unsigned char** output() { return &output_; }
+    unsigned long* outputSize() { return &outputSize_; }
+    template <typename Step>
+    void Run(Step step) {
+        Guarded(errors_, step);
+    }
+
+private:
+    jpeg_compress_struct info_{};
+    ErrorManager errors_{};
+    unsigned char* output_ = nullptr;
+    unsigned long outputSize_ = 0;
+};
+
+std::vector<Rgb> ReadPalette(j_decompress_ptr info) {
+    std::vector<Rgb> palette(static_cast<size_t>(info->actual_number_of_colors));
+    const bool gray = info->out_color_components == 1;
+    for (size_t i = 0; i < palette.size(); ++i) {
+        const uint8_t first = info->colormap[0][i];
+        palette[i] = gray ? Rgb{first, first, first}
+                          : Rgb{first, info->colormap[1][i], info->colormap[2][i]};
+    }
+    return palette;
+}
+
+std::vector<JSAMPROW> RowPointers(Bitmap& bitmap) {
+    std::vector<JSAMPROW> rows(static_cast<size_t>(bitmap.height));
+    for (int y = 0; y < bitmap.height; ++y) rows[static_cast<size_t>(y)] = bitmap.Row(y);
+    return rows;
+}
+
+}  // namespace
+
+DecodedJpeg DecodeJpeg(const uint8_t* data, size_t size) {
+    Decompressor decompressor;
+    j_decompress_ptr info = decompressor.info();
+    bool progressive = false;
+    // The memory source already rejects an empty buffer, so it runs guarded.
+    decompressor.Run([&] {
+        jpeg_create_decompress(info);
+        jpeg_mem_src(info, data, static_cast<unsigned long>(size));
+        jpeg_read_header(info, TRUE);
+        progressive = jpeg_has_multiple_scans(info);
+        if (info->jpeg_color_space == JCS_GRAYSCALE) {
+            info->quantize_colors = TRUE;
+            info->desired_number_of_colors = kGrayPaletteColours;
+        } else {
+            info->out_color_space = JCS_RGB;
+        }
+        jpeg_start_decompress(info);
+    });
+
+    DecodedJpeg decoded;
+    decoded.progressive = progressive;
+    const int bitsPerPixel = info->output_components == 1 ? 8 : 24;
+    decoded.bitmap = MakeBitmap(static_cast<int>(info->output_width),
+                                static_cast<int>(info->output_height), bitsPerPixel);
+    if (info->quantize_colors) decoded.bitmap.palette = ReadPalette(info);
+
+    // Scanlines land straight in the bitmap's rows.
+    std::vector<JSAMPROW> rows = RowPointers(decoded.bitmap);
+    decompressor.Run([&] {
+        while (info->output_scanline < info->output_height) {
+            jpeg_read_scanlines(info, rows.data() + info->output_scanline,
+                                info->output_height - info->output_scanline);
+        }
+        jpeg_finish_decompress(info);
+    });
+    return decoded;
+}
+
+QByteArray EncodeJpegRgb(const Bitmap& bitmap, bool progressive) {
+    if (bitmap.bitsPerPixel != 8 && bitmap.bitsPerPixel != 24)
+        throw std::invalid_argument("EncodeJpegRgb: 8 or 24 bits per pixel only");
+
+    Compressor compressor;
+    j_compress_ptr info = compressor.info();
+    compressor.Run([&] {
+        jpeg_create_compress(info);
+        jpeg_mem_dest(info, compressor.output(), compressor.outputSize());
+        info->image_width = static_cast<JDIMENSION>(bitmap.width);
+        info->image_height = static_cast<JDIMENSION>(bitmap.height);
+        info->input_components = 3;
+        info->in_color_space = JCS_RGB;
+        jpeg_set_defaults(info);
+        jpeg_set_quality(info, kQuality, TRUE);
+        if (progressive) jpeg_simple_progression(info);
+        jpeg_start_compress(info, TRUE);
+    });
+
+    if (bitmap.bitsPerPixel == 24) {
+        // libjpeg only reads the rows; its API just isn't const.
+        std::vector<JSAMPROW> rows(static_cast<size_t>(bitmap.height));
+        for (int y = 0; y < bitmap.height; ++y)
+            rows[static_cast<size_t>(y)] = const_cast<JSAMPROW>(bitmap.Row(y));
+        compressor.Run([&] {
+            while (info->next_scanline < info->image_height) {
+                jpeg_write_scanlines(info, rows.data() + info->next_scanline,
+                                     info->image_height - info->next_scanline);
+            }
+            jpeg_finish_compress(info);
+        });
+    } else {
+        // 8 bits go to RGB through the palette one row at a time; an index
+        // past the palette gives black.
+        std::vector<Rgb> lookup(256);
+        std::copy_n(bitmap.palette.begin(), std::min<size_t>(bitmap.palette.size(), 256),
+                    lookup.begin());
+        std::vector<JSAMPLE> line(static_cast<size_t>(bitmap.width) * 3);
+        compressor.Run([&] {
+            JSAMPROW row = line.data();
+            while (info->next_scanline < info->image_height) {
+                const uint8_t* source = bitmap.Row(static_cast<int>(info->next_scanline));
+                for (int x = 0; x < bitmap.width; ++x) {
+                    const Rgb& colour = lookup[source[x]];
+                    line[3 * static_cast<size_t>(x)] = colour.r;
+                    line[3 * static_cast<size_t>(x) + 1] = colour.g;
+                    line[3 * static_cast<size_t>(x) + 2] = colour.b;
+                }
+                jpeg_write_scanlines(info, &row, 1);
+            }
+            jpeg_finish_compress(info);
+        });
+    }
+    return QByteArray(reinterpret_cast<const char*>(*compressor.output()),
+                      static_cast<qsizetype>(*compressor.outputSize()));
+}
+
+}  // namespace gpscard

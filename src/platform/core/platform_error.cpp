@@ -35,4 +35,8 @@ PlatformError FloatingPointError() {
     return PlatformError(QStringLiteral("Ungültige Gleitkommaoperation"));
 }
 
+PlatformError JpegError(int code) {
+    return PlatformError(QStringLiteral("JPEG-Fehler #%1").arg(code));
+}
+
 }  // namespace gpscard

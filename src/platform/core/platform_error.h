@@ -26,5 +26,7 @@ PlatformError FileOpenError(const QString& fileName);
 PlatformError FileWriteError(const QString& fileName);
 PlatformError RangeError(const QString& className);
 PlatformError FloatingPointError();
+// A fatal error of the JPEG library, by its message code.
+PlatformError JpegError(int code);
 
 }  // namespace gpscard

@@ -1,0 +1,127 @@
+#include "pictures/bitmap.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace gpscard {
+namespace {
+
+size_t PaddedRowBytes(int width, int bitsPerPixel) {
+    const size_t bits = static_cast<size_t>(width) * static_cast<size_t>(bitsPerPixel);
+    return (bits + 31) / 32 * 4;
+}
+
+template <size_t kPixelBytes>
+void ReverseRow(const uint8_t* source, uint8_t* target, int width) {
+    const uint8_t* from = source + static_cast<size_t>(width) * kPixelBytes;
+    for (int x = 0; x < width; ++x) {
+        from -= kPixelBytes;
+        std::memcpy(target, from, kPixelBytes);
+        target += kPixelBytes;
+    }
+}
+
+QList<QRgb> ColorTable(const std::vector<Rgb>& palette) {
+    QList<QRgb> table;
+    table.reserve(256);
+    for (const Rgb& entry : palette) table.append(qRgb(entry.r, entry.g, entry.b));
+    // Indices past the palette show black rather than reading outside the table.
+    while (table.size() < 256) table.append(qRgb(0, 0, 0));
+    return table;
+}
+
+QImage::Format ImageFormat(int bitsPerPixel) {
+    switch (bitsPerPixel) {
+        case 8:
+            return QImage::Format_Indexed8;
+        case 24:
+            return QImage::Format_RGB888;
+        default:
+            return QImage::Format_Invalid;
+    }
+}
+
+}  // namespace
+
+Bitmap MakeBitmap(int width, int height, int bitsPerPixel) {
+    Bitmap bitmap;
+    bitmap.width = std::max(width, 0);
+    bitmap.height = std::max(height, 0);
+    bitmap.bitsPerPixel = bitsPerPixel;
+    bitmap.rowBytes = PaddedRowBytes(bitmap.width, bitsPerPixel);
+    bitmap.pixels.resize(bitmap.rowBytes * static_cast<size_t>(bitmap.height));
+    return bitmap;
+}
+
+size_t RowLength(const Bitmap& bitmap) {
+    const size_t bits =
+        static_cast<size_t>(bitmap.width) * static_cast<size_t>(bitmap.bitsPerPixel);
+    return (bits + 7) / 8;
+}
+
+void FlipBitmapVertically(Bitmap& bitmap) {
+    const size_t length = RowLength(bitmap);
+    std::vector<uint8_t> buffer(length);
+    // The middle row of an odd height stays where it is.
+    for (int top = 0, bottom = bitmap.height - 1; top < bottom; ++top, --bottom) {
+        std::memcpy(buffer.data(), bitmap.Row(bottom), length);
+        std::memcpy(bitmap.Row(bottom), bitmap.Row(top), length);
+        std::memcpy(bitmap.Row(top), buffer.data(), length);
+    }
+}
+
+Bitmap MirrorBitmapHorizontally(const Bitmap& source) {
+    Bitmap target = MakeBitmap(source.width, source.height, source.bitsPerPixel);
+    target.palette = source.palette;
+    void (*reverse)(const uint8_t*, uint8_t*, int) = nullptr;
+    switch (source.bitsPerPixel) {
+        case 8:
+            reverse = ReverseRow<1>;
+            break;
+        case 16:
+            reverse = ReverseRow<2>;
+            break;
+        case 24:
+            reverse = ReverseRow<3>;
+            break;
+        case 32:
+            reverse = ReverseRow<4>;
+            break;
+        default:
+            throw std::invalid_argument("MirrorBitmapHorizontally: unsupported pixel format");
+    }
+    for (int y = 0; y < source.height; ++y) reverse(source.Row(y), target.Row(y), source.width);
+    return target;
+}
+
+QImage ToQImage(const Bitmap& bitmap) {
+    const QImage::Format format = ImageFormat(bitmap.bitsPerPixel);
+    if (format == QImage::Format_Invalid || bitmap.width == 0 || bitmap.height == 0)
+        return QImage();
+    QImage image(bitmap.width, bitmap.height, format);
+    const size_t length = RowLength(bitmap);
+    for (int y = 0; y < bitmap.height; ++y) std::memcpy(image.scanLine(y), bitmap.Row(y), length);
+    if (format == QImage::Format_Indexed8) image.setColorTable(ColorTable(bitmap.palette));
+    return image;
+}
+
+QImage ToQImage(Bitmap&& bitmap) {
+    const QImage::Format format = ImageFormat(bitmap.bitsPerPixel);
+    if (format == QImage::Format_Invalid || bitmap.width == 0 || bitmap.height == 0)
+        return QImage();
+    // The image takes the moved buffer and frees it with its last copy.
+    auto* buffer = new std::vector<uint8_t>(std::move(bitmap.pixels));
+    QImage image(
+        buffer->data(), bitmap.width, bitmap.height, static_cast<qsizetype>(bitmap.rowBytes),
+        format, [](void* owned) { delete static_cast<std::vector<uint8_t>*>(owned); }, buffer);
+    if (image.isNull()) {
+        delete buffer;
+        return QImage();
+    }
+    if (format == QImage::Format_Indexed8) image.setColorTable(ColorTable(bitmap.palette));
+    bitmap = Bitmap();
+    return image;
+}
+
+}  // namespace gpscard

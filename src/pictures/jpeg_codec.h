@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <cstddef>
+#include <cstdint>
+
+#include "pictures/bitmap.h"
+
+namespace gpscard {
+
+struct DecodedJpeg {
+    Bitmap bitmap;
+    bool progressive = false;
+};
+
+// Decodes a whole JPEG at full size with libjpeg's default settings: a
+// grayscale picture becomes 8 bits per pixel with a palette of at most 236
+// colours, any other 24-bit RGB. A fatal libjpeg error raises
+// "JPEG-Fehler #<message code>"; warnings (such as data cut short inside the
+// scans) are ignored and the picture decodes as far as it goes.
+DecodedJpeg DecodeJpeg(const uint8_t* data, size_t size);
+
+// Encodes an 8-bit (through its palette) or 24-bit bitmap as a colour JPEG
+// from RGB, three components, quality 90 with baseline-compatible tables;
+// progressive when asked. Raises "JPEG-Fehler #<message code>" on a fatal
+// libjpeg error.
+QByteArray EncodeJpegRgb(const Bitmap& bitmap, bool progressive);
+
+}  // namespace gpscard

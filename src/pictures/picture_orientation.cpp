@@ -1,0 +1,48 @@
+#include "pictures/picture_orientation.h"
+
+#include <QFile>
+
+#include "pictures/jpeg_codec.h"
+#include "platform/core/output_file.h"
+#include "platform/core/platform_error.h"
+
+namespace gpscard {
+namespace {
+
+QByteArray ReadWholeFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw FileOpenError(path);
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) throw FileOpenError(path);
+    return bytes;
+}
+
+DecodedJpeg DecodeJpegFile(const QString& path) {
+    const QByteArray bytes = ReadWholeFile(path);
+    return DecodeJpeg(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                      static_cast<size_t>(bytes.size()));
+}
+
+void ReplaceFile(const QString& path, const QByteArray& bytes) {
+    OutputFile file(path);
+    const bool written = file.Write(bytes.constData(), static_cast<size_t>(bytes.size()));
+    if (!file.Close() || !written) throw FileWriteError(path);
+}
+
+}  // namespace
+
+void OrientPictureFile(const QString& path, bool mirror) {
+    DecodedJpeg decoded = DecodeJpegFile(path);
+    FlipBitmapVertically(decoded.bitmap);
+    if (mirror) decoded.bitmap = MirrorBitmapHorizontally(decoded.bitmap);
+    // Encoded in full before the file is touched, so a failure leaves it as it was.
+    const QByteArray encoded = EncodeJpegRgb(decoded.bitmap, decoded.progressive);
+    decoded.bitmap = Bitmap();
+    ReplaceFile(path, encoded);
+}
+
+QImage LoadJpegImage(const QString& path) {
+    return ToQImage(std::move(DecodeJpegFile(path).bitmap));
+}
+
+}  // namespace gpscard

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+namespace gpscard {
+
+// Turns the JPEG file at path over in place: flipped top to bottom, and
+// mirrored left to right as well when mirror is set. The result is a colour
+// JPEG at quality 90, progressive exactly when the file was. A file that
+// can't be read raises "Datei %s kann nicht geöffnet werden", a picture
+// libjpeg rejects "JPEG-Fehler #%d"; either way the file keeps its bytes.
+void OrientPictureFile(const QString& path, bool mirror);
+
+// The JPEG file at path decoded for display, the same way OrientPictureFile
+// decodes it. Raises the same errors.
+QImage LoadJpegImage(const QString& path);
+
+}  // namespace gpscard
