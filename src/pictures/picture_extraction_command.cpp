@@ -1,12 +1,120 @@
+// "Bilder lesen": copies the pictures of a range of TOC entries into files.
+#include <array>
+#include <cstring>
+#include <exception>
+
 #include "app/Unit1.h"
+#include "pictures/picture_extent.h"
+#include "pictures/picture_names.h"
+#include "pictures/picture_orientation.h"
+#include "pictures/picture_texts.h"
+#include "platform/core/number_text.h"
+#include "platform/core/output_file.h"
+#include "platform/core/platform_error.h"
+#include "platform/core/tick_count.h"
 
 namespace gpscard {
+namespace {
 
-// Placeholders until the picture commands land.
-void TForm1::Button4Click() {}
-void TForm1::CheckBox3Click() {}
-void TForm1::CheckBox6Click() {}
-void TForm1::TrackBar1Change() {}
-void TForm1::OrientPictureFile() {}
+// What one run of the command carries from entry to entry.
+struct ExtractionRun {
+    std::array<uint8_t, kSectorSize> sector{};
+    double cardRate = 0.0;
+    double effectiveRate = 0.0;
+};
+
+QByteArray UnreadableSectorLine(int32_t n) {
+    return QByteArrayLiteral("Sektor ") + IntToStr(n) +
+           QByteArrayLiteral(" konnte nicht gelesen werden.");
+}
+
+void WriteOrFail(OutputFile& file, const void* data, size_t size) {
+    if (size > 0 && !file.Write(data, size)) throw FileWriteError(file.path());
+}
+
+// Copies sectors first..last into the file, the last one up to its last
+// byte index. An unreadable sector gives zeros and a report line.
+void CopySectors(TForm1& form, ExtractionRun& run, OutputFile& file, int32_t first, int32_t last,
+                 int32_t lastByteIndex) {
+    TickSource& ticks = *form.Services().ticks;
+    const bool fromCard = !form.State.ImageMode;
+    for (int64_t k = first; k <= last; ++k) {
+        const auto n = static_cast<int32_t>(k);
+        const uint32_t sectorStart = ticks.GetTickCount();
+        if (!form.ReadSourceSector(n, run.sector.data())) {
+            run.sector.fill(0);
+            form.Memo1.Add(UnreadableSectorLine(n));
+        }
+        if (fromCard)
+            TransferRate(kSectorSize, ElapsedTicks(sectorStart, ticks.GetTickCount()),
+                         run.cardRate);
+        const size_t bytes = n == last ? LastSectorBytes(lastByteIndex) : size_t{kSectorSize};
+        WriteOrFail(file, run.sector.data(), bytes);
+    }
+}
+
+// Shows "Scroll.jpg" in Image1, turned first when asked. A picture that
+// can't be shown is reported in the status line and the run goes on; an
+// error while turning it ends the run.
+void ShowDisplayPicture(TForm1& form) {
+    if (form.CheckBox6.Checked()) form.OrientPictureFile();
+    try {
+        const QImage picture = LoadJpegImage(kDisplayPictureName);
+        if (picture.isNull()) throw PlatformError(QStringLiteral("leeres Bild"));
+        form.Image1.SetPicture(picture);
+    } catch (const std::exception&) {
+        form.StatusBar1.SetSimpleText(QStringLiteral("Fehler beim Laden des Bildes"));
+    }
+}
+
+void ExtractPicture(TForm1& form, ExtractionRun& run, uint32_t entryStart) {
+    TickSource& ticks = *form.Services().ticks;
+    const int32_t firstSector = StrToInt(form.Edit1.Text());
+    const int32_t lastSector = StrToInt(form.Edit2.Text());
+    const int32_t lastByteIndex = StrToInt(form.Edit5.Text());
+
+    const TocEntry& entry = form.State.CurrentEntry;
+    const bool display = form.CheckBox3.Checked();
+    const QString name =
+        display ? kDisplayPictureName
+                : PictureFileName(entry.FileName, entry.Hour, entry.Minute, entry.Second,
+                                  form.Edit3.Text(), ticks.GetTickCount());
+    {
+        OutputFile file(name);
+        CopySectors(form, run, file, firstSector, lastSector, lastByteIndex);
+        if (!file.Close()) throw FileWriteError(name);
+    }
+    if (display) ShowDisplayPicture(form);
+
+    form.ProgressBar1.SetPosition(form.ProgressBar1.Position() + 1);
+    const int32_t bytes =
+        EffectiveByteCount(entry.StartSector, entry.EndSector, entry.EndSegmentBytes);
+    TransferRate(bytes, ElapsedTicks(entryStart, ticks.GetTickCount()), run.effectiveRate);
+    form.StatusBar1.SetSimpleText(TransferRateText(run.effectiveRate, run.cardRate));
+}
+
+}  // namespace
+
+void TForm1::Button4Click() {
+    State.FastReadLatch = false;
+    Button2.Click();
+    const ElementRangeResult range = ElementRange();
+    Memo1.Clear();
+    ProgressBar1.SetMin(0);
+    ProgressBar1.SetMax(static_cast<int32_t>(static_cast<uint32_t>(range.last) -
+                                             static_cast<uint32_t>(range.first)));
+    ProgressBar1.SetPosition(0);
+
+    ExtractionRun run;
+    TickSource& ticks = *Services().ticks;
+    for (int64_t current = range.first; current <= range.last; ++current) {
+        const uint32_t entryStart = ticks.GetTickCount();
+        Button3.Click();
+        if (State.CurrentEntry.FolderName == QByteArrayLiteral("BILDER"))
+            ExtractPicture(*this, run, entryStart);
+        Edit4.SetText(QString::fromLatin1(IntToStr(current + 1)));
+    }
+    ProgressBar1.SetPosition(0);
+}
 
 }  // namespace gpscard

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+namespace gpscard {
+
+// While picture output is on, every picture goes to this one display file.
+inline const QString kDisplayPictureName = QStringLiteral("Scroll.jpg");
+
+// The card's file name made safe to stand in a path: every "/", "\" and
+// control character (below 32, and 127) becomes "_", so a name from the card
+// can neither leave the current directory nor hide characters.
+QByteArray SafeFileNamePart(const QByteArray& cardFileName);
+
+// FileName_Hour_Minute_Second_<name text><tick count>.jpg, the card's name
+// made safe first. The three time values and the tick count in plain decimal.
+QString PictureFileName(const QByteArray& cardFileName, int hour, int minute, int second,
+                        const QString& nameText, uint32_t tickCount);
+
+}  // namespace gpscard
