@@ -1,10 +1,74 @@
+// "GPS-Datensatz auslesen": collects the entries' positions into the track,
+// writes it as a text table and a GPX file, and plots it.
+#include <cstdint>
+
 #include "app/Unit1.h"
+#include "platform/core/number_text.h"
+#include "platform/core/output_file.h"
+#include "platform/core/tick_count.h"
+#include "track/track_format.h"
 
 namespace gpscard {
+namespace {
 
-// Placeholders until the track commands land.
-void TForm1::Button7Click() {}
-void TForm1::DrawTrackPlot() {}
-void TForm1::Image2MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
+void AddLines(TMemo& memo, const QByteArrayList& lines) {
+    for (const QByteArray& line : lines) memo.Add(line);
+}
+
+// The progress maximum as 32-bit arithmetic gives it: a card claiming
+// INT32_MIN entries wraps round instead of overflowing.
+int32_t ProgressSpan(int32_t first, int32_t last) {
+    return static_cast<int32_t>(static_cast<uint32_t>(last) - static_cast<uint32_t>(first));
+}
+
+}  // namespace
+
+void TForm1::Button7Click() {
+    State.FastReadLatch = false;
+    CheckBox1.SetChecked(true);
+    Button2.Click();
+    StatusBar1.SetSimpleText(QStringLiteral("GPS Datensatz wird erstellt."));
+    const ElementRangeResult range = ElementRange();
+    Memo1.Clear();
+    Memo2.Clear();
+    // A card of no entries gives a maximum of -1, which the bar refuses:
+    // the command ends here, before the GPX buffer or the track is touched.
+    ProgressBar1.SetMin(0);
+    ProgressBar1.SetMax(ProgressSpan(range.first, range.last));
+    ProgressBar1.SetPosition(0);
+
+    Memo3.Clear();
+    AddLines(Memo3, GpxHeaderLines());
+    State.trackPoints.Reset();
+    State.trackBounds = TrackBounds::ExportStart();
+
+    // 64 bits, so that a last entry of INT32_MAX still ends the loop.
+    for (int64_t n = range.first; n <= range.last;) {
+        Button3.Click();  // decodes the entry named by Edit4, which holds n
+        const TocEntry& entry = State.CurrentEntry;
+        if (EntryGivesPoint(entry.FolderName, entry.East)) {
+            State.trackPoints.Append(entry.East, entry.North, static_cast<int32_t>(n));
+            State.trackBounds.Include(entry.East, entry.North);
+            AddLines(Memo3, GpxPointLines(entry.North, entry.East, entry.Altitude));
+            Memo2.Add(TableLine(entry.Hour, entry.Minute, entry.North, entry.East, entry.Altitude));
+        }
+        ++n;
+        Edit4.SetText(QString::fromLatin1(IntToStr(n)));
+        ProgressBar1.SetPosition(ProgressBar1.Position() + 1);
+    }
+
+    // "GPS_" + Edit3 + the tick count; each name takes a fresh reading.
+    const auto fileName = [this](const char* extension) {
+        return QStringLiteral("GPS_") + Edit3.Text() +
+               QString::fromLatin1(UIntToStr(Services().ticks->GetTickCount())) +
+               QLatin1String(extension);
+    };
+    WriteTextFile(fileName(".txt"), Memo2.Lines());
+    AddLines(Memo3, GpxFooterLines());
+    WriteTextFile(fileName(".gpx"), Memo3.Lines());
+
+    DrawTrackPlot();
+    ProgressBar1.SetPosition(0);
+}
 
 }  // namespace gpscard
