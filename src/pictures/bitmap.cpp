@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace gpscard {
 namespace {
@@ -19,6 +20,37 @@ void ReverseRow(const uint8_t* source, uint8_t* target, int width) {
         from -= kPixelBytes;
         std::memcpy(target, from, kPixelBytes);
         target += kPixelBytes;
+    }
+}
+
+template <size_t kPixelBytes>
+void ReverseRowInPlace(uint8_t* row, int width) {
+    uint8_t* left = row;
+    uint8_t* right = row + static_cast<size_t>(width) * kPixelBytes;
+    uint8_t pixel[kPixelBytes];
+    while (right - left >= static_cast<ptrdiff_t>(2 * kPixelBytes)) {
+        right -= kPixelBytes;
+        std::memcpy(pixel, left, kPixelBytes);
+        std::memcpy(left, right, kPixelBytes);
+        std::memcpy(right, pixel, kPixelBytes);
+        left += kPixelBytes;
+    }
+}
+
+template <typename Function>
+Function ForPixelBytes(int bitsPerPixel, Function one, Function two, Function three,
+                       Function four) {
+    switch (bitsPerPixel) {
+        case 8:
+            return one;
+        case 16:
+            return two;
+        case 24:
+            return three;
+        case 32:
+            return four;
+        default:
+            throw std::invalid_argument("MirrorBitmapHorizontally: unsupported pixel format");
     }
 }
 
@@ -72,27 +104,20 @@ void FlipBitmapVertically(Bitmap& bitmap) {
 }
 
 Bitmap MirrorBitmapHorizontally(const Bitmap& source) {
+    const auto reverse = ForPixelBytes(source.bitsPerPixel, ReverseRow<1>, ReverseRow<2>,
+                                       ReverseRow<3>, ReverseRow<4>);
     Bitmap target = MakeBitmap(source.width, source.height, source.bitsPerPixel);
     target.palette = source.palette;
-    void (*reverse)(const uint8_t*, uint8_t*, int) = nullptr;
-    switch (source.bitsPerPixel) {
-        case 8:
-            reverse = ReverseRow<1>;
-            break;
-        case 16:
-            reverse = ReverseRow<2>;
-            break;
-        case 24:
-            reverse = ReverseRow<3>;
-            break;
-        case 32:
-            reverse = ReverseRow<4>;
-            break;
-        default:
-            throw std::invalid_argument("MirrorBitmapHorizontally: unsupported pixel format");
-    }
     for (int y = 0; y < source.height; ++y) reverse(source.Row(y), target.Row(y), source.width);
     return target;
+}
+
+Bitmap MirrorBitmapHorizontally(Bitmap&& source) {
+    const auto reverse =
+        ForPixelBytes(source.bitsPerPixel, ReverseRowInPlace<1>, ReverseRowInPlace<2>,
+                      ReverseRowInPlace<3>, ReverseRowInPlace<4>);
+    for (int y = 0; y < source.height; ++y) reverse(source.Row(y), source.width);
+    return std::move(source);
 }
 
 QImage ToQImage(const Bitmap& bitmap) {

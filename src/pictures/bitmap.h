@@ -40,8 +40,10 @@ size_t RowLength(const Bitmap& bitmap);
 void FlipBitmapVertically(Bitmap& bitmap);
 
 // A bitmap of the same size, format and palette with the columns reversed.
-// Formats of whole bytes per pixel only.
+// Formats of whole bytes per pixel only. The rvalue form reverses the rows in
+// place and hands back the source's storage, saving a second buffer.
 Bitmap MirrorBitmapHorizontally(const Bitmap& source);
+Bitmap MirrorBitmapHorizontally(Bitmap&& source);
 
 // The bitmap as an image for display (8 and 24 bits per pixel; a null image
 // for any other format). The rvalue form hands the pixel buffer over without

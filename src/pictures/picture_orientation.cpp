@@ -34,7 +34,7 @@ void ReplaceFile(const QString& path, const QByteArray& bytes) {
 void OrientPictureFile(const QString& path, bool mirror) {
     DecodedJpeg decoded = DecodeJpegFile(path);
     FlipBitmapVertically(decoded.bitmap);
-    if (mirror) decoded.bitmap = MirrorBitmapHorizontally(decoded.bitmap);
+    if (mirror) decoded.bitmap = MirrorBitmapHorizontally(std::move(decoded.bitmap));
     // Encoded in full before the file is touched, so a failure leaves it as it was.
     const QByteArray encoded = EncodeJpegRgb(decoded.bitmap, decoded.progressive);
     decoded.bitmap = Bitmap();

@@ -107,20 +107,25 @@ class MirrorTest : public testing::TestWithParam<Shape> {};
 TEST_P(MirrorTest, ReversesColumnsKeepingFormatAndPalette) {
     const Shape shape = GetParam();
     const Bitmap source = NumberedBitmap(shape.width, shape.height, shape.bitsPerPixel);
-    const Bitmap mirrored = MirrorBitmapHorizontally(source);
-    ASSERT_EQ(mirrored.width, source.width);
-    ASSERT_EQ(mirrored.height, source.height);
-    ASSERT_EQ(mirrored.bitsPerPixel, source.bitsPerPixel);
-    ASSERT_EQ(mirrored.rowBytes, source.rowBytes);
-    EXPECT_EQ(mirrored.palette, source.palette);
+    Bitmap handedOver = source;
+    const Bitmap copied = MirrorBitmapHorizontally(source);
+    const Bitmap inPlace = MirrorBitmapHorizontally(std::move(handedOver));
     const int pixelBytes = shape.bitsPerPixel / 8;
-    for (int y = 0; y < shape.height; ++y) {
-        for (int x = 0; x < shape.width; ++x) {
-            const uint8_t* got = mirrored.Row(y) + x * pixelBytes;
-            const uint8_t* want = source.Row(y) + (shape.width - 1 - x) * pixelBytes;
-            EXPECT_EQ(std::vector<uint8_t>(got, got + pixelBytes),
-                      std::vector<uint8_t>(want, want + pixelBytes))
-                << "pixel " << x << "," << y;
+    for (const Bitmap* mirrored : {&copied, &inPlace}) {
+        SCOPED_TRACE(mirrored == &copied ? "copied" : "in place");
+        ASSERT_EQ(mirrored->width, source.width);
+        ASSERT_EQ(mirrored->height, source.height);
+        ASSERT_EQ(mirrored->bitsPerPixel, source.bitsPerPixel);
+        ASSERT_EQ(mirrored->rowBytes, source.rowBytes);
+        EXPECT_EQ(mirrored->palette, source.palette);
+        for (int y = 0; y < shape.height; ++y) {
+            for (int x = 0; x < shape.width; ++x) {
+                const uint8_t* got = mirrored->Row(y) + x * pixelBytes;
+                const uint8_t* want = source.Row(y) + (shape.width - 1 - x) * pixelBytes;
+                EXPECT_EQ(std::vector<uint8_t>(got, got + pixelBytes),
+                          std::vector<uint8_t>(want, want + pixelBytes))
+                    << "pixel " << x << "," << y;
+            }
         }
     }
 }
@@ -128,14 +133,20 @@ TEST_P(MirrorTest, ReversesColumnsKeepingFormatAndPalette) {
 TEST(MirrorTest, WidthOneIsUnchanged) {
     for (int bits : {8, 24}) {
         const Bitmap source = NumberedBitmap(1, 4, bits);
-        const Bitmap mirrored = MirrorBitmapHorizontally(source);
-        for (int y = 0; y < 4; ++y) EXPECT_EQ(PixelBytes(mirrored, y), PixelBytes(source, y));
+        Bitmap handedOver = source;
+        const Bitmap copied = MirrorBitmapHorizontally(source);
+        const Bitmap inPlace = MirrorBitmapHorizontally(std::move(handedOver));
+        for (int y = 0; y < 4; ++y) {
+            EXPECT_EQ(PixelBytes(copied, y), PixelBytes(source, y));
+            EXPECT_EQ(PixelBytes(inPlace, y), PixelBytes(source, y));
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, MirrorTest,
                          testing::Values(Shape{1, 3, 8}, Shape{2, 2, 24}, Shape{5, 3, 8},
-                                         Shape{5, 3, 24}, Shape{3, 2, 16}, Shape{3, 2, 32}),
+                                         Shape{5, 3, 24}, Shape{4, 2, 24}, Shape{3, 2, 16},
+                                         Shape{3, 2, 32}),
                          ShapeName);
 
 TEST(ToQImageTest, ShowsPaletteAndRgbColours) {
