@@ -7,9 +7,11 @@ std::optional<QString> FakeDialogs::Next(const QString& title, const QString& fi
     filters << filter;
     if (answers.empty())
         return std::nullopt;
-    std::optional<QString> answer = answers.front();
+    const std::optional<QString> answer = std::move(answers.front());
     answers.pop_front();
-    return answer;
+    if (!answer)
+        return std::nullopt;
+    return *answer;
 }
 
 std::optional<QString> FakeDialogs::GetOpenFileName(QWidget*, const QString& title,
