@@ -13,7 +13,7 @@ for tool in Xvfb xdotool import djpeg; do
 done
 
 work=$(mktemp -d)
-trap 'e2e_cleanup; rm -rf "$work"' EXIT
+trap 'e2e_cleanup; [ -n "${E2E_KEEP:-}" ] && cp -r "$work" "$E2E_KEEP"; rm -rf "$work"' EXIT
 mkdir -p "$work/start" "$work/karten"
 cp "$card" "$work/karten/demo_card.img"
 export E2E_LOG="$work/gpscard.log"
@@ -59,17 +59,18 @@ test "$(count_files 'GPS_Inhalt*.txt')" -ge 1 || e2e_fail "no GPS table"
 gpx=$(find "$work/karten" -maxdepth 1 -name 'GPS_Inhalt*.gpx' | head -n 1)
 e2e_wait_for 10 grep -q '</gpx>' "$gpx" || e2e_fail "the GPX file is not complete"
 if command -v gpsbabel >/dev/null; then
-  points=$(gpsbabel -i gpx -f "$gpx" -o unicsv -F - | tail -n +2 | wc -l)
+  points=$(gpsbabel -t -i gpx -f "$gpx" -o unicsv -F - | tail -n +2 | wc -l)
   [ "$points" -gt 10 ] || e2e_fail "gpsbabel read only $points points"
   echo "   gpsbabel reads $points track points"
 fi
 sleep 0.5
 e2e_screenshot "$work/after-export.png"
 # The plot is white inside a black border once it is drawn.
-plot_pixel=$(convert "$work/after-export.png" -format '%[pixel:p{690,10}]' info:)
-case "$plot_pixel" in
-  *white*|*255,255,255*) ;;
-  *) e2e_fail "the track plot is not shown (pixel: $plot_pixel)" ;;
+border=$(convert "$work/after-export.png" -format '%[pixel:p{688,8}]' info:)
+inside=$(convert "$work/after-export.png" -format '%[pixel:p{700,20}]' info:)
+case "$border/$inside" in
+  *"(0,0,0)/"*"(255,255,255)"|black/white) ;;
+  *) e2e_fail "the track plot is not shown (border $border, inside $inside)" ;;
 esac
 
 echo "-- a click on the plot"

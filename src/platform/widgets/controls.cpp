@@ -321,6 +321,12 @@ void TProgressBar::SetPosition(int32_t position) {
 }
 
 void TProgressBar::SyncWidget() {
+    // Qt shows an empty range as a busy animation; ours is just empty.
+    if (min_ == max_) {
+        bar_->setRange(0, 1);
+        bar_->setValue(0);
+        return;
+    }
     bar_->setRange(min_, max_);
     bar_->setValue(position_);
 }
