@@ -1,6 +1,5 @@
 // "Bilder lesen": copies the pictures of a range of TOC entries into files.
 #include <array>
-#include <cstring>
 #include <exception>
 
 #include "app/Unit1.h"
@@ -58,13 +57,16 @@ void CopySectors(TForm1& form, ExtractionRun& run, OutputFile& file, int32_t fir
 // error while turning it ends the run.
 void ShowDisplayPicture(TForm1& form) {
     if (form.CheckBox6.Checked()) form.OrientPictureFile();
+    QImage picture;
     try {
-        const QImage picture = LoadJpegImage(kDisplayPictureName);
-        if (picture.isNull()) throw PlatformError(QStringLiteral("leeres Bild"));
-        form.Image1.SetPicture(picture);
+        picture = LoadJpegImage(kDisplayPictureName);
     } catch (const std::exception&) {
-        form.StatusBar1.SetSimpleText(QStringLiteral("Fehler beim Laden des Bildes"));
+        // Shown as a null picture below.
     }
+    if (picture.isNull())
+        form.StatusBar1.SetSimpleText(QStringLiteral("Fehler beim Laden des Bildes"));
+    else
+        form.Image1.SetPicture(picture);
 }
 
 void ExtractPicture(TForm1& form, ExtractionRun& run, uint32_t entryStart) {
