@@ -1,0 +1,76 @@
+#include "tools/image_creation.h"
+
+#include <QLatin1String>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "platform/core/number_text.h"
+#include "platform/core/raw_device.h"
+#include "platform/core/tick_count.h"
+
+namespace gpscard {
+
+const QString kImagePreparingText = QStringLiteral("Imageerstellung wird vorbereitet.");
+const QString kImageAskingNameText = QStringLiteral("Dateiname für Image wird abgefragt.");
+const QString kImageStartingText = QStringLiteral("Imageerstellung wird gestartet.");
+const QString kImageSucceededText = QStringLiteral("Imageerstellung wurde erfolgreich beendet.");
+const QString kImageNoDataText =
+    QStringLiteral("Imageerstellung abgebrochen - Das Quellmedium enthält keine Daten.");
+const QString kImageNoNameText =
+    QStringLiteral("Imageerstellung abgebrochen - Es wurde kein Dateiname gewählt.");
+const QString kImageWriteFailedText =
+    QStringLiteral("Imageerstellung abgebrochen - Die Imagedatei konnte nicht geschrieben werden.");
+
+QString ImageUnreadableSectorsText(int64_t count) {
+    return QStringLiteral("Imageerstellung beendet - ") + QString::fromLatin1(IntToStr(count)) +
+           QStringLiteral(" Sektoren konnten nicht gelesen werden und wurden mit Nullen gefüllt.");
+}
+
+QString ImageFilePath(const QString& chosenName) { return chosenName + QStringLiteral(".img"); }
+
+int LastSectorByteCount(int32_t segmentEnd) {
+    return static_cast<int>(std::clamp<int64_t>(int64_t{segmentEnd} + 1, 0, kSectorSize));
+}
+
+void UpdateCardRate(uint32_t elapsedMs, double& rate) {
+    TransferRate(kSectorSize, elapsedMs, rate);
+}
+
+namespace {
+
+// Enough for the longest text: two 20-digit numbers and a 15-digit rate.
+constexpr qsizetype kStatusCapacity = 128;
+
+void AppendDecimal(QString& text, int64_t value) {
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    text.append(QLatin1String(digits, static_cast<qsizetype>(result.ptr - digits)));
+}
+
+}  // namespace
+
+SectorStatusText::SectorStatusText() {
+    for (QString& buffer : buffers_) buffer.reserve(kStatusCapacity);
+}
+
+const QString& SectorStatusText::Format(int64_t sector, int64_t lastSector, double rate) {
+    QString& text = buffers_[next_];
+    next_ = 1 - next_;
+    text.resize(0);
+    text.append(QLatin1String("Sektor: "));
+    AppendDecimal(text, sector);
+    text.append(QLatin1String(" von "));
+    AppendDecimal(text, lastSector);
+    text.append(QLatin1String(".   Transferrate (Karte): "));
+    const double whole = std::trunc(rate);
+    // A whole number below 10^15 is plain digits in the general format too.
+    if (std::fabs(whole) < 1e15)
+        AppendDecimal(text, static_cast<int64_t>(whole));
+    else
+        text.append(QLatin1String(FloatToStr(whole)));
+    text.append(QLatin1String(" kByte/s"));
+    return text;
+}
+
+}  // namespace gpscard

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace gpscard {
+
+// Status texts of "Image erstellen", in the order a run shows them.
+extern const QString kImagePreparingText;
+extern const QString kImageAskingNameText;
+extern const QString kImageStartingText;
+extern const QString kImageSucceededText;
+// Texts that end a run early.
+extern const QString kImageNoDataText;
+extern const QString kImageNoNameText;
+extern const QString kImageWriteFailedText;
+
+// The end text of a run in which `count` sectors could not be read and were
+// written as zeros.
+QString ImageUnreadableSectorsText(int64_t count);
+
+// The image path for a name chosen in the dialog: ".img" is always appended,
+// also to a name that already ends in it.
+QString ImageFilePath(const QString& chosenName);
+
+// Bytes of the last sector that go into the image: bytes 0 through the
+// segment end, none below 0, at most the whole sector.
+int LastSectorByteCount(int32_t segmentEnd);
+
+// The card rate after one sector read took `elapsedMs`: 512 bytes over that
+// time, in kByte/s. A read too quick to measure keeps the previous rate.
+void UpdateCardRate(uint32_t elapsedMs, double& rate);
+
+// Builds the per-sector status text. Two buffers take turns: while the
+// status line still shares the text handed out last, the other one is free
+// to be rewritten in place, so a run over many sectors allocates nothing.
+class SectorStatusText {
+public:
+    SectorStatusText();
+    // "Sektor: n von last.   Transferrate (Karte): r kByte/s", the rate cut
+    // toward zero to a whole number.
+    const QString& Format(int64_t sector, int64_t lastSector, double rate);
+
+private:
+    QString buffers_[2];
+    int next_ = 0;
+};
+
+}  // namespace gpscard

@@ -1,0 +1,17 @@
+#include "tools/toc_listing.h"
+
+#include "platform/core/number_text.h"
+
+namespace gpscard {
+
+const QString kTocListingReadingText = QStringLiteral("TOC Einträge werden gelesen.");
+const QString kTocListingSavedText = QStringLiteral("TOC Einträge wurden gespeichert.");
+
+QString TocListingFileName(uint32_t tickCount) {
+    return QStringLiteral("TOC_") + QString::fromLatin1(UIntToStr(tickCount)) +
+           QStringLiteral(".txt");
+}
+
+QByteArray TocListingBlockHeader(int64_t entry) { return "TOC-Eintrag: " + IntToStr(entry); }
+
+}  // namespace gpscard

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "support/form_fixture.h"
+
+// The form set up for "Image erstellen", with doubles that watch it work.
+namespace gpscard::testing {
+
+inline const QString kSucceeded = QStringLiteral("Imageerstellung wurde erfolgreich beendet.");
+inline const QString kStarting = QStringLiteral("Imageerstellung wird gestartet.");
+
+inline QString SectorText(int n, int last, int rate) {
+    return QStringLiteral("Sektor: %1 von %2.   Transferrate (Karte): %3 kByte/s")
+        .arg(n)
+        .arg(last)
+        .arg(rate);
+}
+
+// The real reader, noting the status line at every read and failing the
+// sectors it is told to (after scribbling over part of the buffer, as a
+// short read may).
+class WatchingReader : public RawDeviceReader {
+public:
+    TForm1* form = nullptr;
+    std::set<int32_t> failing;
+    std::vector<std::pair<int32_t, QString>> reads;
+
+    bool ReadSector(const QString& device, int32_t n, uint8_t* buffer) override {
+        if (form) reads.emplace_back(n, form->StatusBar1.SimpleText());
+        if (failing.count(n)) {
+            std::memset(buffer, 0xAB, 100);
+            return false;
+        }
+        return RawDeviceReader::ReadSector(device, n, buffer);
+    }
+};
+
+// Notes the status line while the save dialog is open.
+class WatchingDialogs : public FakeDialogs {
+public:
+    TForm1* form = nullptr;
+    QStringList statusWhileAsking;
+
+    std::optional<QString> GetSaveFileName(QWidget* parent, const QString& title,
+                                           const QString& filter) override {
+        statusWhileAsking << form->StatusBar1.SimpleText();
+        return FakeDialogs::GetSaveFileName(parent, title, filter);
+    }
+};
+
+class ImageCreationTest : public FormTest {
+protected:
+    TForm1& WatchedForm() {
+        form = std::make_unique<TForm1>(
+            FormServices{&watchingDialogs, &errors, &ticks, &drives, &reader});
+        reader.form = form.get();
+        watchingDialogs.form = form.get();
+        return *form;
+    }
+    void Answer(const QString& name) { dialogs.answers.push_back(dir.filePath(name)); }
+
+    WatchingReader reader;
+    WatchingDialogs watchingDialogs;
+};
+
+}  // namespace gpscard::testing

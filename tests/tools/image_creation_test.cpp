@@ -1,0 +1,96 @@
+#include "tools/image_creation.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace gpscard {
+namespace {
+
+TEST(ImageCreationRules, ImageNameAlwaysGetsTheExtension) {
+    EXPECT_EQ(ImageFilePath("karte"), "karte.img");
+    EXPECT_EQ(ImageFilePath("karte.img"), "karte.img.img");
+    EXPECT_EQ(ImageFilePath("/tmp/a b/Karte.IMG"), "/tmp/a b/Karte.IMG.img");
+}
+
+TEST(ImageCreationRules, LastSectorTakesBytesUpToTheSegmentEnd) {
+    const struct {
+        int32_t segmentEnd;
+        int bytes;
+    } cases[] = {
+        {std::numeric_limits<int32_t>::min(), 0},
+        {-2, 0},
+        {-1, 0},
+        {0, 1},
+        {298, 299},
+        {510, 511},
+        {511, 512},
+        {512, 512},
+        {std::numeric_limits<int32_t>::max(), 512},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LastSectorByteCount(c.segmentEnd), c.bytes) << c.segmentEnd;
+}
+
+TEST(ImageCreationRules, CardRateIsOneSectorOverItsReadTime) {
+    const struct {
+        uint32_t elapsedMs;
+        double rate;
+    } cases[] = {
+        {1, 500.0}, {2, 250.0}, {4, 125.0}, {1000, 0.5}, {3, 0.5 / 0.003},
+    };
+    for (const auto& c : cases) {
+        double rate = 7.0;
+        UpdateCardRate(c.elapsedMs, rate);
+        EXPECT_DOUBLE_EQ(rate, c.rate) << c.elapsedMs;
+    }
+    // Too quick to measure: the previous rate stands.
+    double rate = 7.0;
+    UpdateCardRate(0, rate);
+    EXPECT_EQ(rate, 7.0);
+}
+
+TEST(ImageCreationRules, SectorTextShowsTheWholeRate) {
+    const struct {
+        int64_t sector, last;
+        double rate;
+        const char* text;
+    } cases[] = {
+        {1, 41, 0.0, "Sektor: 1 von 41.   Transferrate (Karte): 0 kByte/s"},
+        {41, 41, 166.66, "Sektor: 41 von 41.   Transferrate (Karte): 166 kByte/s"},
+        {7, 9, 499.999, "Sektor: 7 von 9.   Transferrate (Karte): 499 kByte/s"},
+        {2147483647, 2147483647, 0.5,
+         "Sektor: 2147483647 von 2147483647.   Transferrate (Karte): 0 kByte/s"},
+        {3, 4, 1.5e15, "Sektor: 3 von 4.   Transferrate (Karte): 1.5E15 kByte/s"},
+    };
+    SectorStatusText status;
+    for (const auto& c : cases)
+        EXPECT_EQ(status.Format(c.sector, c.last, c.rate), QString::fromLatin1(c.text));
+}
+
+TEST(ImageCreationRules, SectorTextReusesItsBuffers) {
+    SectorStatusText status;
+    // Held as the status line holds it: the text handed out last stays shared.
+    QString shown = status.Format(1, 100000, 0.0);
+    const QChar* first = shown.constData();
+    shown = status.Format(2, 100000, 0.0);
+    const QChar* second = shown.constData();
+    ASSERT_NE(first, second);
+    for (int64_t n = 3; n <= 1000; ++n) {
+        shown = status.Format(n, 100000, n * 0.75);
+        ASSERT_EQ(shown.constData(), n % 2 ? first : second) << n;
+    }
+    EXPECT_EQ(shown, "Sektor: 1000 von 100000.   Transferrate (Karte): 750 kByte/s");
+}
+
+TEST(ImageCreationRules, UnreadableSectorsTextCountsThem) {
+    EXPECT_EQ(ImageUnreadableSectorsText(1),
+              "Imageerstellung beendet - 1 Sektoren konnten nicht gelesen werden und wurden mit "
+              "Nullen gefüllt.");
+    EXPECT_EQ(ImageUnreadableSectorsText(2147483648),
+              "Imageerstellung beendet - 2147483648 Sektoren konnten nicht gelesen werden und "
+              "wurden mit Nullen gefüllt.");
+}
+
+}  // namespace
+}  // namespace gpscard
