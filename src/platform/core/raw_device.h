@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 namespace gpscard {
 
@@ -25,6 +26,11 @@ public:
     // Sessions nest; the outermost EndSession closes everything.
     virtual void BeginSession() {}
     virtual void EndSession() {}
+
+    // Why a device could not be read for want of permission, the first time
+    // since the last call; nothing when there was no such failure. Lets the
+    // form say once per command why the card stays unreadable.
+    virtual std::optional<QString> TakeAccessProblem() { return std::nullopt; }
 };
 
 class RawDeviceReader : public DeviceReader {
