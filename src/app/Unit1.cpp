@@ -116,8 +116,13 @@ void TForm1::WireHandlers() {
 void TForm1::RunUserEvent(const std::function<void()>& action) {
     const bool outermost = eventDepth_ == 0;
     ++eventDepth_;
-    if (outermost && services_.device)
-        services_.device->BeginSession();
+    if (outermost) {
+        accessProblemsSilenced_ = false;
+        if (services_.device) {
+            services_.device->TakeAccessProblem();  // from reads outside any event
+            services_.device->BeginSession();
+        }
+    }
     try {
         action();
     } catch (const PlatformError& error) {
@@ -130,8 +135,13 @@ void TForm1::RunUserEvent(const std::function<void()>& action) {
     }
     --eventDepth_;
     if (outermost) {
-        if (services_.device)
+        if (services_.device) {
+            // Once per event, not per sector: why a device stayed unreadable.
+            const std::optional<QString> problem = services_.device->TakeAccessProblem();
+            if (problem && !accessProblemsSilenced_)
+                StatusBar1.SetSimpleText(*problem);
             services_.device->EndSession();
+        }
         refresher_.FlushNow();
     }
 }

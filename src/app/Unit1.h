@@ -40,6 +40,10 @@ public:
     void RunUserEvent(const std::function<void()>& action) override;
     // Pushes pending control state into the widgets now.
     void FlushUi();
+    // Keeps the status line free of device access problems for the rest of
+    // the current user event. The drive search calls it: it tries every
+    // drive, most of them unreadable, and reports nothing.
+    void SilenceAccessProblems() { accessProblemsSilenced_ = true; }
     const FormServices& Services() const { return services_; }
 
     // --- Handlers ---------------------------------------------------------
@@ -84,6 +88,7 @@ private:
     FormServices services_;
     UiRefresher refresher_;
     int eventDepth_ = 0;
+    bool accessProblemsSilenced_ = false;
 
 public:
     // --- Controls, in the order the window creates them -------------------

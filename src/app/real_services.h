@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/core/drive_list.h"
-#include "platform/core/raw_device.h"
 #include "platform/core/tick_count.h"
+#include "platform/dbus/udisks_device_reader.h"
 #include "platform/widgets/services.h"
 
 namespace gpscard {
@@ -17,7 +17,8 @@ private:
     MessageErrorBox errorBox_;
     SystemTickSource ticks_;
     SystemDriveLister drives_;
-    RawDeviceReader device_;
+    // Opens devices itself, or through udisks2 when the user may not.
+    UdisksDeviceReader device_;
 };
 
 }  // namespace gpscard

@@ -5,6 +5,7 @@
 namespace gpscard {
 
 void TForm1::Button11Click() {
+    SilenceAccessProblems();  // the search reports nothing, not even unreadable drives
     // The list stays the one built at start; it is only redrawn.
     DriveComboBox1.Redraw();
     State.FastReadLatch = false;

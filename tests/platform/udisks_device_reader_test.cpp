@@ -5,16 +5,16 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <array>
-#include <cerrno>
-#include <vector>
 
 #include "support/private_bus.h"
+#include "support/unprivileged_reader.h"
 
 namespace gpscard {
 namespace {
 
 using testing::FakeUdisksSetup;
 using testing::PrivateBus;
+using testing::UnprivilegedReader;
 using Sector = std::array<uint8_t, kSectorSize>;
 
 // A device node that exists for udisks2 only.
@@ -23,35 +23,6 @@ const QString kCard = QStringLiteral("/dev/gpscard-test-card");
 const QString kOpenCall = QStringLiteral(
     "OpenDevice mode=r flags=int:524288 auth.no_user_interaction=bool:false "
     "keys=auth.no_user_interaction,flags");
-
-// Tests run as root, who may open anything: this reader is refused every
-// device node it opens itself, as a normal user is, and checks every
-// descriptor it ends up with.
-class UnprivilegedReader : public UdisksDeviceReader {
-public:
-    using UdisksDeviceReader::UdisksDeviceReader;
-    int directOpens = 0;
-    std::vector<int> descriptors;
-
-protected:
-    int OpenDirectly(const QString& device) override {
-        ++directOpens;
-        if (device.startsWith(QStringLiteral("/dev/"))) {
-            errno = EACCES;
-            return -1;
-        }
-        return UdisksDeviceReader::OpenDirectly(device);
-    }
-    int OpenDevice(const QString& device) override {
-        const int fd = UdisksDeviceReader::OpenDevice(device);
-        if (fd >= 0) {
-            EXPECT_EQ(fcntl(fd, F_GETFL) & O_ACCMODE, O_RDONLY);
-            EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC);
-            descriptors.push_back(fd);
-        }
-        return fd;
-    }
-};
 
 class UdisksReaderTest : public ::testing::Test {
 protected:
