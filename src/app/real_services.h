@@ -3,6 +3,7 @@
 #include "platform/core/drive_list.h"
 #include "platform/core/tick_count.h"
 #include "platform/dbus/udisks_device_reader.h"
+#include "platform/dbus/udisks_drive_lister.h"
 #include "platform/widgets/services.h"
 
 namespace gpscard {
@@ -16,7 +17,7 @@ private:
     QtFileDialogs dialogs_;
     MessageErrorBox errorBox_;
     SystemTickSource ticks_;
-    SystemDriveLister drives_;
+    UdisksDriveLister drives_;
     // Opens devices itself, or through udisks2 when the user may not.
     UdisksDeviceReader device_;
 };

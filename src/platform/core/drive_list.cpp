@@ -44,7 +44,8 @@ DriveKind KindOfFixedName(const QString& name) {
 
 }  // namespace
 
-std::vector<DriveItem> ListBlockDrives(const QString& sysBlockDir, const QString& devDir) {
+std::vector<DriveItem> ListBlockDrives(const QString& sysBlockDir, const QString& devDir,
+                                       const CardVerdict& verdict) {
     QStringList names = QDir(sysBlockDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     std::sort(names.begin(), names.end());
 
@@ -57,7 +58,9 @@ std::vector<DriveItem> ListBlockDrives(const QString& sysBlockDir, const QString
 
         DriveItem item;
         item.devicePath = devDir + u'/' + name;
-        if (CanHoldCard(entryPath, name)) {
+        const std::optional<bool> known =
+            verdict && !IsCdRom(name) ? verdict(item.devicePath) : std::nullopt;
+        if (known ? *known : CanHoldCard(entryPath, name)) {
             item.kind = DriveKind::Removable;
             item.text = item.devicePath;
         } else {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace gpscard {
@@ -17,9 +19,16 @@ struct DriveItem {
     QString devicePath;  // "/dev/sdb", also for items whose text has a suffix
 };
 
-// Builds the items from a /sys/block tree, in name order.
+// Says whether the device at a path ("/dev/sdb") can hold a card, where
+// something knows better than /sys/block; nothing where it doesn't.
+using CardVerdict = std::function<std::optional<bool>(const QString& devicePath)>;
+
+// Builds the items from a /sys/block tree, in name order. Where `verdict`
+// gives an answer it decides which devices can hold a card (optical drives
+// never can); elsewhere the tree's attributes do.
 std::vector<DriveItem> ListBlockDrives(const QString& sysBlockDir = QStringLiteral("/sys/block"),
-                                       const QString& devDir = QStringLiteral("/dev"));
+                                       const QString& devDir = QStringLiteral("/dev"),
+                                       const CardVerdict& verdict = {});
 
 // Index of the item of the whole-disk device that holds `path` (a partition
 // counts as its disk); -1 when none does.

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "platform/core/drive_list.h"
+#include "platform/dbus/udisks_client.h"
+
+namespace gpscard {
+
+// True for a drive that udisks2 calls removable or finds on USB or an SD/MMC
+// host: such a drive can hold a card.
+bool DriveCanHoldCard(const UdisksDriveFacts& drive);
+
+// The drive list of /sys/block, where the udisks2 service runs told by its
+// view of the drives which devices can hold a card; the item texts are the
+// same either way. Without the service, /sys/block alone decides.
+class UdisksDriveLister : public SystemDriveLister {
+public:
+    explicit UdisksDriveLister(QString busAddress = UdisksBusAddressFromEnvironment(),
+                               QString sysBlockDir = QStringLiteral("/sys/block"),
+                               QString devDir = QStringLiteral("/dev"));
+    std::vector<DriveItem> List() override;
+
+private:
+    UdisksClient udisks_;
+    QString sysBlockDir_;
+    QString devDir_;
+};
+
+}  // namespace gpscard
