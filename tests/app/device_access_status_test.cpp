@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "app/Unit1.h"
@@ -81,9 +82,12 @@ TEST_F(DeviceAccessStatusTest, MasterTocReadsACardThroughTheService) {
 }
 
 struct FailureCase {
+    const char* name;
     const char* answer;  // empty: no service on the bus
     const char* status;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class UnreadableCardTest : public DeviceAccessStatusTest,
                            public ::testing::WithParamInterface<FailureCase> {};
@@ -109,9 +113,11 @@ TEST_P(UnreadableCardTest, TheStatusLineSaysWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Answers, UnreadableCardTest,
     ::testing::Values(
-        FailureCase{"refuse", "Not authorized to perform operation (fake)"},
-        FailureCase{"dismiss", "The authentication dialog was dismissed (fake)"},
-        FailureCase{"", "Kein Lesezugriff auf /dev/gpscard-test-card - Berechtigung fehlt."}));
+        FailureCase{"Refused", "refuse", "Not authorized to perform operation (fake)"},
+        FailureCase{"PromptDismissed", "dismiss", "The authentication dialog was dismissed (fake)"},
+        FailureCase{"NoService", "",
+                    "Kein Lesezugriff auf /dev/gpscard-test-card - Berechtigung fehlt."}),
+    [](const ::testing::TestParamInfo<FailureCase>& c) { return std::string(c.param.name); });
 
 // A command that reads no device leaves the status line alone.
 TEST_F(DeviceAccessStatusTest, ACommandWithoutDeviceReadsSaysNothing) {
