@@ -87,8 +87,8 @@ private:
     }
 
     QDBusMessage ResolveDevice(const QDBusMessage& message) {
-        const QVariantMap spec = qdbus_cast<QVariantMap>(message.arguments().value(0));
-        const QString path = spec.value(QStringLiteral("path")).toString();
+        const QVariantMap byPath = qdbus_cast<QVariantMap>(message.arguments().value(0));
+        const QString path = byPath.value(QStringLiteral("path")).toString();
         Log(QStringLiteral("ResolveDevice path=") + path);
         QList<QDBusObjectPath> found;
         if (path == options_.device) found << QDBusObjectPath(kBlockPath);

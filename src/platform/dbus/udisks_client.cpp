@@ -112,10 +112,10 @@ public:
     }
 
     BlockLookup FindBlock(const QString& devicePath) {
-        const QVariantMap spec{{QStringLiteral("path"), devicePath}};
+        const QVariantMap byPath{{QStringLiteral("path"), devicePath}};
         const QDBusMessage reply =
             Call(kManagerPath, kManagerInterface, QStringLiteral("ResolveDevice"),
-                 {spec, QVariantMap()}, kQueryTimeoutMs);
+                 {byPath, QVariantMap()}, kQueryTimeoutMs);
         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
             const auto blocks = qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().constFirst());
             return {blocks.isEmpty() ? QString() : blocks.constFirst().path(), {}};
