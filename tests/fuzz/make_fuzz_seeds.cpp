@@ -1,0 +1,112 @@
+// Writes the seed corpora of the fuzz targets: OUT/jpeg/*.jpg and
+// OUT/card_commands/*.bin (card inputs as card_fuzz_input.h lays them out).
+
+#include <QDir>
+#include <QFile>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "card_fuzz_input.h"
+#include "fixtures/card_image_builder.h"
+#include "jpeg_seeds.h"
+
+namespace {
+
+using gpscard::fixtures::CardImageBuilder;
+using gpscard::fixtures::FixtureEntry;
+using gpscard::fuzz::CardFuzzInput;
+
+FixtureEntry Entry(const QByteArray& folder, const QByteArray& file, float north, float east,
+                   float altitude) {
+    FixtureEntry e;
+    e.folder = folder;
+    e.file = file;
+    e.date = {21, 6, 24};
+    e.hour = 14;
+    e.minute = 30;
+    e.second = 5;
+    e.north = north;
+    e.east = east;
+    e.altitude = altitude;
+    return e;
+}
+
+FixtureEntry Picture(const QByteArray& file, const QByteArray& jpeg, float north, float east) {
+    FixtureEntry e = Entry("BILDER", file, north, east, 519.5f);
+    e.content = jpeg;
+    return e;
+}
+
+struct CardSeed {
+    const char* name;
+    CardFuzzInput input;
+};
+
+std::vector<CardSeed> CardSeeds() {
+    const std::vector<gpscard::fuzz::JpegSeed> jpegs = gpscard::fuzz::MakeJpegSeeds();
+    const auto jpeg = [&](int i) { return jpegs[static_cast<size_t>(i) % jpegs.size()].bytes; };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+
+    CardImageBuilder walk;
+    walk.Label("FUZZKARTE")
+        .Add(Entry("INIT", "START", 48.1f, 11.5f, 500.0f))
+        .Add(Picture("IMG_1", jpeg(0), 48.137154f, 11.576124f))
+        .Add(Picture("IMG_2", jpeg(2), 48.2f, 11.6f))
+        .Add(Picture("IMG_3", jpeg(3), -33.9f, 18.4f))
+        .Add(Entry("TEXT", "NOTIZ", 48.3f, 11.7f, -3.7f));
+
+    CardImageBuilder odd;
+    FixtureEntry backwards = Entry("BILDER", "../x/\x01\xE4", nan, inf, nan);
+    backwards.startSector = 9;
+    backwards.endSector = 4;
+    backwards.endSegmentBytes = -7;
+    FixtureEntry wide = Entry("BILDER", "WIDE", -inf, 1e30f, 3e9f);
+    wide.startSector = -3;
+    wide.endSector = 2;
+    wide.endSegmentBytes = 600;
+    odd.EntryCount(40).Add(backwards).Add(wide).Add(Picture("P", jpeg(4), 0.0f, 0.0f));
+
+    CardImageBuilder empty;
+    empty.EntryCount(0).MinimumSectors(4);
+
+    CardImageBuilder single;
+    single.TruncateToUsed().Add(Picture("EINS", jpeg(1), 47.0f, 8.0f));
+
+    using F = gpscard::fuzz::CardFuzzFlag;
+    return {
+        {"walk_range", {0, 2, 2, 4, walk.Build()}},
+        {"walk_all_turned", {F::kAllElements | F::kFlip | F::kMirror, 3, 1, 5, walk.Build()}},
+        {"walk_drive", {F::kAllElements | F::kFromDrive | F::kSummerTime, 0, 1, 2, walk.Build()}},
+        {"odd_entries", {F::kAllElements | F::kFlip, 2, -1, 3, odd.Build()}},
+        {"empty_card", {F::kAllElements | F::kSlowReading, -1, 0, 0, empty.Build()}},
+        {"single_truncated", {F::kUniversalTime, 1, 1, 1, single.Build()}},
+    };
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+        return 2;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    if (!out.mkpath("jpeg") || !out.mkpath("card_commands")) return 1;
+    for (const gpscard::fuzz::JpegSeed& seed : gpscard::fuzz::MakeJpegSeeds())
+        if (!WriteFile(out.filePath("jpeg/" + seed.name), seed.bytes)) return 1;
+    for (const CardSeed& seed : CardSeeds()) {
+        const QString name = QString::fromLatin1(seed.name) + QStringLiteral(".bin");
+        if (!WriteFile(out.filePath("card_commands/" + name),
+                       gpscard::fuzz::EncodeCardFuzzInput(seed.input)))
+            return 1;
+    }
+    return 0;
+}

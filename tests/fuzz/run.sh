@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs each for SECONDS (default 60), starting
+# from its seed corpus and the inputs of earlier findings, copied into a
+# working corpus that is thrown away afterwards.
+#
+#   tests/fuzz/run.sh [SECONDS]
+#
+# GPSCARD_FUZZ_BUILD_DIR picks another build folder (default build/fuzz).
+# A finding's input is kept as build/fuzz/findings/<target>-crash-<sha1>;
+# add it to tests/fuzz/findings/<target>/ once it is fixed.
+set -euo pipefail
+GPSCARD_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+# shellcheck source=../../tools/setup.sh
+source "$GPSCARD_ROOT/tools/setup.sh"
+
+seconds=${1:-60}
+case $seconds in
+  '' | *[!0-9]*) echo "usage: $0 [SECONDS]" >&2; exit 2 ;;
+esac
+build=${GPSCARD_FUZZ_BUILD_DIR:-$GPSCARD_ROOT/build/fuzz}
+targets=(jpeg card_commands)
+
+gpscard_install_packages clang libclang-rt-14-dev cmake ninja-build qt6-base-dev \
+  libjpeg62-turbo-dev
+CC=clang CXX=clang++ cmake -S "$GPSCARD_ROOT" -B "$build" -G Ninja \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGPSCARD_BUILD_FUZZ=ON -DGPSCARD_SANITIZE=ON \
+  -DGPSCARD_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" --target gpscard_fuzzers -j "$(nproc)"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$build/findings"
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+failed=()
+for target in "${targets[@]}"; do
+  corpus=$work/$target
+  mkdir -p "$corpus"
+  cp "$build/tests/fuzz/seeds/$target/"* "$corpus/"
+  if [ -d "$GPSCARD_ROOT/tests/fuzz/findings/$target" ]; then
+    cp "$GPSCARD_ROOT/tests/fuzz/findings/$target/"* "$corpus/" 2>/dev/null || true
+  fi
+  echo "== fuzzing $target for ${seconds}s ($(ls "$corpus" | wc -l) seeds)"
+  # A hang is an input that runs for more than 10 s; 2 GB of memory for one
+  # input is a finding as well.
+  if ! "$build/tests/fuzz/gpscard_fuzz_$target" -max_total_time="$seconds" -timeout=10 \
+      -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="$build/findings/$target-" "$corpus" 2>"$work/$target.log"; then
+    failed+=("$target")
+    tail -n 60 "$work/$target.log"
+  else
+    grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|stat::average_exec_per_sec)' \
+      "$work/$target.log" || tail -n 5 "$work/$target.log"
+  fi
+done
+
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "Fuzzing found problems in: ${failed[*]} (inputs in $build/findings)" >&2
+  exit 1
+fi
+echo "Fuzzing found nothing."
