@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include <jerror.h>
 #include <jpeglib.h>
 
 #include "platform/core/platform_error.h"
@@ -17,6 +18,11 @@ namespace {
 
 constexpr int kGrayPaletteColours = 236;
 constexpr int kQuality = 90;
+// A header of a few bytes may claim up to 65500 x 65500 pixels, which libjpeg
+// would fill with gray at the cost of gigabytes and minutes. Pictures of more
+// than 2^24 pixels (4096 x 4096), far beyond any picture logger's camera, are
+// refused the way libjpeg refuses one past its own dimension limit.
+constexpr uint64_t kMaxPixels = uint64_t{1} << 24;
 
 // libjpeg's default error_exit ends the process, and a C++ exception must not
 // unwind through its C frames. A fatal error therefore longjmps back to
@@ -52,6 +58,12 @@ bool RunGuarded(ErrorManager& manager, void (*step)(void*), void* context) {
     if (setjmp(manager.jump) != 0) return false;
     step(context);
     return true;
+}
+
+// Raises a fatal error through libjpeg's own error path.
+void Fail(j_common_ptr info, int code) {
+    info->err->msg_code = code;
+    info->err->error_exit(info);
 }
 
 template <typename Step>
@@ -146,6 +158,8 @@ DecodedJpeg DecodeJpeg(const uint8_t* data, size_t size) {
         } else {
             info->out_color_space = JCS_RGB;
         }
+        if (uint64_t{info->image_width} * info->image_height > kMaxPixels)
+            Fail(reinterpret_cast<j_common_ptr>(info), JERR_IMAGE_TOO_BIG);
         jpeg_start_decompress(info);
     });
 
