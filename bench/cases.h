@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "harness.h"
+#include "inputs.h"
+
+namespace gpscard::bench {
+
+struct BenchConfig {
+    Inputs inputs;
+    QString workDir;  // each case works in a fresh folder below it
+    QString device;   // what "Image erstellen" reads; the pictures card when empty
+    QString self;     // this program, for the cases measured in a child process
+    int repeats = 5;
+};
+
+// A fresh, empty folder below the work folder, made the current directory
+// while it lives (the form writes its files there); removed afterwards.
+class CaseFolder {
+public:
+    CaseFolder(const BenchConfig& config, const QString& name);
+    ~CaseFolder();
+    CaseFolder(const CaseFolder&) = delete;
+    CaseFolder& operator=(const CaseFolder&) = delete;
+    QString Path(const QString& file) const;
+    // Removes the files of the folder matching a wildcard pattern.
+    void Remove(const QString& pattern) const;
+    QStringList Files(const QString& pattern) const;
+
+private:
+    QString path_;
+    QString previous_;
+};
+
+std::vector<ResultLine> PictureExtractionCase(const BenchConfig& config);
+std::vector<ResultLine> ImageCreationCase(const BenchConfig& config);
+std::vector<ResultLine> ImageLoadCase(const BenchConfig& config);
+std::vector<ResultLine> GpsExportCase(const BenchConfig& config);
+std::vector<ResultLine> TocListingCase(const BenchConfig& config);
+std::vector<ResultLine> OrientationCase(const BenchConfig& config);
+std::vector<ResultLine> BrowserStepCase(const BenchConfig& config);
+
+// The child-process halves of ImageLoadCase: one "Image laden", or the
+// floor's one read, of `path`; print their time and memory on stdout.
+int ProbeImageLoad(const QString& path);
+int ProbeOneRead(const QString& path);
+
+}  // namespace gpscard::bench

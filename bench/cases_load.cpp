@@ -1,0 +1,95 @@
+// "Image laden": each run in a child process of its own, so that its time
+// includes what a first load costs and its peak memory can be measured.
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <cstdio>
+
+#include "bench_form.h"
+#include "cases.h"
+#include "floors.h"
+
+namespace gpscard::bench {
+namespace {
+
+constexpr double kMiB = 1024.0 * 1024.0;
+
+// A field of /proc/self/status in KiB ("VmRSS", "VmHWM"); -1 when missing.
+int64_t StatusKiB(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text)) return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ')[0].toLongLong();
+    return -1;
+}
+
+// Starts a new peak from the present resident size; false where the kernel
+// can't.
+bool ResetPeakMemory() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+struct ProbeResult {
+    double ms = 0;
+    double peakMiB = 0;  // above the resident size before the event
+};
+
+ProbeResult RunProbe(const BenchConfig& config, const QString& mode, const QString& path) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(config.self, {mode, path});
+    if (!child.waitForFinished(300'000) || child.exitStatus() != QProcess::NormalExit ||
+        child.exitCode() != 0)
+        throw BenchError(QStringLiteral("%1 child failed").arg(mode));
+    const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+    if (fields.size() != 2) throw BenchError(QStringLiteral("%1 child said nothing").arg(mode));
+    return {fields[0].toDouble(), fields[1].toDouble() / 1024.0};
+}
+
+void PrintProbe(double ms, int64_t beforeKiB) {
+    const int64_t peakKiB = StatusKiB("VmHWM");
+    std::printf("%.3f %lld\n", ms, static_cast<long long>(peakKiB - beforeKiB));
+}
+
+}  // namespace
+
+int ProbeImageLoad(const QString& path) {
+    BenchForm bench;
+    const int64_t before = StatusKiB("VmRSS");
+    if (!ResetPeakMemory()) return 2;
+    const double ms = MillisecondsOf([&] { bench.LoadImage(path); });
+    if (bench.form().State.CardImage.size() != QFileInfo(path).size()) return 3;
+    PrintProbe(ms, before);
+    return 0;
+}
+
+int ProbeOneRead(const QString& path) {
+    const int64_t before = StatusKiB("VmRSS");
+    if (!ResetPeakMemory()) return 2;
+    int64_t got = 0;
+    const double ms = MillisecondsOf([&] { got = ReadFileWithOneRead(path); });
+    if (got != QFileInfo(path).size()) return 3;
+    PrintProbe(ms, before);
+    return 0;
+}
+
+std::vector<ResultLine> ImageLoadCase(const BenchConfig& config) {
+    const QString image = config.inputs.LargeImage();
+    std::vector<double> floorMs, oursMs, peaks;
+    for (int i = 0; i < config.repeats; ++i) {
+        floorMs.push_back(RunProbe(config, QStringLiteral("probe-read"), image).ms);
+        const ProbeResult ours = RunProbe(config, QStringLiteral("probe-load"), image);
+        oursMs.push_back(ours.ms);
+        peaks.push_back(ours.peakMiB);
+    }
+    const Medians medians{Median(floorMs), Median(oursMs)};
+    const double imageMiB = static_cast<double>(QFileInfo(image).size()) / kMiB;
+    return {RatioLine(QStringLiteral("Image laden, 1 GiB"), medians, 1.2),
+            MemoryLine(QStringLiteral("Image laden, 1 GiB: peak memory"),
+                       *std::max_element(peaks.begin(), peaks.end()), imageMiB, 64)};
+}
+
+}  // namespace gpscard::bench

@@ -1,0 +1,107 @@
+#include "harness.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+namespace gpscard::bench {
+
+BenchError::BenchError(const QString& what) : std::runtime_error(what.toStdString()) {}
+
+double MillisecondsOf(const std::function<void()>& run) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    const auto end = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+namespace {
+
+double TimeOnce(const Step& step) {
+    if (step.prepare) step.prepare();
+    const double ms = MillisecondsOf(step.run);
+    if (step.check) step.check();
+    return ms;
+}
+
+QString Ms(double ms) { return QString::number(ms, 'f', ms < 10 ? 2 : 1) + QStringLiteral(" ms"); }
+
+QString MiB(double mib) { return QString::number(mib, 'f', 0) + QStringLiteral(" MiB"); }
+
+}  // namespace
+
+Medians MeasurePair(int repeats, const Step& floor, const Step& ours) {
+    std::vector<double> floorMs, oursMs;
+    for (int i = 0; i < repeats; ++i) {
+        floorMs.push_back(TimeOnce(floor));
+        oursMs.push_back(TimeOnce(ours));
+    }
+    return {Median(floorMs), Median(oursMs)};
+}
+
+ResultLine RatioLine(const QString& name, const Medians& medians, double goal) {
+    const double ratio = medians.floorMs > 0 ? medians.oursMs / medians.floorMs : 0;
+    return {name,
+            Ms(medians.oursMs),
+            Ms(medians.floorMs),
+            QString::number(ratio, 'f', 2),
+            QStringLiteral("<= %1").arg(goal, 0, 'f', 1),
+            medians.floorMs > 0 && ratio <= goal,
+            {}};
+}
+
+ResultLine GrowthLine(const QString& name, double oursMs, double referenceMs, double goal) {
+    const double ratio = referenceMs > 0 ? oursMs / referenceMs : 0;
+    return {name,
+            Ms(oursMs),
+            Ms(referenceMs),
+            QString::number(ratio, 'f', 2),
+            QStringLiteral("<= %1").arg(goal, 0, 'f', 1),
+            referenceMs > 0 && ratio <= goal,
+            {}};
+}
+
+ResultLine MemoryLine(const QString& name, double peakMiB, double imageMiB, double allowanceMiB) {
+    const double over = peakMiB - imageMiB;
+    return {name,
+            MiB(peakMiB),
+            MiB(imageMiB),
+            (over < 0 ? QString() : QStringLiteral("+")) + MiB(over),
+            QStringLiteral("<= +%1").arg(allowanceMiB, 0, 'f', 0),
+            over <= allowanceMiB,
+            {}};
+}
+
+ResultLine ErrorLine(const QString& name, const QString& error) {
+    ResultLine line;
+    line.name = name;
+    line.error = error;
+    return line;
+}
+
+void PrintHeader() {
+    std::printf("%-44s %12s %12s %7s %8s  %s\n", "case", "ours", "floor", "ratio", "goal",
+                "result");
+    std::fflush(stdout);
+}
+
+void PrintLine(const ResultLine& line) {
+    if (!line.error.isEmpty()) {
+        std::printf("%-44s %12s %12s %7s %8s  ERROR: %s\n", qPrintable(line.name), "-", "-", "-",
+                    "-", qPrintable(line.error));
+    } else {
+        std::printf("%-44s %12s %12s %7s %8s  %s\n", qPrintable(line.name), qPrintable(line.ours),
+                    qPrintable(line.floor), qPrintable(line.ratio), qPrintable(line.goal),
+                    line.pass ? "PASS" : "MISS");
+    }
+    std::fflush(stdout);
+}
+
+}  // namespace gpscard::bench

@@ -1,0 +1,170 @@
+#include "inputs.h"
+
+#include <QFile>
+#include <cmath>
+#include <cstdio>
+
+#include "fixtures/card_image_builder.h"
+#include "harness.h"
+#include "pictures/bitmap.h"
+#include "pictures/jpeg_codec.h"
+
+namespace gpscard::bench {
+
+using fixtures::CardImageBuilder;
+using fixtures::FixtureEntry;
+
+QString Inputs::PicturesCard() const { return dir + QStringLiteral("/pictures_256m.img"); }
+QString Inputs::GpsCard(int entries) const {
+    return dir + QStringLiteral("/gps_%1.img").arg(entries);
+}
+QString Inputs::LargeImage() const { return dir + QStringLiteral("/large_1g.img"); }
+QString Inputs::Photo(bool progressive) const {
+    return dir + (progressive ? QStringLiteral("/photo_progressive.jpg")
+                              : QStringLiteral("/photo_baseline.jpg"));
+}
+QString Inputs::BrowserCard() const { return dir + QStringLiteral("/browser_640.img"); }
+QString Inputs::BrowserPicture() const { return dir + QStringLiteral("/browser_640.jpg"); }
+
+namespace {
+
+// xorshift32: cheap, reproducible bytes.
+struct Noise {
+    uint32_t state;
+    uint32_t Next() {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    }
+};
+
+QByteArray NoiseBytes(qsizetype size, uint32_t seed) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    Noise noise{seed | 1};
+    for (qsizetype i = 0; i < size; ++i) bytes[i] = static_cast<char>(noise.Next() >> 24);
+    return bytes;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes) != bytes.size() || !file.flush())
+        throw BenchError(QStringLiteral("cannot write ") + path);
+}
+
+void WriteCard(const CardImageBuilder& builder, const QString& path) {
+    if (!builder.WriteTo(path)) throw BenchError(QStringLiteral("cannot write ") + path);
+    std::printf("  %s (%lld bytes)\n", qPrintable(path),
+                static_cast<long long>(QFile(path).size()));
+}
+
+FixtureEntry PictureEntry(int i, QByteArray content) {
+    FixtureEntry entry;
+    entry.folder = "BILDER";
+    entry.file = QStringLiteral("P%1").arg(i, 5, 10, QLatin1Char('0')).toLatin1();
+    entry.date = {21, 6, 24};
+    entry.hour = static_cast<uint8_t>(8 + i / 3600 % 12);
+    entry.minute = static_cast<uint8_t>(i / 60 % 60);
+    entry.second = static_cast<uint8_t>(i % 60);
+    entry.north = 47.5f + static_cast<float>(i) * 1e-4f;
+    entry.east = 11.25f + static_cast<float>(i) * 2e-4f;
+    entry.altitude = 500.0f + static_cast<float>(i % 200) * 0.7f;
+    entry.content = std::move(content);
+    return entry;
+}
+
+void MakePicturesCard(const Inputs& inputs) {
+    CardImageBuilder builder;
+    // Whole sectors, so that a loop device shows the last one too.
+    builder.Label("BENCH256");
+    for (int i = 1; i <= kPictureCount; ++i)
+        builder.Add(PictureEntry(i, NoiseBytes(kPictureBytes, static_cast<uint32_t>(i))));
+    WriteCard(builder, inputs.PicturesCard());
+}
+
+void MakeGpsCard(const Inputs& inputs, int entries) {
+    CardImageBuilder builder;
+    builder.Label("BENCHGPS");
+    for (int i = 1; i <= entries; ++i) {
+        FixtureEntry entry = PictureEntry(i, {});
+        entry.content.reset();
+        entry.startSector = 4000 + 2 * i;
+        entry.endSector = 4001 + 2 * i;
+        entry.endSegmentBytes = 300;
+        builder.Add(std::move(entry));
+    }
+    WriteCard(builder, inputs.GpsCard(entries));
+}
+
+void MakeLargeImage(const Inputs& inputs) {
+    CardImageBuilder builder;
+    builder.Label("BENCH1G");
+    for (int i = 1; i <= 16; ++i) builder.Add(PictureEntry(i, NoiseBytes(100'000, i)));
+    builder.MinimumSectors(static_cast<int32_t>(kLargeImageBytes / fixtures::kSectorSize));
+    builder.FillByte(0x5a);
+    WriteCard(builder, inputs.LargeImage());
+}
+
+void MakeBrowserCard(const Inputs& inputs) {
+    CardImageBuilder builder;
+    builder.Label("BENCH640").TruncateToUsed();
+    QByteArray first;
+    for (int i = 1; i <= kBrowserEntries; ++i) {
+        QByteArray picture =
+            SyntheticPhoto(kBrowserWidth, kBrowserHeight, false, static_cast<uint32_t>(i));
+        if (first.isEmpty()) first = picture;
+        builder.Add(PictureEntry(i, std::move(picture)));
+    }
+    WriteFile(inputs.BrowserPicture(), first);
+    WriteCard(builder, inputs.BrowserCard());
+}
+
+}  // namespace
+
+QByteArray SyntheticPhoto(int width, int height, bool progressive, uint32_t seed) {
+    Bitmap bitmap = MakeBitmap(width, height, 24);
+    Noise noise{seed * 2654435761u | 1};
+    const double cx = width * 0.6, cy = height * 0.4, radius = height * 0.25;
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = bitmap.Row(y);
+        for (int x = 0; x < width; ++x) {
+            const double sky = 1.0 - static_cast<double>(y) / height;
+            const bool inDisc = std::hypot(x - cx, y - cy) < radius;
+            const bool ground = y > height * 0.65 + 20 * std::sin(x * 0.01);
+            const int grain = static_cast<int>(noise.Next() >> 28) - 8;
+            int r = static_cast<int>(60 + 120 * sky), g = static_cast<int>(90 + 110 * sky),
+                b = static_cast<int>(140 + 100 * sky);
+            if (ground) r = 70 + (x * 7 + y * 3) % 40, g = 110 + (x * 5) % 30, b = 50;
+            if (inDisc) r = 230, g = 200, b = 60;
+            row[3 * x] = static_cast<uint8_t>(std::clamp(r + grain, 0, 255));
+            row[3 * x + 1] = static_cast<uint8_t>(std::clamp(g + grain, 0, 255));
+            row[3 * x + 2] = static_cast<uint8_t>(std::clamp(b + grain, 0, 255));
+        }
+    }
+    return EncodeJpegRgb(bitmap, progressive);
+}
+
+QByteArray ReadWholeFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw BenchError(QStringLiteral("cannot read ") + path);
+    return file.readAll();
+}
+
+void MakeInputs(const Inputs& inputs) {
+    std::printf("making inputs in %s\n", qPrintable(inputs.dir));
+    MakePicturesCard(inputs);
+    MakeGpsCard(inputs, kGpsSmallEntries);
+    MakeGpsCard(inputs, kGpsLargeEntries);
+    MakeLargeImage(inputs);
+    for (bool progressive : {false, true}) {
+        WriteFile(inputs.Photo(progressive),
+                  SyntheticPhoto(kPhotoWidth, kPhotoHeight, progressive, 7));
+        std::printf("  %s (%lld bytes)\n", qPrintable(inputs.Photo(progressive)),
+                    static_cast<long long>(QFile(inputs.Photo(progressive)).size()));
+    }
+    MakeBrowserCard(inputs);
+    std::fflush(stdout);
+}
+
+}  // namespace gpscard::bench

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+namespace gpscard::bench {
+
+// Sizes of the inputs, as the cases name them.
+constexpr int kPictureCount = 1024;
+// 256 KiB less a little, so that every picture ends inside its last sector.
+constexpr int kPictureBytes = 256 * 1024 - 77;
+constexpr int kGpsSmallEntries = 10'000;
+constexpr int kGpsLargeEntries = 20'000;
+constexpr int64_t kLargeImageBytes = int64_t{1} << 30;
+constexpr int kPhotoWidth = 2592, kPhotoHeight = 1944;
+constexpr int kBrowserWidth = 640, kBrowserHeight = 480;
+constexpr int kBrowserEntries = 40;
+
+// The files the cases read, all made at run time by MakeInputs in one
+// folder, none kept in the repository.
+struct Inputs {
+    QString dir;
+
+    QString PicturesCard() const;  // kPictureCount pictures of kPictureBytes
+    QString GpsCard(int entries) const;
+    QString LargeImage() const;  // kLargeImageBytes long
+    QString Photo(bool progressive) const;
+    QString BrowserCard() const;  // kBrowserEntries pictures of the browser size
+    QString BrowserPicture() const;
+};
+
+// Writes every input; prints what it made. Throws BenchError on failure.
+void MakeInputs(const Inputs& inputs);
+
+// A synthetic photograph: smooth shading, edges and fine noise, so that it
+// compresses as a real picture does. Encoded at quality 90.
+QByteArray SyntheticPhoto(int width, int height, bool progressive, uint32_t seed);
+
+QByteArray ReadWholeFile(const QString& path);
+
+}  // namespace gpscard::bench
