@@ -177,10 +177,15 @@ bool TForm1::ReadSourceSector(int32_t n, uint8_t* buffer) {
 
 namespace {
 
-void EnterFolderOf(const QString& path) {
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!folder.isEmpty())
-        QDir::setCurrent(folder);
+// A confirmed choice becomes absolute, and its folder the current directory.
+std::optional<QString> TakeChoice(std::optional<QString> path, TFileDialog& dialog) {
+    if (path && !path->isEmpty()) {
+        const QFileInfo chosen(*path);
+        *path = chosen.absoluteFilePath();
+        dialog.FileName = *path;
+        QDir::setCurrent(chosen.absolutePath());
+    }
+    return path;
 }
 
 }  // namespace
@@ -188,25 +193,13 @@ void EnterFolderOf(const QString& path) {
 std::optional<QString> TForm1::ExecuteOpenDialog(TFileDialog& dialog) {
     if (!services_.dialogs)
         return std::nullopt;
-    std::optional<QString> path = services_.dialogs->GetOpenFileName(this, dialog.Title, dialog.Filter);
-    if (path && !path->isEmpty()) {
-        *path = QFileInfo(*path).absoluteFilePath();
-        dialog.FileName = *path;
-        EnterFolderOf(*path);
-    }
-    return path;
+    return TakeChoice(services_.dialogs->GetOpenFileName(this, dialog.Title, dialog.Filter), dialog);
 }
 
 std::optional<QString> TForm1::ExecuteSaveDialog(TFileDialog& dialog) {
     if (!services_.dialogs)
         return std::nullopt;
-    std::optional<QString> path = services_.dialogs->GetSaveFileName(this, dialog.Title, dialog.Filter);
-    if (path && !path->isEmpty()) {
-        *path = QFileInfo(*path).absoluteFilePath();
-        dialog.FileName = *path;
-        EnterFolderOf(*path);
-    }
-    return path;
+    return TakeChoice(services_.dialogs->GetSaveFileName(this, dialog.Title, dialog.Filter), dialog);
 }
 
 }  // namespace gpscard
