@@ -1,6 +1,9 @@
 #include "platform/core/raw_device.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 #include <QFile>
@@ -33,6 +36,16 @@ void CloseDescriptor(int fd) {
     if (fd >= 0) ::close(fd);
 }
 
+std::optional<int64_t> DescriptorSize(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return std::nullopt;
+    if (S_ISREG(info.st_mode)) return int64_t{info.st_size};
+    uint64_t bytes = 0;
+    if (S_ISBLK(info.st_mode) && ::ioctl(fd, BLKGETSIZE64, &bytes) == 0)
+        return static_cast<int64_t>(bytes);
+    return std::nullopt;
+}
+
 }  // namespace
 
 RawDeviceReader::~RawDeviceReader() { CloseAll(); }
@@ -59,6 +72,20 @@ bool RawDeviceReader::ReadSector(const QString& device, int32_t n, uint8_t* buff
     auto it = open_.find(device);
     if (it == open_.end()) it = open_.insert(device, OpenDevice(device));
     return it.value() >= 0 && ReadFullSector(it.value(), n, buffer);
+}
+
+std::optional<int64_t> RawDeviceReader::DeviceSize(const QString& device) {
+    if (sessionDepth_ == 0) {
+        const int fd = OpenDevice(device);
+        if (fd < 0) return std::nullopt;
+        const std::optional<int64_t> size = DescriptorSize(fd);
+        CloseDescriptor(fd);
+        return size;
+    }
+    auto it = open_.find(device);
+    if (it == open_.end()) it = open_.insert(device, OpenDevice(device));
+    if (it.value() < 0) return std::nullopt;
+    return DescriptorSize(it.value());
 }
 
 void RawDeviceReader::BeginSession() { ++sessionDepth_; }

@@ -27,6 +27,14 @@ public:
     virtual void BeginSession() {}
     virtual void EndSession() {}
 
+    // The device's size in bytes, told without reading it: the length of a
+    // regular file, the capacity of a block device; nothing when it can't be
+    // told. Lets loops over a damaged card's tables stop at the card's end.
+    virtual std::optional<int64_t> DeviceSize(const QString& device) {
+        (void)device;
+        return std::nullopt;
+    }
+
     // Why a device could not be read for want of permission, the first time
     // since the last call; nothing when there was no such failure. Lets the
     // form say once per command why the card stays unreadable.
@@ -37,6 +45,7 @@ class RawDeviceReader : public DeviceReader {
 public:
     ~RawDeviceReader() override;
     bool ReadSector(const QString& device, int32_t n, uint8_t* buffer) override;
+    std::optional<int64_t> DeviceSize(const QString& device) override;
     void BeginSession() override;
     void EndSession() override;
 
