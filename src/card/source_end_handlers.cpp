@@ -1,0 +1,34 @@
+// Where the sector source ends, as the loops over entries and sectors see it.
+#include "app/Unit1.h"
+#include "card/source_end.h"
+#include "platform/core/raw_device.h"
+
+namespace gpscard {
+
+std::optional<int64_t> DriveByteCount(TForm1& form) {
+    DeviceReader* device = form.Services().device;
+    if (!device) return std::nullopt;
+    return device->DeviceSize(form.DriveComboBox1.Text());
+}
+
+std::optional<int64_t> SourceByteCount(TForm1& form) {
+    if (form.State.ImageMode) return int64_t{form.State.CardImage.size()};
+    return DriveByteCount(form);
+}
+
+EntryLoopEnd::EntryLoopEnd(TForm1& form) : sourceBytes_(SourceByteCount(form)) {}
+
+bool EntryLoopEnd::Reaches(int64_t n) {
+    if (stoppedAt_) return false;
+    if (sourceBytes_ && EntryPastEnd(n, *sourceBytes_)) {
+        stoppedAt_ = n;
+        return false;
+    }
+    return true;
+}
+
+void EntryLoopEnd::Report(TForm1& form) const {
+    if (stoppedAt_) form.StatusBar1.SetSimpleText(EntriesPastEndText(*stoppedAt_));
+}
+
+}  // namespace gpscard
