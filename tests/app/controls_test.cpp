@@ -3,12 +3,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QSlider>
 #include <QWidget>
 
 #include "platform/core/platform_error.h"
 #include "platform/widgets/controls.h"
+#include "platform/widgets/memo_view.h"
 
 namespace gpscard {
 namespace {
@@ -178,12 +178,12 @@ TEST_F(ControlsTest, MemoKeepsBytesCutsAtZeroAndShowsCp1252) {
     EXPECT_EQ(memo.Lines()[0], "Datentraegerbezeichnung: CARD");
     EXPECT_EQ(memo.Lines()[1], QByteArray("Position Nord 48\xB0"));
     refresher.FlushNow();
-    const auto* widget = static_cast<QPlainTextEdit*>(memo.widget());
-    EXPECT_EQ(widget->toPlainText(), "Datentraegerbezeichnung: CARD\nPosition Nord 48°");
+    const MemoView* widget = memo.view();
+    EXPECT_EQ(widget->Text(), "Datentraegerbezeichnung: CARD\nPosition Nord 48°");
     memo.Clear();
     memo.Add("neu");
     refresher.FlushNow();
-    EXPECT_EQ(widget->toPlainText(), "neu");
+    EXPECT_EQ(widget->Text(), "neu");
 }
 
 TEST_F(ControlsTest, MemoTakesManyLinesAndShowsThemAll) {
@@ -192,7 +192,7 @@ TEST_F(ControlsTest, MemoTakesManyLinesAndShowsThemAll) {
         memo.Add("Zeile");
     refresher.FlushNow();
     EXPECT_EQ(memo.Count(), 100000);
-    EXPECT_EQ(static_cast<QPlainTextEdit*>(memo.widget())->blockCount(), 100000);
+    EXPECT_EQ(memo.view()->LineCount(), 100000);
 }
 
 TEST_F(ControlsTest, EditTextSetByCodeAndByTheUser) {

@@ -6,15 +6,14 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
 
-#include "platform/core/ansi.h"
 #include "platform/core/platform_error.h"
+#include "platform/widgets/memo_view.h"
 
 namespace gpscard {
 namespace {
@@ -168,12 +167,9 @@ void TEdit::SyncWidget() {
 // ---------------------------------------------------------------- TMemo
 
 TMemo::TMemo(const ControlContext& context, const QByteArrayList& lines)
-    : TControl(context, new QPlainTextEdit(context.parent)),
-      text_(static_cast<QPlainTextEdit*>(widget())) {
-    text_->setReadOnly(true);
-    text_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    text_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    : TControl(context, new MemoView(context.parent)), view_(static_cast<MemoView*>(widget())) {
+    view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     for (const QByteArray& line : lines)
         Add(line);
     SyncWidget();
@@ -186,31 +182,16 @@ void TMemo::Add(const QByteArray& line) {
 }
 
 void TMemo::Clear() {
-    if (lines_.isEmpty() && shown_ == 0)
+    if (lines_.isEmpty() && view_->LineCount() == 0)
         return;
     lines_.clear();
-    shown_ = 0;
-    rebuild_ = true;
+    reset_ = true;
     MarkDirty();
 }
 
 void TMemo::SyncWidget() {
-    auto joined = [this](qsizetype from) {
-        QString text;
-        for (qsizetype i = from; i < lines_.size(); ++i) {
-            if (i > from)
-                text += u'\n';
-            text += FromAnsi(lines_[i]);
-        }
-        return text;
-    };
-    if (rebuild_) {
-        text_->setPlainText(joined(0));
-        rebuild_ = false;
-    } else if (shown_ < lines_.size()) {
-        text_->appendPlainText(joined(shown_));
-    }
-    shown_ = lines_.size();
+    view_->ShowLines(&lines_, lines_.size(), reset_);
+    reset_ = false;
 }
 
 // ---------------------------------------------------------------- TLabel

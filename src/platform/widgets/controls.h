@@ -15,7 +15,6 @@ class QWidget;
 class QPushButton;
 class QCheckBox;
 class QLineEdit;
-class QPlainTextEdit;
 class QLabel;
 class QSlider;
 class QProgressBar;
@@ -32,6 +31,7 @@ public:
 };
 
 class TControl;
+class MemoView;
 
 // Pushes model state into the widgets in batches: at most every ~50 ms while
 // a command runs, and once when it has ended. Commands never wait for it.
@@ -120,7 +120,8 @@ private:
 };
 
 // Keeps its lines in memory as the bytes the program wrote (CP1252), cut at
-// a line's first zero byte as the widget would show it.
+// a line's first zero byte as the widget would show it. The widget paints
+// straight from these lines, so a sync only tells it how many there are.
 class TMemo : public TControl {
 public:
     TMemo(const ControlContext& context, const QByteArrayList& lines);
@@ -129,12 +130,12 @@ public:
     const QByteArrayList& Lines() const { return lines_; }
     qsizetype Count() const { return lines_.size(); }
     void SyncWidget() override;
+    MemoView* view() const { return view_; }
 
 private:
-    QPlainTextEdit* text_;
+    MemoView* view_;
     QByteArrayList lines_;
-    qsizetype shown_ = 0;  // lines already in the widget
-    bool rebuild_ = true;
+    bool reset_ = true;  // the lines were replaced since the last sync
 };
 
 class TLabel : public TControl {
