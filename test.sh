@@ -8,6 +8,7 @@ GPSCARD_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$GPSCARD_ROOT/tools/setup.sh"
 
 gpscard_install_packages "${GPSCARD_PACKAGES[@]}" "${GPSCARD_TEST_PACKAGES[@]}"
+gpscard_ensure_german_locale
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 

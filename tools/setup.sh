@@ -10,7 +10,7 @@ GPSCARD_PACKAGES=(
 )
 GPSCARD_TEST_PACKAGES=(
   xvfb xdotool imagemagick libjpeg-turbo-progs gpsbabel
-  clang libclang-rt-14-dev dbus-daemon
+  clang libclang-rt-14-dev dbus-daemon locales
 )
 
 gpscard_missing_packages() {
@@ -46,4 +46,12 @@ gpscard_configure_and_build() {
   local dir=$1; shift
   cmake -S "$GPSCARD_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" -j "$(nproc)"
+}
+
+# A German locale, so that the tests see a decimal comma from LC_NUMERIC.
+gpscard_ensure_german_locale() {
+  locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' && return 0
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8 || echo "note: no de_DE locale; its tests skip" >&2
 }
