@@ -20,27 +20,20 @@ bool EntryPastEnd(int64_t n, int64_t sourceBytes) {
     return offset && *offset >= sourceBytes;
 }
 
-SourceSectors SectorsOnSource(int64_t first, int64_t last, std::optional<int64_t> sourceBytes) {
-    SourceSectors split;
-    if (last < first) {
-        split.held = {first, last};  // nothing asked for, nothing left out
-        return split;
-    }
-    int64_t end = last;
-    if (sourceBytes) {
-        // Sector n starts at byte (n - 1) * 512; the last one held starts before the end.
-        end = std::min(end, (std::max<int64_t>(*sourceBytes, 0) + kSectorSize - 1) / kSectorSize);
-    }
-    split.held = {std::max<int64_t>(first, 1), end};
-    if (first < 1) split.before = SectorSpan{first, std::min<int64_t>(last, 0)};
-    if (end < last) split.after = SectorSpan{std::max(end + 1, first), last};
-    return split;
+bool SectorOutside(int64_t n, std::optional<int64_t> sourceBytes) {
+    return n < 1 || (sourceBytes && (n - 1) * kSectorSize >= *sourceBytes);
+}
+
+std::optional<int64_t> SkippedSectors(int64_t k, int64_t first, int64_t last,
+                                      std::optional<int64_t> sourceBytes) {
+    if (k <= first || k > last) return std::nullopt;
+    if (k < 1) return std::min<int64_t>(last, 0);  // k - 1 lies before the start too
+    if (k - 1 >= 1 && SectorOutside(k - 1, sourceBytes)) return last;
+    return std::nullopt;
 }
 
 QString EntriesPastEndText(int64_t firstEntry) {
-    return QStringLiteral(
-               "Einträge ab %1 liegen hinter dem Ende des Quellmediums und wurden "
-               "nicht gelesen.")
+    return QStringLiteral("Einträge ab %1 liegen hinter dem Ende des Quellmediums - Lesen beendet.")
         .arg(firstEntry);
 }
 

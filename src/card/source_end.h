@@ -10,16 +10,18 @@ namespace gpscard {
 class TForm1;
 
 // Nothing past the end of the sector source is read, and nothing is made up
-// for it. A card that is no card can claim 2^31 - 1 entries or a picture of
-// 2^31 sectors; on a source of known length the loops stop where the source
-// ends instead of decoding zeros for hours:
-//  - a loop over entries stops at the first entry whose record starts at or
-//    past the end (every later entry lies further on);
-//  - a copy of sectors leaves out the sectors that lie wholly outside the
-//    source (numbered below 1, or starting at or past its end) and names
-//    them once.
-// A source the card could fill is read exactly as before: entries and
-// sectors within it, also partly readable ones, are all read.
+// for it. A file that is no card can claim 2^31 - 1 entries or a picture of
+// 2^31 sectors; decoding zeros for all of them would take hours and fill the
+// memory. On a source of known length (an image, a device whose size can be
+// told) the loops stop where the source ends:
+//  - a loop over entries reads the first entry whose record starts at or
+//    past the end, as it always did (it decodes as zeros), and stops there:
+//    every later entry lies further on;
+//  - a copy of sectors reads the first sector of a run that lies wholly
+//    outside the source (numbered below 1, or starting at or past its end),
+//    which reports it as unreadable as before, and leaves out the rest of
+//    the run with one line that names it.
+// Whatever the card can hold is read exactly as before.
 
 // Byte offset of TOC entry n's record in the card; nothing for n below 0,
 // which names no slot.
@@ -27,22 +29,17 @@ std::optional<int64_t> EntryRecordOffset(int64_t n);
 // Whether entry n's record starts at or past the end of `sourceBytes`.
 bool EntryPastEnd(int64_t n, int64_t sourceBytes);
 
-struct SectorSpan {
-    int64_t first = 1;
-    int64_t last = 0;
-    bool empty() const { return last < first; }
-    friend bool operator==(const SectorSpan&, const SectorSpan&) = default;
-};
-// The sectors first..last split by a source of `sourceBytes` (of unknown
-// length: every sector from 1 on counts as held): those it holds, and the
-// parts before its start and past its end, when there are any.
-struct SourceSectors {
-    SectorSpan held;
-    std::optional<SectorSpan> before, after;
-};
-SourceSectors SectorsOnSource(int64_t first, int64_t last, std::optional<int64_t> sourceBytes);
+// Whether sector n lies wholly outside a source of `sourceBytes` (of unknown
+// length: only below 1).
+bool SectorOutside(int64_t n, std::optional<int64_t> sourceBytes);
+// For sector k of a copy of first..last: when k and the sector before it
+// (also part of the copy) both lie outside the source on the same side, the
+// last sector of that outside run within the copy, which is to be left out
+// from k on; nothing when k is to be read.
+std::optional<int64_t> SkippedSectors(int64_t k, int64_t first, int64_t last,
+                                      std::optional<int64_t> sourceBytes);
 
-// "Einträge ab 9 liegen hinter dem Ende des Quellmediums und wurden nicht gelesen."
+// "Einträge ab 9 liegen hinter dem Ende des Quellmediums - Lesen beendet."
 QString EntriesPastEndText(int64_t firstEntry);
 // "Sektoren 5 bis 9 liegen außerhalb des Quellmediums und wurden nicht kopiert."
 // ("Sektor 5 liegt ..." for one sector), CP1252 for the report memo.
@@ -62,14 +59,17 @@ std::optional<int64_t> DriveByteCount(TForm1& form);
 class EntryLoopEnd {
 public:
     explicit EntryLoopEnd(TForm1& form);
-    // False for entry n once it lies wholly past the end; the loop then stops.
+    // Whether the loop goes on to entry n: false once an entry before it in
+    // the loop lay wholly past the end.
     bool Reaches(int64_t n);
-    // After the loop: the status text that says where it stopped, if it did.
+    // After the loop: the status text that says where it stopped, if it left
+    // entries out.
     void Report(TForm1& form) const;
 
 private:
     std::optional<int64_t> sourceBytes_;
-    std::optional<int64_t> stoppedAt_;
+    std::optional<int64_t> firstPastEnd_;
+    bool stopped_ = false;
 };
 
 }  // namespace gpscard

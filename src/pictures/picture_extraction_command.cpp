@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app/Unit1.h"
+#include "card/source_end.h"
 #include "pictures/picture_extent.h"
 #include "pictures/picture_names.h"
 #include "pictures/picture_orientation.h"
@@ -32,12 +33,19 @@ void WriteOrFail(OutputFile& file, const void* data, size_t size) {
 }
 
 // Copies sectors first..last into the file, the last one up to its last
-// byte index. An unreadable sector gives zeros and a report line.
+// byte index. An unreadable sector gives zeros and a report line; a run of
+// sectors outside the source is left out after its first.
 void CopySectors(TForm1& form, ExtractionRun& run, OutputFile& file, int32_t first, int32_t last,
                  int32_t lastByteIndex) {
     TickSource& ticks = *form.Services().ticks;
     const bool fromCard = !form.State.ImageMode;
+    const std::optional<int64_t> sourceBytes = SourceByteCount(form);
     for (int64_t k = first; k <= last; ++k) {
+        if (const std::optional<int64_t> skipTo = SkippedSectors(k, first, last, sourceBytes)) {
+            form.Memo1.Add(SectorsOutsideLine(k, *skipTo));
+            k = *skipTo;
+            continue;
+        }
         const auto n = static_cast<int32_t>(k);
         const uint32_t sectorStart = ticks.GetTickCount();
         if (!form.ReadSourceSector(n, run.sector.data())) {
@@ -109,7 +117,8 @@ void TForm1::Button4Click() {
 
     ExtractionRun run;
     TickSource& ticks = *Services().ticks;
-    for (int64_t current = range.first; current <= range.last; ++current) {
+    EntryLoopEnd end(*this);
+    for (int64_t current = range.first; current <= range.last && end.Reaches(current); ++current) {
         const uint32_t entryStart = ticks.GetTickCount();
         Button3.Click();
         if (State.CurrentEntry.FolderName == QByteArrayLiteral("BILDER"))
@@ -117,6 +126,7 @@ void TForm1::Button4Click() {
         Edit4.SetText(QString::fromLatin1(IntToStr(current + 1)));
     }
     ProgressBar1.SetPosition(0);
+    end.Report(*this);
 }
 
 }  // namespace gpscard

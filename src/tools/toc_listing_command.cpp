@@ -1,5 +1,6 @@
 // "TOC-Einträge lesen": lists a range of TOC entries and saves the listing.
 #include "app/Unit1.h"
+#include "card/source_end.h"
 #include "platform/core/number_text.h"
 #include "platform/core/output_file.h"
 #include "platform/core/tick_count.h"
@@ -16,8 +17,9 @@ void TForm1::Button6Click() {
 
     const ElementRangeResult range = ElementRange();
     Memo1.Clear();
+    EntryLoopEnd end(*this);
     // 64-bit so that the step past a last entry of 2^31 - 1 cannot wrap.
-    for (int64_t n = range.first; n <= range.last; ++n) {
+    for (int64_t n = range.first; n <= range.last && end.Reaches(n); ++n) {
         Memo1.Add(TocListingBlockHeader(n));
         Button3.Click();
         Edit4.SetText(QString::fromLatin1(IntToStr(n + 1)));
@@ -27,6 +29,7 @@ void TForm1::Button6Click() {
 
     WriteTextFile(TocListingFileName(Services().ticks->GetTickCount()), Memo1.Lines());
     StatusBar1.SetSimpleText(kTocListingSavedText);
+    end.Report(*this);
 }
 
 }  // namespace gpscard

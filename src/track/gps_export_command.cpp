@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "app/Unit1.h"
+#include "card/source_end.h"
 #include "platform/core/number_text.h"
 #include "platform/core/output_file.h"
 #include "platform/core/tick_count.h"
@@ -42,8 +43,9 @@ void TForm1::Button7Click() {
     State.trackPoints.Reset();
     State.trackBounds = TrackBounds::ExportStart();
 
+    EntryLoopEnd end(*this);
     // 64 bits, so that a last entry of INT32_MAX still ends the loop.
-    for (int64_t n = range.first; n <= range.last;) {
+    for (int64_t n = range.first; n <= range.last && end.Reaches(n);) {
         Button3.Click();  // decodes the entry named by Edit4, which holds n
         const TocEntry& entry = State.CurrentEntry;
         if (EntryGivesPoint(entry.FolderName, entry.East)) {
@@ -69,6 +71,7 @@ void TForm1::Button7Click() {
 
     DrawTrackPlot();
     ProgressBar1.SetPosition(0);
+    end.Report(*this);
 }
 
 }  // namespace gpscard

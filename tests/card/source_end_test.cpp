@@ -50,50 +50,42 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{-5, 0, false}, EntryCase{INT32_MAX, int64_t{1} << 40, false},
         EntryCase{INT32_MAX, int64_t{1} << 37, true}, EntryCase{1, 0, true}));
 
-struct SpanCase {
+struct SkipCase {
     const char* name;
-    int64_t first, last;
+    int64_t k, first, last;
     std::optional<int64_t> sourceBytes;
-    SectorSpan held;
-    std::optional<SectorSpan> before, after;
+    std::optional<int64_t> skipTo;
 };
 
-class SectorsOnSourceTest : public ::testing::TestWithParam<SpanCase> {};
+class SkippedSectorsTest : public ::testing::TestWithParam<SkipCase> {};
 
-TEST_P(SectorsOnSourceTest, SplitsAtBothEnds) {
-    const SpanCase c = GetParam();
-    const SourceSectors split = SectorsOnSource(c.first, c.last, c.sourceBytes);
-    EXPECT_EQ(split.held, c.held) << c.name;
-    EXPECT_EQ(split.before, c.before) << c.name;
-    EXPECT_EQ(split.after, c.after) << c.name;
+TEST_P(SkippedSectorsTest, FirstOfAnOutsideRunIsReadTheRestLeftOut) {
+    const SkipCase c = GetParam();
+    EXPECT_EQ(SkippedSectors(c.k, c.first, c.last, c.sourceBytes), c.skipTo) << c.name;
 }
 
 const int64_t kTenSectors = 10 * 512;
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, SectorsOnSourceTest,
+    Cases, SkippedSectorsTest,
     ::testing::Values(
-        SpanCase{"within", 3, 7, kTenSectors, {3, 7}, {}, {}},
-        SpanCase{"up to the last sector", 3, 10, kTenSectors, {3, 10}, {}, {}},
-        SpanCase{"a sector held in part counts as held", 3, 11, kTenSectors + 1, {3, 11}, {}, {}},
-        SpanCase{"past the end", 8, 12, kTenSectors, {8, 10}, {}, SectorSpan{11, 12}},
-        SpanCase{"wholly past the end", 20, 30, kTenSectors, {20, 10}, {}, SectorSpan{20, 30}},
-        SpanCase{
-            "absurd length", 5, INT32_MAX, kTenSectors, {5, 10}, {}, SectorSpan{11, INT32_MAX}},
-        SpanCase{"before the start", -3, 2, kTenSectors, {1, 2}, SectorSpan{-3, 0}, {}},
-        SpanCase{"wholly before the start",
-                 INT32_MIN,
-                 -1,
-                 kTenSectors,
-                 {1, -1},
-                 SectorSpan{INT32_MIN, -1},
-                 {}},
-        SpanCase{"both sides", 0, 11, kTenSectors, {1, 10}, SectorSpan{0, 0}, SectorSpan{11, 11}},
-        SpanCase{"backwards asks for nothing", 9, 4, kTenSectors, {9, 4}, {}, {}},
-        SpanCase{"unknown length", 5, INT32_MAX, std::nullopt, {5, INT32_MAX}, {}, {}},
-        SpanCase{
-            "unknown length, before the start", -1, 3, std::nullopt, {1, 3}, SectorSpan{-1, 0}, {}},
-        SpanCase{"empty source", 1, 2, 0, {1, 0}, {}, SectorSpan{1, 2}}),
+        SkipCase{"held", 5, 3, 20, kTenSectors, {}},
+        SkipCase{"last held", 10, 3, 20, kTenSectors, {}},
+        SkipCase{"first past the end is read", 11, 3, 20, kTenSectors, {}},
+        SkipCase{"second past the end skips the rest", 12, 3, 20, kTenSectors, 20},
+        SkipCase{"held in part counts as held", 11, 3, 20, kTenSectors + 1, {}},
+        SkipCase{"past the end with the part held", 12, 3, 20, kTenSectors + 1, {}},
+        SkipCase{"a copy starting past the end reads its first", 40, 40, 90, kTenSectors, {}},
+        SkipCase{"and leaves out the rest", 41, 40, INT32_MAX, kTenSectors, INT32_MAX},
+        SkipCase{"first before the start is read", -3, -3, 5, kTenSectors, {}},
+        SkipCase{"the rest before the start up to 0", -2, -3, 5, kTenSectors, 0},
+        SkipCase{"a copy wholly before the start", INT32_MIN + 1, INT32_MIN, -7, kTenSectors, -7},
+        SkipCase{"sector 1 after the start run", 1, -3, 5, kTenSectors, {}},
+        SkipCase{"sector 1 of an empty source is read", 1, -3, 5, 0, {}},
+        SkipCase{"sector 2 of an empty source", 2, -3, 5, 0, 5},
+        SkipCase{"unknown length reads on", 5000, 1, 9000, std::nullopt, {}},
+        SkipCase{"unknown length, before the start", -1, -2, 9, std::nullopt, 0},
+        SkipCase{"outside the copy", 21, 3, 20, kTenSectors, {}}),
     [](const auto& param_info) {
         std::string name = param_info.param.name;
         for (char& c : name)
@@ -101,9 +93,19 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+TEST(SourceEnd, SectorOutside) {
+    EXPECT_TRUE(SectorOutside(0, kTenSectors));
+    EXPECT_TRUE(SectorOutside(-1, std::nullopt));
+    EXPECT_FALSE(SectorOutside(1, kTenSectors));
+    EXPECT_FALSE(SectorOutside(10, kTenSectors));
+    EXPECT_TRUE(SectorOutside(11, kTenSectors));
+    EXPECT_FALSE(SectorOutside(11, kTenSectors + 1));
+    EXPECT_FALSE(SectorOutside(INT32_MAX, std::nullopt));
+}
+
 TEST(SourceEnd, Texts) {
     EXPECT_EQ(EntriesPastEndText(145),
-              "Einträge ab 145 liegen hinter dem Ende des Quellmediums und wurden nicht gelesen.");
+              "Einträge ab 145 liegen hinter dem Ende des Quellmediums - Lesen beendet.");
     EXPECT_EQ(SectorsOutsideLine(11, 2147483647),
               "Sektoren 11 bis 2147483647 liegen au\xDF"
               "erhalb des Quellmediums und wurden nicht kopiert.");
