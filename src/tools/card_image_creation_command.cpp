@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "app/Unit1.h"
+#include "card/source_end.h"
 #include "platform/core/number_text.h"
 #include "platform/core/output_file.h"
 #include "platform/core/tick_count.h"
@@ -13,6 +14,7 @@ namespace {
 struct CopyResult {
     bool written = true;
     int64_t unreadable = 0;
+    std::optional<int64_t> leftOutFrom;  // the sectors from here on lie past the drive's end
 };
 
 // Copies sectors first..last of the drive into the file, the last one only up
@@ -26,7 +28,12 @@ CopyResult CopySectors(TForm1& form, OutputFile& file, int32_t first, int32_t la
     double& rate = form.State.ImageCreationCardRate;
     SectorStatusText status;
     CopyResult result;
+    const std::optional<int64_t> driveBytes = DriveByteCount(form);
     for (int64_t n = first; n <= last; ++n) {
+        if (SkippedSectors(n, first, last, driveBytes)) {
+            result.leftOutFrom = n;
+            break;
+        }
         const uint32_t start = ticks.GetTickCount();
         const bool read = form.ReadCardSector(static_cast<int32_t>(n), buffer, drive);
         UpdateCardRate(ElapsedTicks(start, ticks.GetTickCount()), rate);
@@ -87,6 +94,8 @@ void TForm1::Button8Click() {
     const bool closed = file.Close();
     if (!result.written || !closed)
         StatusBar1.SetSimpleText(kImageWriteFailedText);
+    else if (result.leftOutFrom)
+        StatusBar1.SetSimpleText(ImagePastEndText(*result.leftOutFrom));
     else if (result.unreadable > 0)
         StatusBar1.SetSimpleText(ImageUnreadableSectorsText(result.unreadable));
     else

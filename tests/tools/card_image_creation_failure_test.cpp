@@ -33,17 +33,19 @@ TEST_F(ImageCreationTest, UnreadableSectorsBecomeZerosAndAreCounted) {
     EXPECT_TRUE(errors.shown.isEmpty());
 }
 
-TEST_F(ImageCreationTest, DriveShorterThanTheCardFillsTheTailWithZeros) {
+TEST_F(ImageCreationTest, DriveShorterThanTheCardEndsTheImageAtTheDrivesEnd) {
     const QByteArray card = ThreeEntryCard().Build();
     AddDrive("karte_dev", card.left(30 * 512 + 100));  // sector 31 ends early
     Answer("karte");
     TForm1& f = Form();
     UserClick(f.Button8);
-    const QByteArray expected = card.left(30 * 512) + QByteArray(10 * 512 + 299, '\0');
+    // Sector 31, held in part, and 32, the first past the end, read as
+    // zeros; the sectors after them are not made up.
+    const QByteArray expected = card.left(30 * 512) + QByteArray(2 * 512, '\0');
     EXPECT_EQ(ReadFile("karte.img"), expected);
     EXPECT_EQ(f.StatusBar1.SimpleText(),
-              "Imageerstellung beendet - 11 Sektoren konnten nicht gelesen werden und wurden "
-              "mit Nullen gefüllt.");
+              "Imageerstellung beendet - Sektoren ab 33 liegen hinter dem Ende des Quellmediums "
+              "und fehlen im Image.");
 }
 
 TEST_F(ImageCreationTest, LastSectorFollowsTheSegmentEnd) {
