@@ -21,3 +21,8 @@ gpscard_configure_and_build "$GPSCARD_ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug 
   -DGPSCARD_SANITIZE=ON
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$GPSCARD_ROOT/build/asan" -j "$jobs" --output-on-failure --timeout 600
+
+echo "== fuzz targets (short run)"
+# Keeps the fuzz targets building and their seeds and earlier findings
+# passing; tests/fuzz/run.sh SECONDS runs them longer.
+"$GPSCARD_ROOT/tests/fuzz/run.sh" "${GPSCARD_FUZZ_SECONDS:-10}"

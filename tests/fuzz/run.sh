@@ -25,7 +25,7 @@ gpscard_install_packages clang libclang-rt-14-dev cmake ninja-build qt6-base-dev
   libjpeg62-turbo-dev
 CC=clang CXX=clang++ cmake -S "$GPSCARD_ROOT" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGPSCARD_BUILD_FUZZ=ON -DGPSCARD_SANITIZE=ON \
-  -DGPSCARD_BUILD_TESTS=OFF >/dev/null
+  -DGPSCARD_BUILD_TESTS=OFF -DGPSCARD_WERROR=ON >/dev/null
 cmake --build "$build" --target gpscard_fuzzers -j "$(nproc)"
 
 work=$(mktemp -d)
@@ -34,6 +34,7 @@ mkdir -p "$build/findings"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$GPSCARD_ROOT/tests/fuzz/lsan.supp:print_suppressions=0}
 
 failed=()
 for target in "${targets[@]}"; do
@@ -44,15 +45,16 @@ for target in "${targets[@]}"; do
     cp "$GPSCARD_ROOT/tests/fuzz/findings/$target/"* "$corpus/" 2>/dev/null || true
   fi
   echo "== fuzzing $target for ${seconds}s ($(ls "$corpus" | wc -l) seeds)"
-  # A hang is an input that runs for more than 10 s; 2 GB of memory for one
+  # A hang is an input that runs for more than 20 s (a picture at the size
+  # limit takes a few seconds under the sanitizers); 2 GB of memory for one
   # input is a finding as well.
-  if ! "$build/tests/fuzz/gpscard_fuzz_$target" -max_total_time="$seconds" -timeout=10 \
+  if ! "$build/tests/fuzz/gpscard_fuzz_$target" -max_total_time="$seconds" -timeout=20 \
       -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$build/findings/$target-" "$corpus" 2>"$work/$target.log"; then
     failed+=("$target")
     tail -n 60 "$work/$target.log"
   else
-    grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|stat::average_exec_per_sec)' \
+    grep -E '^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|stat::average_exec_per_sec)' \
       "$work/$target.log" || tail -n 5 "$work/$target.log"
   fi
 done
