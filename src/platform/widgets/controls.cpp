@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -11,6 +12,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
+#include <algorithm>
 
 #include "platform/core/platform_error.h"
 #include "platform/widgets/memo_view.h"
@@ -58,11 +60,21 @@ void UiRefresher::Tick() {
 void UiRefresher::FlushNow() {
     std::vector<TControl*> pending;
     pending.swap(dirty_);
+    std::vector<QWidget*> windows;
     for (TControl* control : pending) {
         control->dirty_ = false;
         control->SyncWidget();
-        if (control->widget_ && control->widget_->isVisible())
-            control->widget_->repaint();
+        QWidget* widget = control->widget_;
+        if (widget && widget->isVisible() &&
+            std::find(windows.begin(), windows.end(), widget->window()) == windows.end())
+            windows.push_back(widget->window());
+    }
+    // The widgets have marked what their new state changed; paint all of it
+    // now, in one pass per window, as the event loop would. A repaint per
+    // control would paint and flush the window once for each.
+    for (QWidget* window : windows) {
+        QEvent paintNow(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(window, &paintNow);
     }
     sinceFlush_.restart();
 }

@@ -65,7 +65,8 @@ public:
     void SetBounds(int left, int top, int width, int height);
     QWidget* widget() const { return widget_; }
 
-    // Copies model state into the widget; called by the refresher.
+    // Copies model state into the widget, which marks for repainting what
+    // changed; called by the refresher.
     virtual void SyncWidget() {}
 
 protected:
