@@ -69,6 +69,8 @@ QImage::Format ImageFormat(int bitsPerPixel) {
             return QImage::Format_Indexed8;
         case 24:
             return QImage::Format_RGB888;
+        case 32:
+            return QImage::Format_RGB32;
         default:
             return QImage::Format_Invalid;
     }

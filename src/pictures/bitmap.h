@@ -16,7 +16,7 @@ struct Rgb {
 
 // A picture in memory as the decoder hands it over: rows from the top, each
 // rowBytes long and padded to a multiple of 4 bytes. 24-bit pixels are R, G, B;
-// 8-bit pixels index the palette.
+// 32-bit pixels are 0xffRRGGBB words; 8-bit pixels index the palette.
 struct Bitmap {
     int width = 0;
     int height = 0;
@@ -45,8 +45,8 @@ void FlipBitmapVertically(Bitmap& bitmap);
 Bitmap MirrorBitmapHorizontally(const Bitmap& source);
 Bitmap MirrorBitmapHorizontally(Bitmap&& source);
 
-// The bitmap as an image for display (8 and 24 bits per pixel; a null image
-// for any other format). The rvalue form hands the pixel buffer over without
+// The bitmap as an image for display (8, 24 and 32 bits per pixel; a null
+// image for any other format). The rvalue form hands the pixel buffer over without
 // copying it.
 QImage ToQImage(const Bitmap& bitmap);
 QImage ToQImage(Bitmap&& bitmap);

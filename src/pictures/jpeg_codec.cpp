@@ -140,9 +140,11 @@ std::vector<JSAMPROW> RowPointers(Bitmap& bitmap) {
     return rows;
 }
 
-}  // namespace
+// 0xffRRGGBB words in memory order, with the filler set to 0xff.
+constexpr J_COLOR_SPACE kDisplayColourSpace =
+    Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
 
-DecodedJpeg DecodeJpeg(const uint8_t* data, size_t size) {
+DecodedJpeg Decode(const uint8_t* data, size_t size, bool forDisplay) {
     Decompressor decompressor;
     j_decompress_ptr info = decompressor.info();
     bool progressive = false;
@@ -156,7 +158,7 @@ DecodedJpeg DecodeJpeg(const uint8_t* data, size_t size) {
             info->quantize_colors = TRUE;
             info->desired_number_of_colors = kGrayPaletteColours;
         } else {
-            info->out_color_space = JCS_RGB;
+            info->out_color_space = forDisplay ? kDisplayColourSpace : JCS_RGB;
         }
         if (uint64_t{info->image_width} * info->image_height > kMaxPixels)
             Fail(reinterpret_cast<j_common_ptr>(info), JERR_IMAGE_TOO_BIG);
@@ -165,7 +167,7 @@ DecodedJpeg DecodeJpeg(const uint8_t* data, size_t size) {
 
     DecodedJpeg decoded;
     decoded.progressive = progressive;
-    const int bitsPerPixel = info->output_components == 1 ? 8 : 24;
+    const int bitsPerPixel = info->output_components * 8;
     decoded.bitmap = MakeBitmap(static_cast<int>(info->output_width),
                                 static_cast<int>(info->output_height), bitsPerPixel);
     if (info->quantize_colors) decoded.bitmap.palette = ReadPalette(info);
@@ -180,6 +182,14 @@ DecodedJpeg DecodeJpeg(const uint8_t* data, size_t size) {
         jpeg_finish_decompress(info);
     });
     return decoded;
+}
+
+}  // namespace
+
+DecodedJpeg DecodeJpeg(const uint8_t* data, size_t size) { return Decode(data, size, false); }
+
+DecodedJpeg DecodeJpegForDisplay(const uint8_t* data, size_t size) {
+    return Decode(data, size, true);
 }
 
 QByteArray EncodeJpegRgb(const Bitmap& bitmap, bool progressive) {

@@ -20,6 +20,11 @@ struct DecodedJpeg {
 // scans) are ignored and the picture decodes as far as it goes.
 DecodedJpeg DecodeJpeg(const uint8_t* data, size_t size);
 
+// As DecodeJpeg, but a colour picture comes as 32 bits per pixel, 0xffRRGGBB
+// words: the layout a window paints from without converting it first. The
+// colours are those DecodeJpeg gives.
+DecodedJpeg DecodeJpegForDisplay(const uint8_t* data, size_t size);
+
 // Encodes an 8-bit (through its palette) or 24-bit bitmap as a colour JPEG
 // from RGB, three components, quality 90 with baseline-compatible tables;
 // progressive when asked. Raises "JPEG-Fehler #<message code>" on a fatal

@@ -17,10 +17,11 @@ QByteArray ReadWholeFile(const QString& path) {
     return bytes;
 }
 
-DecodedJpeg DecodeJpegFile(const QString& path) {
+DecodedJpeg DecodeJpegFile(const QString& path,
+                           DecodedJpeg (*decode)(const uint8_t*, size_t) = DecodeJpeg) {
     const QByteArray bytes = ReadWholeFile(path);
-    return DecodeJpeg(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                      static_cast<size_t>(bytes.size()));
+    return decode(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                  static_cast<size_t>(bytes.size()));
 }
 
 void ReplaceFile(const QString& path, const QByteArray& bytes) {
@@ -42,7 +43,7 @@ void OrientPictureFile(const QString& path, bool mirror) {
 }
 
 QImage LoadJpegImage(const QString& path) {
-    return ToQImage(std::move(DecodeJpegFile(path).bitmap));
+    return ToQImage(std::move(DecodeJpegFile(path, DecodeJpegForDisplay).bitmap));
 }
 
 }  // namespace gpscard

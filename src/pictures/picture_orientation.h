@@ -12,8 +12,9 @@ namespace gpscard {
 // libjpeg rejects "JPEG-Fehler #%d"; either way the file keeps its bytes.
 void OrientPictureFile(const QString& path, bool mirror);
 
-// The JPEG file at path decoded for display, the same way OrientPictureFile
-// decodes it. Raises the same errors.
+// The JPEG file at path decoded for display: the colours OrientPictureFile
+// decodes, a colour picture in 32-bit pixels, which paint without a
+// conversion. Raises the same errors.
 QImage LoadJpegImage(const QString& path);
 
 }  // namespace gpscard

@@ -172,7 +172,7 @@ TEST(ToQImageTest, ShowsPaletteAndRgbColours) {
 }
 
 TEST(ToQImageTest, OtherFormatsGiveNoImage) {
-    EXPECT_TRUE(ToQImage(MakeBitmap(4, 4, 32)).isNull());
+    EXPECT_TRUE(ToQImage(MakeBitmap(4, 4, 16)).isNull());
     EXPECT_TRUE(ToQImage(MakeBitmap(0, 4, 24)).isNull());
 }
 
