@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release, makes their inputs, runs every case
+# against its floor and prints one line per case. Run ./test.sh once first
+# on a fresh machine: it installs what the build needs.
+#
+#   bench/run.sh [--repeats N] [--only CASE,...]
+#
+# As root, "Image erstellen" reads a read-only loop device standing in for
+# a card; otherwise it reads the card image file itself.
+set -euo pipefail
+GPSCARD_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="$GPSCARD_ROOT/build/bench"
+
+cmake -S "$GPSCARD_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DGPSCARD_BUILD_BENCH=ON -DGPSCARD_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" --target gpscard_bench -j "$(nproc)" >/dev/null
+bench="$build/bench/gpscard_bench"
+
+inputs=$(mktemp -d "${TMPDIR:-/tmp}/gpscard-bench.XXXXXX")
+loop=""
+cleanup() {
+  if [ -n "$loop" ]; then losetup -d "$loop" || true; fi
+  rm -rf "$inputs"
+}
+trap cleanup EXIT
+
+export QT_QPA_PLATFORM=offscreen
+export XDG_RUNTIME_DIR="$inputs/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+echo "== machine"
+echo "cores: $(nproc)"
+echo "cpu: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
+echo "memory: $(free -h | awk '/^Mem:/ {print $2}')"
+echo "kernel: $(uname -r)"
+
+echo "== inputs"
+"$bench" make-inputs "$inputs"
+
+device_args=()
+if [ "$(id -u)" -eq 0 ] && command -v losetup >/dev/null 2>&1; then
+  loop=$(losetup -r -f --show "$inputs/pictures_256m.img")
+  echo "card device: $loop (read-only loop device)"
+  device_args=(--device "$loop")
+else
+  echo "card device: the card image file (not root: no loop device)"
+fi
+
+echo "== cases"
+"$bench" run --inputs "$inputs" "${device_args[@]}" "$@"
