@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace gpscard {
@@ -30,10 +31,16 @@ bool WriteAll(int fd, const char* data, size_t size) {
 
 OutputFile::OutputFile(const QString& path) : path_(path) {
     const QByteArray native = path.toUtf8();
+    // Not O_TRUNC: the old bytes are overwritten and what is left of them is
+    // cut off at Close. Emptying a file first makes ext4 give back its blocks
+    // and push the new ones to disk at close, ten times the cost of writing
+    // a small picture.
     if (!native.isEmpty())
-        fd_ = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        fd_ = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd_ < 0)
         throw FileCreateError(path);
+    struct stat info {};
+    regular_ = ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
     buffer_.resize(kBufferSize);
 }
 
@@ -48,6 +55,8 @@ bool OutputFile::Write(const void* data, size_t size) {
             return false;
         if (size >= buffer_.size()) {
             failed_ = !WriteAll(fd_, bytes, size);
+            if (!failed_)
+                written_ += static_cast<off_t>(size);
             return !failed_;
         }
     }
@@ -57,8 +66,11 @@ bool OutputFile::Write(const void* data, size_t size) {
 }
 
 bool OutputFile::Flush() {
-    if (used_ > 0 && !failed_)
+    if (used_ > 0 && !failed_) {
         failed_ = !WriteAll(fd_, buffer_.data(), used_);
+        if (!failed_)
+            written_ += static_cast<off_t>(used_);
+    }
     used_ = 0;
     return !failed_;
 }
@@ -67,6 +79,9 @@ bool OutputFile::Close() {
     if (fd_ < 0)
         return !failed_;
     Flush();
+    // The file ends where this writing ended, also after a failed write.
+    if (regular_ && ::ftruncate(fd_, written_) != 0)
+        failed_ = true;
     if (::close(fd_) != 0)
         failed_ = true;
     fd_ = -1;

@@ -2,6 +2,7 @@
 
 #include <QByteArrayList>
 #include <QString>
+#include <sys/types.h>
 #include <cstddef>
 #include <vector>
 
@@ -29,6 +30,8 @@ private:
     QString path_;
     int fd_ = -1;
     bool failed_ = false;
+    bool regular_ = false;  // a regular file, cut to its new length at Close
+    off_t written_ = 0;     // bytes that reached the file
     std::vector<char> buffer_;
     size_t used_ = 0;
 };

@@ -1,0 +1,80 @@
+// Replacing a file: what is left of the old bytes is cut off, whatever their
+// length, also when the file is dropped without an explicit Close.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/core/output_file.h"
+
+namespace gpscard {
+namespace {
+
+struct ReplaceCase {
+    const char* name;
+    qsizetype oldSize;
+    qsizetype newSize;
+};
+
+QByteArray Pattern(qsizetype size, char seed) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i) bytes[i] = static_cast<char>(seed + i % 251);
+    return bytes;
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+class OutputFileReplaceTest : public ::testing::TestWithParam<ReplaceCase> {
+protected:
+    QString Path() const { return dir_.filePath(QStringLiteral("picture.jpg")); }
+    void WriteOld(qsizetype size) {
+        QFile old(Path());
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        ASSERT_EQ(old.write(Pattern(size, 'a')), size);
+    }
+    QTemporaryDir dir_;
+};
+
+TEST_P(OutputFileReplaceTest, LeavesExactlyTheNewBytes) {
+    const ReplaceCase c = GetParam();
+    WriteOld(c.oldSize);
+    const QByteArray fresh = Pattern(c.newSize, 'k');
+    OutputFile file(Path());
+    // In pieces, as a picture is copied sector by sector, and one large piece.
+    const qsizetype half = fresh.size() / 2;
+    for (qsizetype at = 0; at < half; at += 512)
+        ASSERT_TRUE(file.Write(fresh.constData() + at,
+                               static_cast<size_t>(std::min<qsizetype>(512, half - at))));
+    ASSERT_TRUE(file.Write(fresh.constData() + half, static_cast<size_t>(fresh.size() - half)));
+    ASSERT_TRUE(file.Close());
+    EXPECT_EQ(ReadAll(Path()), fresh);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, OutputFileReplaceTest,
+                         ::testing::Values(ReplaceCase{"LongerOld", 900'000, 82'000},
+                                           ReplaceCase{"ShorterOld", 700, 600'000},
+                                           ReplaceCase{"SameLength", 4096, 4096},
+                                           ReplaceCase{"NothingNew", 5000, 0},
+                                           ReplaceCase{"NoOldFile", 0, 1300}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(OutputFileReplace, DroppedWithoutCloseStillEndsAtWhatWasWritten) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.txt"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(Pattern(100, 'a'));
+    }
+    {
+        OutputFile file(path);
+        ASSERT_TRUE(file.Write("new", 3));
+    }
+    EXPECT_EQ(ReadAll(path), QByteArray("new"));
+}
+
+}  // namespace
+}  // namespace gpscard
