@@ -24,6 +24,9 @@ public:
     ~CaseFolder();
     CaseFolder(const CaseFolder&) = delete;
     CaseFolder& operator=(const CaseFolder&) = delete;
+    // Makes the folder the current directory again (two cases' folders may
+    // take turns).
+    void Enter() const;
     QString Path(const QString& file) const;
     // Removes the files of the folder matching a wildcard pattern.
     void Remove(const QString& pattern) const;

@@ -23,6 +23,10 @@ CaseFolder::~CaseFolder() {
     QDir(path_).removeRecursively();
 }
 
+void CaseFolder::Enter() const {
+    if (!QDir::setCurrent(path_)) throw BenchError(QStringLiteral("cannot enter ") + path_);
+}
+
 QString CaseFolder::Path(const QString& file) const { return QDir(path_).absoluteFilePath(file); }
 
 QStringList CaseFolder::Files(const QString& pattern) const {

@@ -27,38 +27,54 @@ void ExpectFile(const CaseFolder& folder, const QString& pattern, const QByteArr
         throw BenchError(files.front() + QStringLiteral(" differs from the floor's lines"));
 }
 
-Medians MeasureExport(const BenchConfig& config, int entries) {
-    CaseFolder folder(config, QStringLiteral("gps"));
-    const QString card = config.inputs.GpsCard(entries);
-    const QByteArray image = ReadWholeFile(card);
-    BenchForm bench;
-    TForm1& form = bench.form();
-    bench.LoadImage(card);
+// One card's export: the form with the card loaded, its floor and its run.
+class ExportCase {
+public:
+    ExportCase(const BenchConfig& config, int entries)
+        : entries_(entries),
+          folder_(config, QStringLiteral("gps_%1").arg(entries)),
+          image_(ReadWholeFile(config.inputs.GpsCard(entries))) {
+        bench_.LoadImage(config.inputs.GpsCard(entries));
+        floor = {{},
+                 [this] { lines_ = DecodeAndFormatTrack(image_); },
+                 [this] { ExpectEqual(lines_.table.size(), entries_, "floor table lines"); }};
+        ours = {[this] { folder_.Remove(QStringLiteral("GPS_*")); },
+                [this] {
+                    folder_.Enter();
+                    bench_.Click(bench_.form().Button7);
+                },
+                [this] { Check(); }};
+    }
+    Step floor, ours;
 
-    TrackLines lines;
-    const Step floor{{},
-                     [&] { lines = DecodeAndFormatTrack(image); },
-                     [&] { ExpectEqual(lines.table.size(), entries, "floor table lines"); }};
-    const Step ours{
-        [&] { folder.Remove(QStringLiteral("GPS_*")); }, [&] { bench.Click(form.Button7); },
-        [&] {
-            ExpectEqual(form.Memo1.Count(), qsizetype{kEntryReportLines} * entries, "report lines");
-            ExpectFile(folder, QStringLiteral("GPS_*.txt"), JoinLinesCrLf(lines.table));
-            ExpectFile(folder, QStringLiteral("GPS_*.gpx"), JoinLinesCrLf(lines.gpx));
-        }};
-    return MeasurePair(config.repeats, floor, ours);
-}
+private:
+    void Check() {
+        ExpectEqual(bench_.form().Memo1.Count(), qsizetype{kEntryReportLines} * entries_,
+                    "report lines");
+        ExpectFile(folder_, QStringLiteral("GPS_*.txt"), JoinLinesCrLf(lines_.table));
+        ExpectFile(folder_, QStringLiteral("GPS_*.gpx"), JoinLinesCrLf(lines_.gpx));
+    }
+
+    int entries_;
+    CaseFolder folder_;
+    QByteArray image_;
+    BenchForm bench_;
+    TrackLines lines_;
+};
 
 }  // namespace
 
 std::vector<ResultLine> GpsExportCase(const BenchConfig& config) {
-    const Medians small = MeasureExport(config, kGpsSmallEntries);
-    const Medians large = MeasureExport(config, kGpsLargeEntries);
+    ExportCase small(config, kGpsSmallEntries);
+    ExportCase large(config, kGpsLargeEntries);
+    // All four take turns, so that the growth compares runs made side by side.
+    const std::vector<double> ms =
+        MeasureInTurns(config.repeats, {&small.floor, &small.ours, &large.floor, &large.ours});
     const QString name = QStringLiteral("GPS-Datensatz auslesen, %1 entries");
-    return {RatioLine(name.arg(Count(kGpsSmallEntries)), small, 3.0),
-            RatioLine(name.arg(Count(kGpsLargeEntries)), large, 3.0),
-            GrowthLine(QStringLiteral("GPS-Datensatz auslesen, 20,000 vs 10,000"), large.oursMs,
-                       small.oursMs, 2.2)};
+    return {
+        RatioLine(name.arg(Count(kGpsSmallEntries)), {ms[0], ms[1]}, 3.0),
+        RatioLine(name.arg(Count(kGpsLargeEntries)), {ms[2], ms[3]}, 3.0),
+        GrowthLine(QStringLiteral("GPS-Datensatz auslesen, 20,000 vs 10,000"), ms[3], ms[1], 2.2)};
 }
 
 std::vector<ResultLine> TocListingCase(const BenchConfig& config) {

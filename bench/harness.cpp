@@ -37,13 +37,18 @@ QString MiB(double mib) { return QString::number(mib, 'f', 0) + QStringLiteral("
 
 }  // namespace
 
+std::vector<double> MeasureInTurns(int repeats, const std::vector<const Step*>& steps) {
+    std::vector<std::vector<double>> times(steps.size());
+    for (int i = 0; i < repeats; ++i)
+        for (size_t s = 0; s < steps.size(); ++s) times[s].push_back(TimeOnce(*steps[s]));
+    std::vector<double> medians;
+    for (const std::vector<double>& each : times) medians.push_back(Median(each));
+    return medians;
+}
+
 Medians MeasurePair(int repeats, const Step& floor, const Step& ours) {
-    std::vector<double> floorMs, oursMs;
-    for (int i = 0; i < repeats; ++i) {
-        floorMs.push_back(TimeOnce(floor));
-        oursMs.push_back(TimeOnce(ours));
-    }
-    return {Median(floorMs), Median(oursMs)};
+    const std::vector<double> medians = MeasureInTurns(repeats, {&floor, &ours});
+    return {medians[0], medians[1]};
 }
 
 ResultLine RatioLine(const QString& name, const Medians& medians, double goal) {

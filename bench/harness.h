@@ -33,6 +33,9 @@ struct Medians {
     double oursMs = 0;
 };
 Medians MeasurePair(int repeats, const Step& floor, const Step& ours);
+// The same for any number of steps, taking turns in the order given; the
+// median of each, in that order.
+std::vector<double> MeasureInTurns(int repeats, const std::vector<const Step*>& steps);
 
 double Median(std::vector<double> values);
 
