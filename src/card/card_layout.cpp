@@ -1,7 +1,10 @@
 #include "card/card_layout.h"
 
 #include <bit>
+#include <charconv>
 #include <cmath>
+
+#include <QVarLengthArray>
 
 #include "platform/core/number_text.h"
 
@@ -23,6 +26,29 @@ constexpr int kEndSectorOffset = 54;
 constexpr int kEndSegmentOffset = 58;
 
 constexpr int kTextWidth = 16;
+
+// One report line, put together on the stack and then copied into a text of
+// exactly its length: the commands that loop over entries keep ten of these
+// per entry, so each allocation, and each byte of slack, counts there.
+class ReportLine {
+public:
+    explicit ReportLine(const char* label) { Text(label); }
+    ReportLine& Text(QByteArrayView text) {
+        line_.append(text.data(), text.size());
+        return *this;
+    }
+    // In decimal, as IntToStr writes it.
+    ReportLine& Int(int64_t value) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        line_.append(digits, end - digits);
+        return *this;
+    }
+    QByteArray Take() const { return QByteArray(line_.data(), line_.size()); }
+
+private:
+    QVarLengthArray<char, 96> line_;  // longer lines than usual go to the heap
+};
 
 // Names drop every zero byte, wherever it stands.
 QByteArray NameWithoutZeros(const uint8_t* bytes) {
@@ -97,34 +123,41 @@ EntryLocation LocateEntry(int32_t n) {
 }
 
 QByteArrayList MasterTocReport(const MasterToc& toc) {
-    return {
-        "Datentraegerbezeichnung: " + toc.VolumeLabel,
-        "Datentraegergroesse: " + IntToStr(toc.VolumeSize) + " Bytes",
-        "Belegter Speicher: " + IntToStr(toc.UsedBytes) + " Bytes",
-        "Anzahl der Eintraege: " + IntToStr(toc.EntryCount) + " Eintraege",
-        "Anzahl der Ordner: " + IntToStr(toc.FolderCount) + " Ordner",
-        "Beginn der TOC: " + IntToStr(toc.TocBegin) + " Segment",
-        "Ende der TOC: " + IntToStr(toc.TocEnd) + " Segment",
-    };
+    QByteArrayList lines;
+    lines.reserve(7);
+    lines << ReportLine("Datentraegerbezeichnung: ").Text(toc.VolumeLabel).Take()
+          << ReportLine("Datentraegergroesse: ").Int(toc.VolumeSize).Text(" Bytes").Take()
+          << ReportLine("Belegter Speicher: ").Int(toc.UsedBytes).Text(" Bytes").Take()
+          << ReportLine("Anzahl der Eintraege: ").Int(toc.EntryCount).Text(" Eintraege").Take()
+          << ReportLine("Anzahl der Ordner: ").Int(toc.FolderCount).Text(" Ordner").Take()
+          << ReportLine("Beginn der TOC: ").Int(toc.TocBegin).Text(" Segment").Take()
+          << ReportLine("Ende der TOC: ").Int(toc.TocEnd).Text(" Segment").Take();
+    return lines;
 }
 
 QByteArrayList TocEntryReport(const TocEntry& entry) {
     // The degree sign as its single CP1252 byte.
-    const QByteArray degree(1, static_cast<char>(0xB0));
-    return {
-        "Ordnername: " + entry.FolderName,
-        "Dateiname: " + entry.FileName,
-        "Datum: " + IntToStr(entry.DateBytes[0]) + "/" + IntToStr(entry.DateBytes[1]) + "/" +
-            IntToStr(entry.DateBytes[2]),
-        "Zeit: " + IntToStr(entry.Hour) + ":" + IntToStr(entry.Minute) + ":" +
-            IntToStr(entry.Second),
-        "Position Nord " + FloatToStr(entry.North) + degree,
-        "Position Ost: " + FloatToStr(entry.East) + degree,
-        "Hoehe: " + FloatToStr(entry.Altitude) + " m",
-        "Dateianfang " + IntToStr(entry.StartSector) + " Sektor",
-        "Dateiende " + IntToStr(entry.EndSector) + " Sektor",
-        "Dateiende Segment " + IntToStr(entry.EndSegmentBytes) + " Byte",
-    };
+    constexpr char kDegree[] = "\xB0";
+    const auto& date = entry.DateBytes;
+    QByteArrayList lines;
+    lines.reserve(10);
+    lines << ReportLine("Ordnername: ").Text(entry.FolderName).Take()
+          << ReportLine("Dateiname: ").Text(entry.FileName).Take()
+          << ReportLine("Datum: ").Int(date[0]).Text("/").Int(date[1]).Text("/").Int(date[2]).Take()
+          << ReportLine("Zeit: ")
+                 .Int(entry.Hour)
+                 .Text(":")
+                 .Int(entry.Minute)
+                 .Text(":")
+                 .Int(entry.Second)
+                 .Take()
+          << ReportLine("Position Nord ").Text(FloatToStr(entry.North)).Text(kDegree).Take()
+          << ReportLine("Position Ost: ").Text(FloatToStr(entry.East)).Text(kDegree).Take()
+          << ReportLine("Hoehe: ").Text(FloatToStr(entry.Altitude)).Text(" m").Take()
+          << ReportLine("Dateianfang ").Int(entry.StartSector).Text(" Sektor").Take()
+          << ReportLine("Dateiende ").Int(entry.EndSector).Text(" Sektor").Take()
+          << ReportLine("Dateiende Segment ").Int(entry.EndSegmentBytes).Text(" Byte").Take();
+    return lines;
 }
 
 int ConvertHour(int hour, bool mez, bool summerTime) {
