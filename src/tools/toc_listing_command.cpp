@@ -27,7 +27,7 @@ void TForm1::Button6Click() {
         Memo1.Add(QByteArray());
     }
 
-    WriteTextFile(TocListingFileName(Services().ticks->GetTickCount()), Memo1.Lines());
+    WriteTextBytes(TocListingFileName(Services().ticks->GetTickCount()), Memo1.TextCrLf());
     StatusBar1.SetSimpleText(kTocListingSavedText);
     end.Report(*this);
 }

@@ -65,9 +65,9 @@ void TForm1::Button7Click() {
                QString::fromLatin1(UIntToStr(Services().ticks->GetTickCount())) +
                QLatin1String(extension);
     };
-    WriteTextFile(fileName(".txt"), Memo2.Lines());
+    WriteTextBytes(fileName(".txt"), Memo2.TextCrLf());
     AddLines(Memo3, GpxFooterLines());
-    WriteTextFile(fileName(".gpx"), Memo3.Lines());
+    WriteTextBytes(fileName(".gpx"), Memo3.TextCrLf());
 
     DrawTrackPlot();
     ProgressBar1.SetPosition(0);

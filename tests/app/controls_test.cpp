@@ -177,6 +177,8 @@ TEST_F(ControlsTest, MemoKeepsBytesCutsAtZeroAndShowsCp1252) {
     memo.Add(QByteArray("Position Nord 48\xB0"));
     EXPECT_EQ(memo.Lines()[0], "Datentraegerbezeichnung: CARD");
     EXPECT_EQ(memo.Lines()[1], QByteArray("Position Nord 48\xB0"));
+    EXPECT_EQ(memo.TextCrLf(),
+              QByteArray("Datentraegerbezeichnung: CARD\r\nPosition Nord 48\xB0\r\n"));
     refresher.FlushNow();
     const MemoView* widget = memo.view();
     EXPECT_EQ(widget->Text(), "Datentraegerbezeichnung: CARD\nPosition Nord 48°");

@@ -20,8 +20,13 @@ protected:
         view.show();
     }
     void Append(const QByteArray& line) {
-        lines.append(line);
-        view.ShowLines(&lines, lines.size(), false);
+        lines.Append(line);
+        view.ShowLines(&lines, lines.Count(), false);
+    }
+    void Replace(const QByteArrayList& replacement) {
+        lines.Clear();
+        for (const QByteArray& line : replacement) lines.Append(line);
+        view.ShowLines(&lines, lines.Count(), true);
     }
     // A point inside line `line` of those in sight, at x.
     QPoint PointOn(int line, int x) const {
@@ -40,12 +45,12 @@ protected:
     }
     int LastTopLine() const { return view.verticalScrollBar()->maximum(); }
 
-    QByteArrayList lines;
+    LineStore lines;
     MemoView view{nullptr};
 };
 
 TEST_F(MemoViewTest, ShowsTheLinesAsUnicodeAndOnlyAsManyAsToldOf) {
-    lines = {"Position Nord 48\xB0", "zweite", "noch nicht"};
+    for (const char* line : {"Position Nord 48\xB0", "zweite", "noch nicht"}) lines.Append(line);
     view.ShowLines(&lines, 2, true);
     EXPECT_EQ(view.LineCount(), 2);
     EXPECT_EQ(view.Text(), QString::fromUtf8("Position Nord 48°\nzweite"));
@@ -66,41 +71,36 @@ TEST_F(MemoViewTest, StaysWhereTheUserScrolledWhenLinesComeIn) {
 
 TEST_F(MemoViewTest, StartsAtTheTopAgainAfterAReset) {
     for (int i = 0; i < 200; ++i) Append("Zeile");
-    lines = QByteArrayList(300, "neu");
-    view.ShowLines(&lines, lines.size(), true);
+    Replace(QByteArrayList(300, "neu"));
     EXPECT_EQ(view.TopLine(), 0);
     EXPECT_EQ(view.LineCount(), 300);
 }
 
 TEST_F(MemoViewTest, SelectAllAndCopyPutTheWholeTextOnTheClipboard) {
-    lines = {"eins", "zwei\xE4"};
-    view.ShowLines(&lines, lines.size(), true);
+    Replace({"eins", "zwei\xE4"});
     Key(Qt::Key_A, Qt::ControlModifier);
     Key(Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8("eins\nzweiä"));
 }
 
 TEST_F(MemoViewTest, DraggingSelectsFromLineStartToLineEnd) {
-    lines = {"Startsektor: 12", "Endsektor: 40", "Rest"};
-    view.ShowLines(&lines, lines.size(), true);
+    Replace({"Startsektor: 12", "Endsektor: 40", "Rest"});
     Mouse(QEvent::MouseButtonPress, PointOn(0, 0), Qt::LeftButton, Qt::LeftButton);
     Mouse(QEvent::MouseMove, PointOn(1, 190), Qt::NoButton, Qt::LeftButton);
     EXPECT_EQ(view.SelectedText(), "Startsektor: 12\nEndsektor: 40");
 }
 
 TEST_F(MemoViewTest, DoubleClickSelectsTheWord) {
-    lines = {"Datentraegerbezeichnung: CARD"};
-    view.ShowLines(&lines, lines.size(), true);
+    Replace({"Datentraegerbezeichnung: CARD"});
     Mouse(QEvent::MouseButtonDblClick, PointOn(0, 190), Qt::LeftButton, Qt::LeftButton);
     EXPECT_EQ(view.SelectedText(), "CARD");
 }
 
 TEST_F(MemoViewTest, AResetDropsTheSelection) {
-    lines = {"eins"};
-    view.ShowLines(&lines, lines.size(), true);
+    Replace({"eins"});
     view.SelectAll();
     ASSERT_EQ(view.SelectedText(), "eins");
-    view.ShowLines(&lines, lines.size(), true);
+    view.ShowLines(&lines, lines.Count(), true);
     EXPECT_EQ(view.SelectedText(), "");
 }
 

@@ -102,9 +102,13 @@ QByteArray JoinLinesCrLf(const QByteArrayList& lines) {
 }
 
 void WriteTextFile(const QString& path, const QByteArrayList& lines) {
+    WriteTextBytes(path, JoinLinesCrLf(lines));
+}
+
+void WriteTextBytes(const QString& path, QByteArrayView text) {
     OutputFile file(path);
-    const QByteArray bytes = JoinLinesCrLf(lines);
-    const bool written = file.Write(bytes.constData(), static_cast<size_t>(bytes.size()));
+    const bool written =
+        text.isEmpty() || file.Write(text.data(), static_cast<size_t>(text.size()));
     if (!file.Close() || !written)
         throw FileWriteError(path);
 }

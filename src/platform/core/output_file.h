@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayList>
+#include <QByteArrayView>
 #include <QString>
 #include <sys/types.h>
 #include <cstddef>
@@ -43,5 +44,7 @@ QByteArray JoinLinesCrLf(const QByteArrayList& lines);
 // Writes the lines as a text file; raises the create error, or
 // "Datei %s kann nicht geschrieben werden" when the bytes did not all land.
 void WriteTextFile(const QString& path, const QByteArrayList& lines);
+// The same for a text whose lines already end in CR LF, such as a memo's.
+void WriteTextBytes(const QString& path, QByteArrayView text);
 
 }  // namespace gpscard

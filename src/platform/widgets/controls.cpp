@@ -187,22 +187,22 @@ TMemo::TMemo(const ControlContext& context, const QByteArrayList& lines)
     SyncWidget();
 }
 
-void TMemo::Add(const QByteArray& line) {
+void TMemo::Add(QByteArrayView line) {
     const qsizetype zero = line.indexOf('\0');
-    lines_.append(zero < 0 ? line : line.left(zero));
+    lines_.Append(zero < 0 ? line : line.first(zero));
     MarkDirty();
 }
 
 void TMemo::Clear() {
-    if (lines_.isEmpty() && view_->LineCount() == 0)
+    if (lines_.IsEmpty() && view_->LineCount() == 0)
         return;
-    lines_.clear();
+    lines_.Clear();
     reset_ = true;
     MarkDirty();
 }
 
 void TMemo::SyncWidget() {
-    view_->ShowLines(&lines_, lines_.size(), reset_);
+    view_->ShowLines(&lines_, lines_.Count(), reset_);
     reset_ = false;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/drive_list.h"
+#include "platform/core/line_store.h"
 
 class QWidget;
 class QPushButton;
@@ -121,21 +122,26 @@ private:
 };
 
 // Keeps its lines in memory as the bytes the program wrote (CP1252), cut at
-// a line's first zero byte as the widget would show it. The widget paints
-// straight from these lines, so a sync only tells it how many there are.
+// a line's first zero byte as the widget would show it, in one buffer laid
+// out as a text file holds them. The widget paints straight from these
+// lines, so a sync only tells it how many there are.
 class TMemo : public TControl {
 public:
     TMemo(const ControlContext& context, const QByteArrayList& lines);
-    void Add(const QByteArray& line);
+    void Add(QByteArrayView line);
     void Clear();
-    const QByteArrayList& Lines() const { return lines_; }
-    qsizetype Count() const { return lines_.size(); }
+    qsizetype Count() const { return lines_.Count(); }
+    QByteArrayView Line(qsizetype i) const { return lines_.Line(i); }
+    // A copy of the lines; for a look at a few of them.
+    QByteArrayList Lines() const { return lines_.ToList(); }
+    // The text file of the lines: each followed by CR LF.
+    QByteArrayView TextCrLf() const { return lines_.TextCrLf(); }
     void SyncWidget() override;
     MemoView* view() const { return view_; }
 
 private:
     MemoView* view_;
-    QByteArrayList lines_;
+    LineStore lines_;
     bool reset_ = true;  // the lines were replaced since the last sync
 };
 

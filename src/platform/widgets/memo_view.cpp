@@ -28,7 +28,7 @@ MemoView::MemoView(QWidget* parent) : QAbstractScrollArea(parent) {
     setFocusPolicy(Qt::StrongFocus);
 }
 
-void MemoView::ShowLines(const QByteArrayList* lines, qsizetype count, bool reset) {
+void MemoView::ShowLines(const LineStore* lines, qsizetype count, bool reset) {
     QScrollBar* bar = verticalScrollBar();
     const bool followEnd = !reset && bar->value() >= bar->maximum();
     const qsizetype before = reset ? 0 : count_;
@@ -51,8 +51,9 @@ void MemoView::ShowLines(const QByteArrayList* lines, qsizetype count, bool rese
 }
 
 QString MemoView::LineText(qsizetype line) const {
-    if (!lines_ || line < 0 || line >= std::min(count_, lines_->size())) return QString();
-    return FromAnsi((*lines_)[line]);
+    if (!lines_ || line < 0 || line >= std::min(count_, lines_->Count())) return QString();
+    const QByteArrayView bytes = lines_->Line(line);
+    return FromAnsi(QByteArray::fromRawData(bytes.data(), bytes.size()));
 }
 
 int MemoView::LineHeight() const { return std::max(1, fontMetrics().lineSpacing()); }
@@ -63,9 +64,9 @@ qsizetype MemoView::TopLine() const { return verticalScrollBar()->value(); }
 // more characters is, near enough, a wider one. Painting corrects the rest.
 void MemoView::TakeWidthOf(qsizetype from, qsizetype to) {
     if (!lines_) return;
-    to = std::min(to, lines_->size());
+    to = std::min(to, lines_->Count());
     for (qsizetype i = from; i < to; ++i) {
-        const qsizetype bytes = (*lines_)[i].size();
+        const qsizetype bytes = lines_->Line(i).size();
         if (bytes <= widestBytes_) continue;
         widestBytes_ = bytes;
         widestPixels_ = std::max(widestPixels_, fontMetrics().horizontalAdvance(LineText(i)));

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QAbstractScrollArea>
-#include <QByteArrayList>
 #include <QString>
+
+#include "platform/core/line_store.h"
 
 namespace gpscard {
 
@@ -18,7 +19,7 @@ public:
     // The view shows the first `count` of `*lines`, which outlive it. After
     // a reset the view starts again at the top; otherwise, if it showed the
     // end before, it follows the end.
-    void ShowLines(const QByteArrayList* lines, qsizetype count, bool reset);
+    void ShowLines(const LineStore* lines, qsizetype count, bool reset);
 
     qsizetype LineCount() const { return count_; }
     // The lines shown, joined by "\n", as Unicode.
@@ -53,7 +54,7 @@ private:
     void CopySelection() const;
     bool HasSelection() const { return anchor_ != cursor_; }
 
-    const QByteArrayList* lines_ = nullptr;
+    const LineStore* lines_ = nullptr;
     qsizetype count_ = 0;
     qsizetype widestBytes_ = -1;  // byte length of the longest line measured
     int widestPixels_ = 0;
