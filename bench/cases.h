@@ -13,7 +13,7 @@ struct BenchConfig {
     QString workDir;  // each case works in a fresh folder below it
     QString device;   // what "Image erstellen" reads; the pictures card when empty
     QString self;     // this program, for the cases measured in a child process
-    int repeats = 5;
+    int repeats = 7;
 };
 
 // A fresh, empty folder below the work folder, made the current directory

@@ -31,19 +31,20 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 echo "== machine"
 echo "cores: $(nproc)"
 echo "cpu: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
-echo "memory: $(free -h | awk '/^Mem:/ {print $2}')"
+echo "memory: $(awk '/^MemTotal:/ {printf "%.1f GiB", $2 / 1048576}' /proc/meminfo)"
 echo "kernel: $(uname -r)"
 
 echo "== inputs"
 "$bench" make-inputs "$inputs"
 
 device_args=()
-if [ "$(id -u)" -eq 0 ] && command -v losetup >/dev/null 2>&1; then
-  loop=$(losetup -r -f --show "$inputs/pictures_256m.img")
+if [ "$(id -u)" -eq 0 ] && command -v losetup >/dev/null 2>&1 &&
+  loop=$(losetup -r -f --show "$inputs/pictures_256m.img" 2>/dev/null); then
   echo "card device: $loop (read-only loop device)"
   device_args=(--device "$loop")
 else
-  echo "card device: the card image file (not root: no loop device)"
+  loop=""
+  echo "card device: the card image file (no loop device: not root, or none to be had)"
 fi
 
 echo "== cases"
