@@ -47,15 +47,21 @@ void CopySectors(TForm1& form, ExtractionRun& run, OutputFile& file, int32_t fir
             continue;
         }
         const auto n = static_cast<int32_t>(k);
+        const size_t bytes = n == last ? LastSectorBytes(lastByteIndex) : size_t{kSectorSize};
         const uint32_t sectorStart = ticks.GetTickCount();
-        if (!form.ReadSourceSector(n, run.sector.data())) {
+        bool read = form.ReadSourceSector(n, run.sector.data());
+        // An image the program made ends with its last file, inside that
+        // file's last sector: the image read hands over the part it holds,
+        // and that is all the file takes.
+        if (!read && !fromCard && n >= 1)
+            read = (int64_t{n} - 1) * kSectorSize + static_cast<int64_t>(bytes) <= *sourceBytes;
+        if (!read) {
             run.sector.fill(0);
             form.Memo1.Add(UnreadableSectorLine(n));
         }
         if (fromCard)
             TransferRate(kSectorSize, ElapsedTicks(sectorStart, ticks.GetTickCount()),
                          run.cardRate);
-        const size_t bytes = n == last ? LastSectorBytes(lastByteIndex) : size_t{kSectorSize};
         WriteOrFail(file, run.sector.data(), bytes);
     }
 }
