@@ -38,12 +38,11 @@ public:
         floor = {{},
                  [this] { lines_ = DecodeAndFormatTrack(image_); },
                  [this] { ExpectEqual(lines_.table.size(), entries_, "floor table lines"); }};
-        ours = {[this] { folder_.Remove(QStringLiteral("GPS_*")); },
-                [this] {
+        ours = {[this] {
                     folder_.Enter();
-                    bench_.Click(bench_.form().Button7);
+                    folder_.Remove(QStringLiteral("GPS_*"));
                 },
-                [this] { Check(); }};
+                [this] { bench_.Click(bench_.form().Button7); }, [this] { Check(); }};
     }
     Step floor, ours;
 
