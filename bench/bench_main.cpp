@@ -62,7 +62,7 @@ int Run(const QStringList& args, const QString& self) {
     config.workDir = config.inputs.dir + QStringLiteral("/work");
 
     PrintHeader();
-    int failed = 0;
+    int failed = 0, errors = 0;
     for (const Case& item : kCases) {
         if (!only.isEmpty() && !only.contains(QLatin1String(item.key))) continue;
         std::vector<ResultLine> lines;
@@ -75,10 +75,12 @@ int Run(const QStringList& args, const QString& self) {
         for (const ResultLine& line : lines) {
             PrintLine(line);
             if (!line.pass) ++failed;
+            if (!line.error.isEmpty()) ++errors;
         }
     }
     std::printf("%d of the lines above missed their goal or failed\n", failed);
-    return 0;
+    // A miss is a finding to report; a case that could not run is a failure.
+    return errors > 0 ? 1 : 0;
 }
 
 }  // namespace
