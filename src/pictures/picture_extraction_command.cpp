@@ -96,7 +96,8 @@ void ExtractPicture(TForm1& form, ExtractionRun& run, uint32_t entryStart) {
                 : PictureFileName(entry.FileName, entry.Hour, entry.Minute, entry.Second,
                                   form.Edit3.Text(), ticks.GetTickCount());
     {
-        OutputFile file(name);
+        OutputFile file(name,
+                        display ? OutputFile::Replace::InPlace : OutputFile::Replace::Truncate);
         CopySectors(form, run, file, firstSector, lastSector, lastByteIndex);
         if (!file.Close()) throw FileWriteError(name);
     }

@@ -24,8 +24,10 @@ DecodedJpeg DecodeJpegFile(const QString& path,
                   static_cast<size_t>(bytes.size()));
 }
 
+// Only the display file is turned, and it is rewritten at every step of the
+// browser: replace it in place.
 void ReplaceFile(const QString& path, const QByteArray& bytes) {
-    OutputFile file(path);
+    OutputFile file(path, OutputFile::Replace::InPlace);
     const bool written = file.Write(bytes.constData(), static_cast<size_t>(bytes.size()));
     if (!file.Close() || !written) throw FileWriteError(path);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "platform/core/output_file.h"
@@ -14,6 +15,7 @@ struct ReplaceCase {
     const char* name;
     qsizetype oldSize;
     qsizetype newSize;
+    OutputFile::Replace replace = OutputFile::Replace::InPlace;
 };
 
 QByteArray Pattern(qsizetype size, char seed) {
@@ -42,7 +44,7 @@ TEST_P(OutputFileReplaceTest, LeavesExactlyTheNewBytes) {
     const ReplaceCase c = GetParam();
     WriteOld(c.oldSize);
     const QByteArray fresh = Pattern(c.newSize, 'k');
-    OutputFile file(Path());
+    OutputFile file(Path(), c.replace);
     // In pieces, as a picture is copied sector by sector, and one large piece.
     const qsizetype half = fresh.size() / 2;
     for (qsizetype at = 0; at < half; at += 512)
@@ -58,7 +60,11 @@ INSTANTIATE_TEST_SUITE_P(Sizes, OutputFileReplaceTest,
                                            ReplaceCase{"ShorterOld", 700, 600'000},
                                            ReplaceCase{"SameLength", 4096, 4096},
                                            ReplaceCase{"NothingNew", 5000, 0},
-                                           ReplaceCase{"NoOldFile", 0, 1300}),
+                                           ReplaceCase{"NoOldFile", 0, 1300},
+                                           ReplaceCase{"TruncatedLongerOld", 900'000, 82'000,
+                                                       OutputFile::Replace::Truncate},
+                                           ReplaceCase{"TruncatedNothingNew", 5000, 0,
+                                                       OutputFile::Replace::Truncate}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST(OutputFileReplace, DroppedWithoutCloseStillEndsAtWhatWasWritten) {
@@ -70,10 +76,27 @@ TEST(OutputFileReplace, DroppedWithoutCloseStillEndsAtWhatWasWritten) {
         old.write(Pattern(100, 'a'));
     }
     {
-        OutputFile file(path);
+        OutputFile file(path, OutputFile::Replace::InPlace);
         ASSERT_TRUE(file.Write("new", 3));
     }
     EXPECT_EQ(ReadAll(path), QByteArray("new"));
+}
+
+// A file replaced by default is empty from the moment it is opened, so that
+// a run that dies midway never leaves old bytes behind new ones.
+TEST(OutputFileReplace, ByDefaultTheOldBytesAreGoneAtOnce) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("karte.img"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(Pattern(10'000, 'a'));
+    }
+    OutputFile file(path);
+    ASSERT_TRUE(file.Write("neu", 3));
+    EXPECT_EQ(QFileInfo(path).size(), 0);
+    ASSERT_TRUE(file.Close());
+    EXPECT_EQ(ReadAll(path), QByteArray("neu"));
 }
 
 }  // namespace

@@ -29,18 +29,15 @@ bool WriteAll(int fd, const char* data, size_t size) {
 
 }  // namespace
 
-OutputFile::OutputFile(const QString& path) : path_(path) {
+OutputFile::OutputFile(const QString& path, Replace replace) : path_(path) {
     const QByteArray native = path.toUtf8();
-    // Not O_TRUNC: the old bytes are overwritten and what is left of them is
-    // cut off at Close. Emptying a file first makes ext4 give back its blocks
-    // and push the new ones to disk at close, ten times the cost of writing
-    // a small picture.
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (replace == Replace::Truncate ? O_TRUNC : 0);
     if (!native.isEmpty())
-        fd_ = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        fd_ = ::open(native.constData(), flags, 0666);
     if (fd_ < 0)
         throw FileCreateError(path);
     struct stat info {};
-    regular_ = ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
+    cutAtClose_ = replace == Replace::InPlace && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
     buffer_.resize(kBufferSize);
 }
 
@@ -80,7 +77,7 @@ bool OutputFile::Close() {
         return !failed_;
     Flush();
     // The file ends where this writing ended, also after a failed write.
-    if (regular_ && ::ftruncate(fd_, written_) != 0)
+    if (cutAtClose_ && ::ftruncate(fd_, written_) != 0)
         failed_ = true;
     if (::close(fd_) != 0)
         failed_ = true;

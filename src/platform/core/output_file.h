@@ -14,8 +14,19 @@ namespace gpscard {
 // of hiding it; the caller decides what a failure means.
 class OutputFile {
 public:
+    enum class Replace {
+        // An existing file is emptied at once: if the program dies midway,
+        // what is left is visibly short, never old bytes behind new ones.
+        Truncate,
+        // The old bytes are overwritten and the rest cut off at Close. Only
+        // for the display file, rewritten at every step of the browser:
+        // emptying a file first makes ext4 free its blocks and push the new
+        // ones to disk at close, ten times the cost of writing the picture.
+        InPlace,
+    };
+
     // Raises "Datei %s kann nicht erstellt werden" when the file can't be made.
-    explicit OutputFile(const QString& path);
+    explicit OutputFile(const QString& path, Replace replace = Replace::Truncate);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -31,7 +42,7 @@ private:
     QString path_;
     int fd_ = -1;
     bool failed_ = false;
-    bool regular_ = false;  // a regular file, cut to its new length at Close
+    bool cutAtClose_ = false;  // in place on a regular file: cut to its new length
     off_t written_ = 0;     // bytes that reached the file
     std::vector<char> buffer_;
     size_t used_ = 0;
