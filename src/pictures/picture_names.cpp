@@ -5,11 +5,22 @@
 
 namespace gpscard {
 
+namespace {
+
+// The five CP1252 bytes that name no character decode to C1 control
+// characters, which have no place in a file name either.
+bool IsUnassignedCp1252(unsigned char byte) {
+    return byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
+}
+
+}  // namespace
+
 QByteArray SafeFileNamePart(const QByteArray& cardFileName) {
     QByteArray safe = cardFileName;
     for (char& c : safe) {
         const auto byte = static_cast<unsigned char>(c);
-        if (c == '/' || c == '\\' || byte < 32 || byte == 127) c = '_';
+        if (c == '/' || c == '\\' || byte < 32 || byte == 127 || IsUnassignedCp1252(byte))
+            c = '_';
     }
     return safe;
 }

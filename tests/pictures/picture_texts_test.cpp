@@ -46,7 +46,8 @@ TEST(SafeFileNamePart, ChangesOnlySeparatorsAndControlCharacters) {
     const QByteArray safe = SafeFileNamePart(all);
     ASSERT_EQ(safe.size(), 256);
     for (int b = 0; b < 256; ++b) {
-        const bool replaced = b < 32 || b == 127 || b == '/' || b == '\\';
+        const bool unassigned = b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+        const bool replaced = b < 32 || b == 127 || b == '/' || b == '\\' || unassigned;
         EXPECT_EQ(static_cast<unsigned char>(safe[b]), replaced ? '_' : b) << b;
     }
 }
