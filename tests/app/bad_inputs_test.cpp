@@ -221,7 +221,7 @@ std::vector<BadInput> Cases() {
          first,
          {},
          "",
-         {{QString::fromUtf8(".._a___äÿ\u0081_10_5_30_Inhalt1000.jpg"), sectorFour.left(10)}},
+         {{QString::fromUtf8(".._a___äÿ__10_5_30_Inhalt1000.jpg"), sectorFour.left(10)}},
          [](const TForm1& f) {
              EXPECT_EQ(f.Memo1.Lines()[1], "Dateiname: ../a/\x01\x7F\xE4\xFF\x81");
          }},
