@@ -384,7 +384,8 @@ protected:
         if (picture.isNull())
             return;
         QPainter painter(this);
-        if (stretch_) {
+        // A picture of the box's own size needs no scaling: a plain copy.
+        if (stretch_ && picture.size() != size()) {
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.drawImage(rect(), picture);
         } else {
@@ -403,10 +404,16 @@ private:
 
 TImage::TImage(const ControlContext& context, bool stretch)
     : TControl(context, new ImageView(this, stretch, context.parent)),
-      view_(static_cast<ImageView*>(widget())) {}
+      view_(static_cast<ImageView*>(widget())),
+      stretch_(stretch) {}
 
 void TImage::SetPicture(const QImage& picture) {
     picture_ = picture;
+    // A picture that covers the whole box hides what lies beneath it, so Qt
+    // need not paint the background (and covered labels) first.
+    const bool covers = !picture.isNull() && !picture.hasAlphaChannel() &&
+                        (stretch_ || picture.size() == view_->size());
+    view_->setAttribute(Qt::WA_OpaquePaintEvent, covers);
     view_->update();
     MarkDirty();
 }

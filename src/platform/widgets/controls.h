@@ -240,6 +240,7 @@ private:
     friend class ImageView;
     void UserPressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
     ImageView* view_;
+    bool stretch_;
     QImage picture_;
 };
 
