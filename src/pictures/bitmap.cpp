@@ -78,13 +78,24 @@ QImage::Format ImageFormat(int bitsPerPixel) {
 
 }  // namespace
 
-Bitmap MakeBitmap(int width, int height, int bitsPerPixel) {
+Bitmap MakeBitmapToFill(int width, int height, int bitsPerPixel) {
     Bitmap bitmap;
     bitmap.width = std::max(width, 0);
     bitmap.height = std::max(height, 0);
     bitmap.bitsPerPixel = bitsPerPixel;
     bitmap.rowBytes = PaddedRowBytes(bitmap.width, bitsPerPixel);
     bitmap.pixels.resize(bitmap.rowBytes * static_cast<size_t>(bitmap.height));
+    const size_t length = RowLength(bitmap);
+    if (length < bitmap.rowBytes) {
+        for (int y = 0; y < bitmap.height; ++y)
+            std::fill(bitmap.Row(y) + length, bitmap.Row(y) + bitmap.rowBytes, uint8_t{0});
+    }
+    return bitmap;
+}
+
+Bitmap MakeBitmap(int width, int height, int bitsPerPixel) {
+    Bitmap bitmap = MakeBitmapToFill(width, height, bitsPerPixel);
+    std::fill(bitmap.pixels.begin(), bitmap.pixels.end(), uint8_t{0});
     return bitmap;
 }
 
@@ -138,10 +149,10 @@ QImage ToQImage(Bitmap&& bitmap) {
     if (format == QImage::Format_Invalid || bitmap.width == 0 || bitmap.height == 0)
         return QImage();
     // The image takes the moved buffer and frees it with its last copy.
-    auto* buffer = new std::vector<uint8_t>(std::move(bitmap.pixels));
+    auto* buffer = new PixelBytes(std::move(bitmap.pixels));
     QImage image(
         buffer->data(), bitmap.width, bitmap.height, static_cast<qsizetype>(bitmap.rowBytes),
-        format, [](void* owned) { delete static_cast<std::vector<uint8_t>*>(owned); }, buffer);
+        format, [](void* owned) { delete static_cast<PixelBytes*>(owned); }, buffer);
     if (image.isNull()) {
         delete buffer;
         return QImage();

@@ -3,9 +3,36 @@
 #include <QImage>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace gpscard {
+
+// Leaves the bytes a vector grows by as they are, so that a buffer the
+// decoder writes whole is not cleared first (a 640 x 480 picture in 32-bit
+// pixels is 1.2 MB of needless memset per picture shown).
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <class U>
+    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+using PixelBytes = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
 
 struct Rgb {
     uint8_t r = 0;
@@ -22,7 +49,7 @@ struct Bitmap {
     int height = 0;
     int bitsPerPixel = 24;
     size_t rowBytes = 0;
-    std::vector<uint8_t> pixels;
+    PixelBytes pixels;
     std::vector<Rgb> palette;
 
     uint8_t* Row(int y) { return pixels.data() + static_cast<size_t>(y) * rowBytes; }
@@ -31,6 +58,9 @@ struct Bitmap {
 
 // A bitmap of the given size and format, all bytes zero, no palette.
 Bitmap MakeBitmap(int width, int height, int bitsPerPixel);
+// The same for a writer that fills every row's pixels (the decoder): only
+// the padding at the rows' ends is cleared.
+Bitmap MakeBitmapToFill(int width, int height, int bitsPerPixel);
 
 // The bytes of a row that hold pixels (without the padding).
 size_t RowLength(const Bitmap& bitmap);

@@ -168,8 +168,8 @@ DecodedJpeg Decode(const uint8_t* data, size_t size, bool forDisplay) {
     DecodedJpeg decoded;
     decoded.progressive = progressive;
     const int bitsPerPixel = info->output_components * 8;
-    decoded.bitmap = MakeBitmap(static_cast<int>(info->output_width),
-                                static_cast<int>(info->output_height), bitsPerPixel);
+    decoded.bitmap = MakeBitmapToFill(static_cast<int>(info->output_width),
+                                      static_cast<int>(info->output_height), bitsPerPixel);
     if (info->quantize_colors) decoded.bitmap.palette = ReadPalette(info);
 
     // Scanlines land straight in the bitmap's rows.
