@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds gpscard and runs every test
 # headless: once in a plain debug build, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer, with a short run of the fuzz targets between.
 set -euo pipefail
 GPSCARD_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tools/setup.sh
@@ -16,13 +16,15 @@ echo "== debug build"
 gpscard_configure_and_build "$GPSCARD_ROOT/build/debug" -DCMAKE_BUILD_TYPE=Debug -DGPSCARD_WERROR=ON
 ctest --test-dir "$GPSCARD_ROOT/build/debug" -j "$jobs" --output-on-failure --timeout 300
 
+echo "== fuzz targets (short run)"
+# Keeps the fuzz targets building and their seeds and earlier findings
+# passing; tests/fuzz/run.sh SECONDS runs them longer.
+"$GPSCARD_ROOT/tests/fuzz/run.sh" "${GPSCARD_FUZZ_SECONDS:-10}"
+
+# Last, so that the run ends with the test runner's summary.
 echo "== sanitizer build"
 gpscard_configure_and_build "$GPSCARD_ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DGPSCARD_WERROR=ON \
   -DGPSCARD_SANITIZE=ON
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$GPSCARD_ROOT/build/asan" -j "$jobs" --output-on-failure --timeout 600
 
-echo "== fuzz targets (short run)"
-# Keeps the fuzz targets building and their seeds and earlier findings
-# passing; tests/fuzz/run.sh SECONDS runs them longer.
-"$GPSCARD_ROOT/tests/fuzz/run.sh" "${GPSCARD_FUZZ_SECONDS:-10}"
