@@ -101,6 +101,8 @@ TEST_P(ExtractionContentTest, CopiesTheSectorsUpToTheLastByte) {
     ASSERT_EQ(files.size(), 1);
     EXPECT_EQ(ReadFile(files[0]), data.mid(c.start * 512, c.length));
     EXPECT_EQ(QFileInfo(files[0]).size(), c.length);
+    // The drive is opened once for the whole click, not once per sector.
+    EXPECT_EQ(device.opens, imageMode ? 0 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -25,6 +25,8 @@ TEST_F(ImageCreationTest, CopiesTheUsedPartOfTheCardByteForByte) {
     const QByteArray image = ReadFile("karte.img");
     ASSERT_EQ(image.size(), kThreeEntryImageSize);
     EXPECT_EQ(image, card.left(kThreeEntryImageSize));
+    // 43 reads (Master-TOC, last entry, 41 sectors) through one open.
+    EXPECT_EQ(device.opens, 1);
     EXPECT_EQ(f.StatusBar1.SimpleText(), kSucceeded);
     EXPECT_EQ(dialogs.titles, QStringList{"Image anlegen"});
     EXPECT_EQ(dialogs.filters, QStringList{"Image-Dateien|*.img"});
