@@ -23,6 +23,13 @@ struct TFileDialog {
 struct ElementRangeResult {
     int32_t first = 0;
     int32_t last = 0;
+
+    // last - first, the progress maximum of a loop over the range, as 32-bit
+    // arithmetic gives it: a card claiming INT32_MIN entries wraps round
+    // instead of overflowing.
+    int32_t Span() const {
+        return static_cast<int32_t>(static_cast<uint32_t>(last) - static_cast<uint32_t>(first));
+    }
 };
 
 // The one window. Its members are the controls under their designer names

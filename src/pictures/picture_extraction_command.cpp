@@ -118,8 +118,7 @@ void TForm1::Button4Click() {
     const ElementRangeResult range = ElementRange();
     Memo1.Clear();
     ProgressBar1.SetMin(0);
-    ProgressBar1.SetMax(static_cast<int32_t>(static_cast<uint32_t>(range.last) -
-                                             static_cast<uint32_t>(range.first)));
+    ProgressBar1.SetMax(range.Span());
     ProgressBar1.SetPosition(0);
 
     ExtractionRun run;

@@ -16,12 +16,6 @@ void AddLines(TMemo& memo, const QByteArrayList& lines) {
     for (const QByteArray& line : lines) memo.Add(line);
 }
 
-// The progress maximum as 32-bit arithmetic gives it: a card claiming
-// INT32_MIN entries wraps round instead of overflowing.
-int32_t ProgressSpan(int32_t first, int32_t last) {
-    return static_cast<int32_t>(static_cast<uint32_t>(last) - static_cast<uint32_t>(first));
-}
-
 }  // namespace
 
 void TForm1::Button7Click() {
@@ -35,7 +29,7 @@ void TForm1::Button7Click() {
     // A card of no entries gives a maximum of -1, which the bar refuses:
     // the command ends here, before the GPX buffer or the track is touched.
     ProgressBar1.SetMin(0);
-    ProgressBar1.SetMax(ProgressSpan(range.first, range.last));
+    ProgressBar1.SetMax(range.Span());
     ProgressBar1.SetPosition(0);
 
     Memo3.Clear();
