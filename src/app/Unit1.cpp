@@ -146,8 +146,6 @@ void TForm1::RunUserEvent(const std::function<void()>& action) {
     }
 }
 
-void TForm1::FlushUi() { refresher_.FlushNow(); }
-
 void TForm1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // Only the status line follows the window, along its bottom edge.

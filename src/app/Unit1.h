@@ -45,8 +45,6 @@ public:
     // command are shown once in the error box; devices opened during the
     // event are closed when it ends; widgets are brought up to date.
     void RunUserEvent(const std::function<void()>& action) override;
-    // Pushes pending control state into the widgets now.
-    void FlushUi();
     // Keeps the status line free of device access problems for the rest of
     // the current user event. The drive search calls it: it tries every
     // drive, most of them unreadable, and reports nothing.

@@ -9,6 +9,11 @@
 namespace gpscard {
 namespace {
 
+// A text file as the commands write their memos: the lines with CR LF.
+void WriteLines(const QString& path, const QByteArrayList& lines) {
+    WriteTextBytes(path, JoinLinesCrLf(lines));
+}
+
 QByteArray ReadAll(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return "<missing>";
@@ -23,7 +28,7 @@ protected:
 
 TEST_F(OutputFileTest, EveryLineEndsWithCrLf) {
     const QString path = PathOf("list.txt");
-    WriteTextFile(path, {"Kopf", "",
+    WriteLines(path, {"Kopf", "",
                          "Gr\xF6\xDF"
                          "e 5\xB0"});
     EXPECT_EQ(ReadAll(path), QByteArray("Kopf\r\n\r\nGr\xF6\xDF"
@@ -32,8 +37,8 @@ TEST_F(OutputFileTest, EveryLineEndsWithCrLf) {
 
 TEST_F(OutputFileTest, NoLinesGiveAnEmptyFileThatReplacesTheOldOne) {
     const QString path = PathOf("empty.txt");
-    WriteTextFile(path, {"older and longer content"});
-    WriteTextFile(path, {});
+    WriteLines(path, {"older and longer content"});
+    WriteLines(path, {});
     ASSERT_TRUE(QFile::exists(path));
     EXPECT_EQ(ReadAll(path), QByteArray());
 }
@@ -46,7 +51,7 @@ TEST_F(OutputFileTest, JoinLinesMatchesTheFile) {
 TEST_F(OutputFileTest, AFileInAMissingFolderRaisesTheCreateError) {
     const QString path = PathOf("no-such-folder/a.txt");
     try {
-        WriteTextFile(path, {"x"});
+        WriteLines(path, {"x"});
         ADD_FAILURE() << "created";
     } catch (const PlatformError& e) {
         EXPECT_EQ(e.message(),
@@ -68,7 +73,7 @@ TEST_F(OutputFileTest, AWriteErrorSurfaces) {
         EXPECT_FALSE(file.Close());
     }
     try {
-        WriteTextFile(QStringLiteral("/dev/full"), {"x"});
+        WriteLines(QStringLiteral("/dev/full"), {"x"});
         ADD_FAILURE() << "written";
     } catch (const PlatformError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Datei /dev/full kann nicht geschrieben werden"));

@@ -98,10 +98,6 @@ QByteArray JoinLinesCrLf(const QByteArrayList& lines) {
     return out;
 }
 
-void WriteTextFile(const QString& path, const QByteArrayList& lines) {
-    WriteTextBytes(path, JoinLinesCrLf(lines));
-}
-
 void WriteTextBytes(const QString& path, QByteArrayView text) {
     OutputFile file(path);
     const bool written =

@@ -52,10 +52,9 @@ private:
 // one included, followed by CR LF; no lines give no bytes.
 QByteArray JoinLinesCrLf(const QByteArrayList& lines);
 
-// Writes the lines as a text file; raises the create error, or
-// "Datei %s kann nicht geschrieben werden" when the bytes did not all land.
-void WriteTextFile(const QString& path, const QByteArrayList& lines);
-// The same for a text whose lines already end in CR LF, such as a memo's.
+// Writes a text whose lines already end in CR LF, such as a memo's; raises
+// the create error, or "Datei %s kann nicht geschrieben werden" when the
+// bytes did not all land.
 void WriteTextBytes(const QString& path, QByteArrayView text);
 
 }  // namespace gpscard
