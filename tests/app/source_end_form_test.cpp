@@ -45,15 +45,7 @@ CardImageBuilder FourSectorCard(int32_t entryCount) {
 class SourceEndFormTest : public FormTest, public ::testing::WithParamInterface<bool> {
 protected:
     // The card as a loaded image (parameter true) or as the selected drive.
-    TForm1& Use(const QByteArray& card) {
-        if (GetParam()) {
-            LoadImage(WriteFile("card.img", card));
-            EXPECT_TRUE(Form().State.ImageMode);
-        } else {
-            AddDrive("card_dev", card);
-        }
-        return Form();
-    }
+    TForm1& Use(const QByteArray& card) { return UseCard(card, GetParam()); }
     QStringList Written(const QString& pattern) const { return FilesMatching(pattern); }
 };
 

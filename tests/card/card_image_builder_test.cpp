@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "card/card_layout.h"
+#include "fixtures/numbered_entries.h"
 
 namespace gpscard::fixtures {
 namespace {
@@ -15,21 +16,13 @@ const uint8_t* SectorAt(const QByteArray& image, int32_t sectorFromOne) {
     return reinterpret_cast<const uint8_t*>(image.constData()) + (sectorFromOne - 1) * 512;
 }
 
-// Every field differs from entry to entry, so a record read from the wrong
-// slot cannot pass for the right one.
-FixtureEntry NumberedEntry(int n) {
-    FixtureEntry e;
-    e.folder = "F" + QByteArray::number(n);
+// A numbered entry with bytes the encoder must store as they are: a CP1252
+// letter, a date byte over 127, a negative real and a negative count.
+FixtureEntry EdgeEntry(int n) {
+    FixtureEntry e = NumberedEntry(n);
     e.file = QByteArray("IMG\xE4") + QByteArray::number(n) + ".JPG";
-    e.date = {static_cast<uint8_t>(n), static_cast<uint8_t>(n + 1), static_cast<uint8_t>(200 + n)};
-    e.hour = static_cast<uint8_t>(n);
-    e.minute = static_cast<uint8_t>(2 * n);
-    e.second = static_cast<uint8_t>(3 * n);
-    e.north = 48.0f + n / 64.0f;
-    e.east = -11.0f - n / 32.0f;
-    e.altitude = 500.0f + n;
-    e.startSector = 1000 * n;
-    e.endSector = 1000 * n + 7;
+    e.date[2] = static_cast<uint8_t>(200 + n);
+    e.east = -e.east;
     e.endSegmentBytes = -n;
     return e;
 }
@@ -53,7 +46,7 @@ void ExpectDecodesAs(const TocEntry& got, const FixtureEntry& want, int n) {
 CardImageBuilder SeventeenEntries(uint8_t fill) {
     CardImageBuilder builder;
     builder.FillByte(fill);
-    for (int n = 1; n <= 17; ++n) builder.Add(NumberedEntry(n));
+    for (int n = 1; n <= 17; ++n) builder.Add(EdgeEntry(n));
     return builder;
 }
 
@@ -71,12 +64,11 @@ TEST(CardImageBuilder, EntriesLieWhereTheLayoutSays) {
     ASSERT_EQ(image.size(), 5 * 512);
     for (const auto& c : cases) {
         const QByteArray record = image.mid((c.sector - 1) * 512 + c.firstByte, 62);
-        EXPECT_EQ(record, EncodeEntryRecord(NumberedEntry(c.n))) << "entry " << c.n;
+        EXPECT_EQ(record, EncodeEntryRecord(EdgeEntry(c.n))) << "entry " << c.n;
         const EntryLocation at = LocateEntry(c.n);
         EXPECT_EQ(at.sector, c.sector);
         EXPECT_EQ(at.slot, c.slot);
-        ExpectDecodesAs(DecodeTocEntry(SectorAt(image, at.sector), at.slot), NumberedEntry(c.n),
-                        c.n);
+        ExpectDecodesAs(DecodeTocEntry(SectorAt(image, at.sector), at.slot), EdgeEntry(c.n), c.n);
     }
 }
 
@@ -92,8 +84,8 @@ TEST(CardImageBuilder, BytesBetweenSlotsNeverLeakIntoEntries) {
                 << "sector " << sector << " byte " << offset;
     for (int n = 1; n <= 17; ++n) {
         const EntryLocation at = LocateEntry(n);
-        ExpectDecodesAs(DecodeTocEntry(SectorAt(ones, at.sector), at.slot), NumberedEntry(n), n);
-        ExpectDecodesAs(DecodeTocEntry(SectorAt(zeros, at.sector), at.slot), NumberedEntry(n), n);
+        ExpectDecodesAs(DecodeTocEntry(SectorAt(ones, at.sector), at.slot), EdgeEntry(n), n);
+        ExpectDecodesAs(DecodeTocEntry(SectorAt(zeros, at.sector), at.slot), EdgeEntry(n), n);
     }
 }
 
@@ -128,7 +120,7 @@ TEST(CardImageBuilder, MasterTocValuesCanBeSet) {
         .FolderCount(7)
         .TocBegin(30)
         .TocEnd(40)
-        .Add(NumberedEntry(1));
+        .Add(EdgeEntry(1));
     const MasterToc toc = DecodeMasterToc(SectorAt(builder.Build(), 2));
     EXPECT_EQ(toc.VolumeLabel, QByteArray("AB\0CD", 5) + QByteArray(11, '\0'));
     EXPECT_EQ(toc.VolumeSize, std::numeric_limits<int32_t>::min());
@@ -172,7 +164,7 @@ TEST(CardImageBuilder, ContentIsPlacedAfterTheTocAndExtractsExactly) {
         e.content = Pattern(lengths[i], i);
         builder.Add(e);
     }
-    builder.Add(NumberedEntry(6));  // raw numbers, no content
+    builder.Add(EdgeEntry(6));  // raw numbers, no content
 
     const QByteArray image = builder.Build();
     int32_t expectedStart = 3;  // stored numbering: read sector 4, the first after the TOC
@@ -186,7 +178,7 @@ TEST(CardImageBuilder, ContentIsPlacedAfterTheTocAndExtractsExactly) {
         EXPECT_EQ(stored.EndSegmentBytes, placed.endSegmentBytes);
         expectedStart = placed.endSector + 1;
     }
-    EXPECT_EQ(builder.Entry(6).startSector, NumberedEntry(6).startSector);
+    EXPECT_EQ(builder.Entry(6).startSector, EdgeEntry(6).startSector);
     EXPECT_EQ(DecodeTocEntry(SectorAt(image, 3), 6).EndSegmentBytes, -6);
     // The image ends with the last file's last sector, whose tail keeps the fill byte.
     EXPECT_EQ(image.size(), expectedStart * 512);
@@ -225,13 +217,13 @@ TEST(CardImageBuilder, FirstDataSectorMovesTheFiles) {
 
 TEST(CardImageBuilder, PutBytesOverwritesAndExtends) {
     CardImageBuilder builder;
-    builder.Add(NumberedEntry(1))
+    builder.Add(EdgeEntry(1))
         .PutBytes(2 * 512 + 50, EncodeInt32LE(-5))  // entry 1's StartSector
-        .PutBytes(EntryOffset(0), EncodeEntryRecord(NumberedEntry(2)))
+        .PutBytes(EntryOffset(0), EncodeEntryRecord(EdgeEntry(2)))
         .PutBytes(10 * 512 - 2, "XYZ");
     const QByteArray image = builder.Build();
     EXPECT_EQ(DecodeTocEntry(SectorAt(image, 3), 1).StartSector, -5);
-    ExpectDecodesAs(DecodeTocEntry(SectorAt(image, 2), 8), NumberedEntry(2), 0);
+    ExpectDecodesAs(DecodeTocEntry(SectorAt(image, 2), 8), EdgeEntry(2), 0);
     EXPECT_EQ(image.size(), 10 * 512 + 1);
     EXPECT_EQ(image.right(3), "XYZ");
     EXPECT_EQ(image.mid(3 * 512, 512), QByteArray(512, '\0'));
@@ -255,7 +247,7 @@ TEST(CardImageBuilder, WriteToStoresTheImage) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     CardImageBuilder builder;
-    builder.Add(NumberedEntry(4));
+    builder.Add(EdgeEntry(4));
     const QString path = dir.filePath("card.img");
     ASSERT_TRUE(builder.WriteTo(path));
     QFile file(path);

@@ -6,6 +6,7 @@
 
 #include "fixtures/card_image_builder.h"
 #include "platform/core/number_text.h"
+#include "support/decimal_separator_guard.h"
 
 namespace gpscard {
 namespace {
@@ -203,21 +204,10 @@ TEST(CardLayoutReport, TocEntryTenLines) {
     EXPECT_EQ(TocEntryReport(DecodedExample())[5].right(1), QByteArray(1, '\xB0'));
 }
 
-class DecimalSeparatorScope {
-public:
-    explicit DecimalSeparatorScope(char separator) : saved_(DecimalSeparator()) {
-        SetDecimalSeparator(separator);
-    }
-    ~DecimalSeparatorScope() { SetDecimalSeparator(saved_); }
-
-private:
-    char saved_;
-};
-
 TEST(CardLayoutReport, RealsUseTheLocalesDecimalSeparator) {
     QByteArrayList lines;
     {
-        DecimalSeparatorScope comma(',');
+        DecimalSeparatorGuard comma(',');
         lines = TocEntryReport(DecodedExample());
     }
     EXPECT_EQ(DecimalSeparator(), '.');

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "fixtures/card_image_builder.h"
+#include "fixtures/numbered_entries.h"
 #include "support/form_fixture.h"
 
 namespace gpscard::testing {
@@ -11,43 +12,8 @@ namespace {
 using fixtures::CardImageBuilder;
 using fixtures::EncodeEntryRecord;
 using fixtures::FixtureEntry;
-
-// Every field differs from entry to entry, so a record read from the wrong
-// place cannot pass for the right one. The reals are exact in single
-// precision, so their texts are short.
-FixtureEntry NumberedEntry(int n) {
-    FixtureEntry e;
-    e.folder = "F" + QByteArray::number(n);
-    e.file = "IMG" + QByteArray::number(n) + ".JPG";
-    e.date = {static_cast<uint8_t>(n), static_cast<uint8_t>(n + 1), 20};
-    e.hour = static_cast<uint8_t>(n);
-    e.minute = static_cast<uint8_t>(2 * n);
-    e.second = static_cast<uint8_t>(3 * n);
-    e.north = 48.0f + n / 4.0f;
-    e.east = 11.0f + n / 8.0f;
-    e.altitude = 500.0f + n;
-    e.startSector = 100 * n;
-    e.endSector = 100 * n + 7;
-    e.endSegmentBytes = 300 + n;
-    return e;
-}
-
-const QByteArray kDegree(1, '\xB0');
-
-// Report lines for NumberedEntry(n), written out independently of the decoder.
-QByteArrayList NumberedReport(int n) {
-    const QByteArray k = QByteArray::number(n);
-    return {"Ordnername: F" + k,
-            "Dateiname: IMG" + k + ".JPG",
-            "Datum: " + k + "/" + QByteArray::number(n + 1) + "/20",
-            "Zeit: " + k + ":" + QByteArray::number(2 * n) + ":" + QByteArray::number(3 * n),
-            "Position Nord " + QByteArray::number(48.0 + n / 4.0) + kDegree,
-            "Position Ost: " + QByteArray::number(11.0 + n / 8.0) + kDegree,
-            "Hoehe: " + QByteArray::number(500 + n) + " m",
-            "Dateianfang " + QByteArray::number(100 * n) + " Sektor",
-            "Dateiende " + QByteArray::number(100 * n + 7) + " Sektor",
-            "Dateiende Segment " + QByteArray::number(300 + n) + " Byte"};
-}
+using fixtures::NumberedEntry;
+using fixtures::NumberedReport;
 
 const QByteArrayList kZeroEntryReport = {"Ordnername: ",        "Dateiname: ",
                                          "Datum: 0/0/0",        "Zeit: 0:0:0",

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "pictures/picture_cards.h"
-#include "track/decimal_separator_guard.h"
+#include "support/decimal_separator_guard.h"
 
 namespace gpscard::testing {
 namespace {

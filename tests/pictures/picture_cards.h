@@ -104,12 +104,9 @@ private:
 class PictureFormTest : public FormTest {
 protected:
     // The card as the selected drive; call before Form().
-    void UseDrive(const CardImageBuilder& card) { AddDrive("card", card.Build()); }
+    void UseDrive(const CardImageBuilder& card) { UseCard(card.Build(), false); }
     // The card as a loaded image file.
-    void UseImage(const CardImageBuilder& card) {
-        LoadImage(WriteFile("card.img", card.Build()));
-        ASSERT_TRUE(Form().State.ImageMode);
-    }
+    void UseImage(const CardImageBuilder& card) { UseCard(card.Build(), true); }
     // Creates the form with the probe in place of the plain fake clock.
     TForm1& ProbedForm() {
         form = std::make_unique<TForm1>(FormServices{&dialogs, &errors, &probe, &drives, &device});

@@ -88,10 +88,7 @@ TEST_P(ExtractionContentTest, CopiesTheSectorsUpToTheLastByte) {
     entry.endSegmentBytes = c.endSegmentBytes;
     CardImageBuilder card;
     card.Add(entry).PutBytes(int64_t{kDataSector} * 512, data).MinimumSectors(kDataSector + 6);
-    if (imageMode)
-        UseImage(card);
-    else
-        UseDrive(card);
+    UseCard(card.Build(), imageMode);
     TForm1& f = Form();
     SetRange("1", "1");
     UserClick(f.Button4);
@@ -281,10 +278,7 @@ TEST_P(ExtractionRateTest, StatusLineShowsEffectiveAndCardRate) {
     const RateCase& c = GetParam();
     const CardImageBuilder card = CardImageBuilder().Add(PictureEntry("IMG", ThreeSectorPicture()));
     ASSERT_EQ(card.Entry(1).endSegmentBytes, 77);
-    if (c.imageMode)
-        UseImage(card);
-    else
-        UseDrive(card);
+    UseCard(card.Build(), c.imageMode);
     TForm1& f = Form();
     SetRange("1", "1");
     ticks.scripted = c.readings;
@@ -336,10 +330,7 @@ TEST_P(ExtractionSourceTest, UnreadableSectorsGiveZerosAndAReportLine) {
     card.Add(entry)
         .PutBytes(int64_t{kDataSector} * 512, first)
         .PutBytes(int64_t{kDataSector + 1} * 512, QByteArray(100, 'b'));
-    if (GetParam())
-        UseImage(card);
-    else
-        UseDrive(card);
+    UseCard(card.Build(), GetParam());
     TForm1& f = Form();
     SetRange("1", "1");
     UserClick(f.Button4);

@@ -7,7 +7,7 @@
 #include "pictures/picture_names.h"
 #include "pictures/picture_texts.h"
 #include "platform/core/platform_error.h"
-#include "track/decimal_separator_guard.h"
+#include "support/decimal_separator_guard.h"
 
 namespace gpscard {
 namespace {

@@ -1,6 +1,7 @@
 #include "platform/core/number_text.h"
 
 #include "platform/core/platform_error.h"
+#include "support/decimal_separator_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +19,7 @@ struct FloatCase {
     const char* text;
 };
 
-// Restores the separator the test program starts with, whatever a test set.
-class NumberTextTest : public ::testing::Test {
-protected:
-    void TearDown() override { SetDecimalSeparator('.'); }
-};
-
-TEST_F(NumberTextTest, FloatTexts) {
+TEST(NumberTextTest, FloatTexts) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const FloatCase cases[] = {
@@ -71,8 +66,8 @@ TEST_F(NumberTextTest, FloatTexts) {
     }
 }
 
-TEST_F(NumberTextTest, DecimalCommaSeparator) {
-    SetDecimalSeparator(',');
+TEST(NumberTextTest, DecimalCommaSeparator) {
+    DecimalSeparatorGuard comma(',');
     EXPECT_EQ(DecimalSeparator(), ',');
     const FloatCase cases[] = {
         {static_cast<double>(48.1f), "48,0999984741211"}, {-0.25, "-0,25"}, {1.5e-7, "1,5E-7"},
@@ -84,9 +79,9 @@ TEST_F(NumberTextTest, DecimalCommaSeparator) {
     }
 }
 
-TEST_F(NumberTextTest, SeparatorFollowsTheCLocale) {
+TEST(NumberTextTest, SeparatorFollowsTheCLocale) {
     const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-    SetDecimalSeparator(',');
+    DecimalSeparatorGuard comma(',');
     std::setlocale(LC_NUMERIC, "C");
     InitDecimalSeparatorFromLocale();
     EXPECT_EQ(DecimalSeparator(), '.');

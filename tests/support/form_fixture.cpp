@@ -55,6 +55,16 @@ void FormTest::LoadImage(const QString& path) {
     Form().Button9.Click();
 }
 
+TForm1& FormTest::UseCard(const QByteArray& card, bool asImage) {
+    if (asImage) {
+        LoadImage(WriteFile("card.img", card));
+        EXPECT_TRUE(Form().State.ImageMode);
+    } else {
+        AddDrive("card", card);
+    }
+    return Form();
+}
+
 QStringList FormTest::FilesMatching(const QString& pattern) const {
     QStringList names = QDir(QDir::currentPath()).entryList({pattern}, QDir::Files, QDir::Name);
     return names;

@@ -31,6 +31,9 @@ protected:
     void UserClick(TButton& button);
     // Loads a card image through "Image laden" with the dialog answering `path`.
     void LoadImage(const QString& path);
+    // The card as a loaded image file (`asImage`) or as the selected drive,
+    // for tests that run a command on both.
+    TForm1& UseCard(const QByteArray& card, bool asImage);
     // The file names in the current directory matching a pattern, sorted.
     QStringList FilesMatching(const QString& pattern) const;
 

@@ -41,8 +41,8 @@ TEST_F(ImageCreationTest, CopiesTheUsedPartOfTheCardByteForByte) {
     EXPECT_EQ(f.State.CurrentEntry.EndSegmentBytes, 300);
     // The Master-TOC report and the last entry's report.
     ASSERT_EQ(f.Memo1.Count(), 7 + 10);
-    // The builder placed the content, so the sector lines differ from ListedEntry's.
-    EXPECT_EQ(f.Memo1.Lines().mid(7, 7), ListedReport(3).mid(0, 7));
+    // The builder placed the content, so the sector lines differ from NumberedEntry's.
+    EXPECT_EQ(f.Memo1.Lines().mid(7, 7), NumberedReport(3).mid(0, 7));
     EXPECT_EQ(f.Memo1.Lines().mid(14),
               (QByteArrayList{"Dateianfang 23 Sektor", "Dateiende 40 Sektor",
                               "Dateiende Segment 300 Byte"}));

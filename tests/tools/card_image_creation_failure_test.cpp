@@ -66,7 +66,7 @@ TEST_F(ImageCreationTest, LastSectorFollowsTheSegmentEnd) {
     const QByteArray filler = Pattern(50 * 512, 4);
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.endSector << " " << c.endSegmentBytes);
-        FixtureEntry last = ListedEntry(2);
+        FixtureEntry last = NumberedEntry(2);
         last.endSector = c.endSector;
         last.endSegmentBytes = c.endSegmentBytes;
         const QByteArray card =
@@ -110,7 +110,7 @@ TEST_F(ImageCreationTest, FileThatCannotBeCreatedEndsTheCommand) {
 
 TEST_F(ImageCreationTest, FailedWriteStopsTheCommand) {
     if (!QFile::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    FixtureEntry big = ListedEntry(1);
+    FixtureEntry big = NumberedEntry(1);
     big.content = Pattern(700 * 512, 1);
     const struct {
         const char* name;

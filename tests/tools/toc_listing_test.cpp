@@ -23,7 +23,7 @@ QByteArrayList ExpectedListing(const std::vector<int>& entries) {
     QByteArrayList lines;
     for (int n : entries) {
         lines << "TOC-Eintrag: " + QByteArray::number(n);
-        lines << ListedReport(n);
+        lines << NumberedReport(n);
         lines << QByteArray() << QByteArray();
     }
     return lines;
@@ -91,7 +91,7 @@ TEST_F(TocListingTest, FullListingOfThreeEntriesIsThreeBlocksOfThirteenLines) {
     EXPECT_TRUE(bytes.endsWith("\r\n\r\n"));
     // The degree sign is its single CP1252 byte.
     EXPECT_TRUE(bytes.contains("Position Nord 48.25\xB0\r\n"));
-    EXPECT_EQ(f.State.CurrentEntry.FileName, "IMG_3.JPG");
+    EXPECT_EQ(f.State.CurrentEntry.FileName, "IMG3.JPG");
 }
 
 TEST_F(TocListingTest, ReadsTheMasterTocAfreshThoughTheLatchIsSet) {

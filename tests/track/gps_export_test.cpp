@@ -3,8 +3,8 @@
 #include <QDir>
 
 #include "card/card_layout.h"
-#include "decimal_separator_guard.h"
 #include "platform/core/output_file.h"
+#include "support/decimal_separator_guard.h"
 #include "track_form_fixture.h"
 
 namespace gpscard::testing {

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
-#include "decimal_separator_guard.h"
 #include "platform/core/number_text.h"
 #include "platform/core/platform_error.h"
+#include "support/decimal_separator_guard.h"
 
 namespace gpscard {
 namespace {

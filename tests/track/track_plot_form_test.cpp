@@ -4,7 +4,7 @@
 #include <set>
 #include <utility>
 
-#include "decimal_separator_guard.h"
+#include "support/decimal_separator_guard.h"
 #include "track_form_fixture.h"
 
 namespace gpscard::testing {

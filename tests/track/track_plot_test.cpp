@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "decimal_separator_guard.h"
+#include "support/decimal_separator_guard.h"
 
 namespace gpscard {
 namespace {
