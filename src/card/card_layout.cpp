@@ -1,7 +1,6 @@
 #include "card/card_layout.h"
 
 #include <bit>
-#include <charconv>
 #include <cmath>
 
 #include <QVarLengthArray>
@@ -39,9 +38,8 @@ public:
     }
     // In decimal, as IntToStr writes it.
     ReportLine& Int(int64_t value) {
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-        line_.append(digits, end - digits);
+        char digits[kNumberTextCapacity];
+        line_.append(digits, WriteInt(digits, value) - digits);
         return *this;
     }
     QByteArray Take() const { return QByteArray(line_.data(), line_.size()); }

@@ -24,9 +24,9 @@ void TForm1::Button3Click() {
     entry.Hour = ConvertHour(entry.Hour, CheckBox4.Checked(), CheckBox5.Checked());
     State.CurrentEntry = entry;
 
-    Edit1.SetText(QString::fromLatin1(IntToStr(int64_t{entry.StartSector} + 1)));
-    Edit2.SetText(QString::fromLatin1(IntToStr(int64_t{entry.EndSector} + 1)));
-    Edit5.SetText(QString::fromLatin1(IntToStr(int64_t{entry.EndSegmentBytes} - 2)));
+    Edit1.SetText(IntText(int64_t{entry.StartSector} + 1));
+    Edit2.SetText(IntText(int64_t{entry.EndSector} + 1));
+    Edit5.SetText(IntText(int64_t{entry.EndSegmentBytes} - 2));
 }
 
 ElementRangeResult TForm1::ElementRange() {
@@ -39,7 +39,7 @@ ElementRangeResult TForm1::ElementRange() {
     const int32_t from = StrToInt(Edit6.Text());
     if (from > count) {
         range.first = count;
-        Edit4.SetText(QString::fromLatin1(IntToStr(count)));
+        Edit4.SetText(IntText(count));
     } else {
         range.first = from;
         Edit4.SetText(Edit6.Text());

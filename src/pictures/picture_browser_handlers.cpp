@@ -31,7 +31,7 @@ void TForm1::CheckBox3Click() {
 
 void TForm1::TrackBar1Change() {
     if (!CheckBox3.Checked()) return;
-    const QString position = QString::fromLatin1(IntToStr(TrackBar1.Position()));
+    const QString position = IntText(TrackBar1.Position());
     Edit6.SetText(position);
     Edit7.SetText(position);
     Button4.Click();

@@ -129,7 +129,7 @@ void TForm1::Button4Click() {
         Button3.Click();
         if (State.CurrentEntry.FolderName == QByteArrayLiteral("BILDER"))
             ExtractPicture(*this, run, entryStart);
-        Edit4.SetText(QString::fromLatin1(IntToStr(current + 1)));
+        Edit4.SetText(IntText(current + 1));
     }
     ProgressBar1.SetPosition(0);
     end.Report(*this);

@@ -35,8 +35,7 @@ QString PictureFileName(const QByteArray& cardFileName, int hour, int minute, in
     stem += '_';
     stem += IntToStr(second);
     stem += '_';
-    return FromAnsi(stem) + nameText + QString::fromLatin1(UIntToStr(tickCount)) +
-           QStringLiteral(".jpg");
+    return FromAnsi(stem) + nameText + UIntText(tickCount) + QStringLiteral(".jpg");
 }
 
 }  // namespace gpscard

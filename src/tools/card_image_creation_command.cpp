@@ -76,10 +76,10 @@ void TForm1::Button8Click() {
     StatusBar1.SetSimpleText(kImageStartingText);
 
     // The last entry tells where the used part of the card ends.
-    Edit4.SetText(QString::fromLatin1(IntToStr(entryCount)));
+    Edit4.SetText(IntText(entryCount));
     Button3.Click();
     Edit1.SetText(QStringLiteral("1"));
-    Edit2.SetText(QString::fromLatin1(IntToStr(int64_t{State.CurrentEntry.EndSector} + 1)));
+    Edit2.SetText(IntText(int64_t{State.CurrentEntry.EndSector} + 1));
     const int32_t first = StrToInt(Edit1.Text());
     const int32_t last = StrToInt(Edit2.Text());
     const int32_t segmentEnd = StrToInt(Edit5.Text());

@@ -2,7 +2,6 @@
 
 #include <QLatin1String>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "platform/core/number_text.h"
@@ -23,7 +22,7 @@ const QString kImageWriteFailedText =
     QStringLiteral("Imageerstellung abgebrochen - Die Imagedatei konnte nicht geschrieben werden.");
 
 QString ImageUnreadableSectorsText(int64_t count) {
-    return QStringLiteral("Imageerstellung beendet - ") + QString::fromLatin1(IntToStr(count)) +
+    return QStringLiteral("Imageerstellung beendet - ") + IntText(count) +
            QStringLiteral(" Sektoren konnten nicht gelesen werden und wurden mit Nullen gefüllt.");
 }
 
@@ -42,12 +41,6 @@ namespace {
 // Enough for the longest text: two 20-digit numbers and a 15-digit rate.
 constexpr qsizetype kStatusCapacity = 128;
 
-void AppendDecimal(QString& text, int64_t value) {
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    text.append(QLatin1String(digits, static_cast<qsizetype>(result.ptr - digits)));
-}
-
 }  // namespace
 
 SectorStatusText::SectorStatusText() {
@@ -59,14 +52,14 @@ const QString& SectorStatusText::Format(int64_t sector, int64_t lastSector, doub
     next_ = 1 - next_;
     text.resize(0);
     text.append(QLatin1String("Sektor: "));
-    AppendDecimal(text, sector);
+    AppendInt(text, sector);
     text.append(QLatin1String(" von "));
-    AppendDecimal(text, lastSector);
+    AppendInt(text, lastSector);
     text.append(QLatin1String(".   Transferrate (Karte): "));
     const double whole = std::trunc(rate);
     // A whole number below 10^15 is plain digits in the general format too.
     if (std::fabs(whole) < 1e15)
-        AppendDecimal(text, static_cast<int64_t>(whole));
+        AppendInt(text, static_cast<int64_t>(whole));
     else
         text.append(QLatin1String(FloatToStr(whole)));
     text.append(QLatin1String(" kByte/s"));

@@ -8,8 +8,7 @@ const QString kTocListingReadingText = QStringLiteral("TOC Einträge werden gele
 const QString kTocListingSavedText = QStringLiteral("TOC Einträge wurden gespeichert.");
 
 QString TocListingFileName(uint32_t tickCount) {
-    return QStringLiteral("TOC_") + QString::fromLatin1(UIntToStr(tickCount)) +
-           QStringLiteral(".txt");
+    return QStringLiteral("TOC_") + UIntText(tickCount) + QStringLiteral(".txt");
 }
 
 QByteArray TocListingBlockHeader(int64_t entry) { return "TOC-Eintrag: " + IntToStr(entry); }

@@ -22,7 +22,7 @@ void TForm1::Button6Click() {
     for (int64_t n = range.first; n <= range.last && end.Reaches(n); ++n) {
         Memo1.Add(TocListingBlockHeader(n));
         Button3.Click();
-        Edit4.SetText(QString::fromLatin1(IntToStr(n + 1)));
+        Edit4.SetText(IntText(n + 1));
         Memo1.Add(QByteArray());
         Memo1.Add(QByteArray());
     }

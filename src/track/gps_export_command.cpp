@@ -49,14 +49,13 @@ void TForm1::Button7Click() {
             Memo2.Add(TableLine(entry.Hour, entry.Minute, entry.North, entry.East, entry.Altitude));
         }
         ++n;
-        Edit4.SetText(QString::fromLatin1(IntToStr(n)));
+        Edit4.SetText(IntText(n));
         ProgressBar1.SetPosition(ProgressBar1.Position() + 1);
     }
 
     // "GPS_" + Edit3 + the tick count; each name takes a fresh reading.
     const auto fileName = [this](const char* extension) {
-        return QStringLiteral("GPS_") + Edit3.Text() +
-               QString::fromLatin1(UIntToStr(Services().ticks->GetTickCount())) +
+        return QStringLiteral("GPS_") + Edit3.Text() + UIntText(Services().ticks->GetTickCount()) +
                QLatin1String(extension);
     };
     WriteTextBytes(fileName(".txt"), Memo2.TextCrLf());

@@ -3,31 +3,18 @@
 #include "platform/core/number_text.h"
 
 namespace gpscard {
-namespace {
-
-QByteArray TwoDigits(int value) {
-    QByteArray text = IntToStr(value);
-    if (value < 10) text.prepend('0');
-    return text;
-}
-
-}  // namespace
-
-QByteArray PointCoordinateText(double degrees) {
-    QByteArray text = FloatToStr(degrees);
-    text.replace(',', '.');
-    return text;
-}
 
 QByteArray AltitudeText(double metres) { return IntToStr(TruncToInt64(metres)); }
 
-QByteArray TableTimeText(int hour, int minute) { return TwoDigits(hour) + TwoDigits(minute); }
+QByteArray TableTimeText(int hour, int minute) {
+    return TwoDigitsWhenSmall(hour) + TwoDigitsWhenSmall(minute);
+}
 
 QByteArrayList GpxHeaderLines() { return {"<gpx>", "<trk>", "<name>Morvanto</name>", "<trkseg>"}; }
 
 QByteArrayList GpxPointLines(double latitude, double longitude, double altitude) {
-    return {"<trkpt lat=\"" + PointCoordinateText(latitude) + "\" lon=\"" +
-                PointCoordinateText(longitude) + "\">",
+    return {"<trkpt lat=\"" + PointFloatToStr(latitude) + "\" lon=\"" + PointFloatToStr(longitude) +
+                "\">",
             "<ele>" + AltitudeText(altitude) + "</ele>", "</trkpt>"};
 }
 
@@ -35,8 +22,8 @@ QByteArrayList GpxFooterLines() { return {"</trkseg>", "</trk>", "</gpx>"}; }
 
 QByteArray TableLine(int hour, int minute, double latitude, double longitude, double altitude) {
     static constexpr char kGap[] = "   ";
-    return TableTimeText(hour, minute) + kGap + PointCoordinateText(latitude) + kGap +
-           PointCoordinateText(longitude) + kGap + AltitudeText(altitude);
+    return TableTimeText(hour, minute) + kGap + PointFloatToStr(latitude) + kGap +
+           PointFloatToStr(longitude) + kGap + AltitudeText(altitude);
 }
 
 bool EntryGivesPoint(const QByteArray& folderName, double east) {

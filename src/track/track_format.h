@@ -6,11 +6,8 @@
 namespace gpscard {
 
 // Texts of the GPS export: the GPX file and the text table. Every line is
-// CP1252 bytes without its line end; the file writer adds CR LF.
-
-// A latitude or longitude: the general float format with every "," turned
-// into ".", so both files carry a point whatever the locale.
-QByteArray PointCoordinateText(double degrees);
+// CP1252 bytes without its line end; the file writer adds CR LF. Latitudes
+// and longitudes carry a point whatever the locale (PointFloatToStr).
 
 // The altitude cut toward zero to a whole number (64-bit), in decimal.
 // Raises the floating-point error for NaN, an infinity or a value beyond the

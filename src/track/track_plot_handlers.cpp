@@ -8,8 +8,6 @@ namespace {
 
 QString LabelText(double bound) { return QString::fromLatin1(BoundLabelText(bound)); }
 
-QString DecimalText(int64_t value) { return QString::fromLatin1(IntToStr(value)); }
-
 }  // namespace
 
 void TForm1::DrawTrackPlot() {
@@ -46,15 +44,15 @@ void TForm1::Image2MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int X, int 
     if (pick.found) {
         State.SelectedEntry = State.trackPoints[pick.index].EntryNumber;
         // The point's place in the track, not its entry number.
-        Label19.SetCaption(QStringLiteral("GPS-Punkt: ") + DecimalText(pick.index));
+        Label19.SetCaption(QStringLiteral("GPS-Punkt: ") + IntText(pick.index));
     }
 
     // Each runs its handler, nested, only when it really changes.
     CheckBox3.SetChecked(true);
     TrackBar1.SetPosition(State.SelectedEntry);
     // Last, so they hold the pick whatever the browser wrote into them.
-    Edit6.SetText(DecimalText(State.SelectedEntry));
-    Edit7.SetText(DecimalText(State.SelectedEntry));
+    Edit6.SetText(IntText(State.SelectedEntry));
+    Edit7.SetText(IntText(State.SelectedEntry));
 }
 
 }  // namespace gpscard

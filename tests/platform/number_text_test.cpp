@@ -8,6 +8,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -93,6 +94,76 @@ TEST(NumberTextTest, SeparatorFollowsTheCLocale) {
     std::setlocale(LC_NUMERIC, saved.c_str());
     if (!german) GTEST_SKIP() << "no German locale installed";
     EXPECT_EQ(fromGerman, ',');
+}
+
+// The point form keeps every text of the locale's form but for its separator.
+TEST_F(NumberTextTest, PointFormUnderBothSeparators) {
+    const FloatCase cases[] = {
+        {48.5, "48.5"},     {static_cast<double>(48.1f), "48.0999984741211"},
+        {11.25, "11.25"},   {-33.875, "-33.875"},
+        {12.0, "12"},       {0.00001, "1E-5"},
+        {1.5e-7, "1.5E-7"}, {std::numeric_limits<double>::quiet_NaN(), "NAN"},
+    };
+    for (const char separator : {'.', ','}) {
+        SetDecimalSeparator(separator);
+        for (const FloatCase& c : cases) {
+            SCOPED_TRACE(std::string(1, separator) + " " + c.text);
+            EXPECT_EQ(PointFloatToStr(c.value).toStdString(), c.text);
+            const NumberText localeForm = NumberText::Float(c.value);
+            EXPECT_EQ(localeForm.View(), FloatToStr(c.value));
+            char copy[kNumberTextCapacity];
+            const char* end = CopyWithPoint(copy, localeForm.View());
+            EXPECT_EQ(QByteArray(copy, end - copy), c.text);
+        }
+    }
+}
+
+// The writers write exactly the text of their QByteArray forms, nothing past
+// its end, and fit the longest texts into the promised room.
+TEST_F(NumberTextTest, WritersStopAtTheirText) {
+    SetDecimalSeparator(',');
+    const struct {
+        QByteArray text;
+        char* (*write)(char*);
+    } cases[] = {
+        {"-9223372036854775808",
+         [](char* out) { return WriteInt(out, std::numeric_limits<int64_t>::min()); }},
+        {"18446744073709551615",
+         [](char* out) { return WriteUInt(out, std::numeric_limits<uint64_t>::max()); }},
+        {"-2,2250738585072E-308",
+         [](char* out) { return WriteFloat(out, -std::numeric_limits<double>::min()); }},
+        {"-4.94065645841247E-324",
+         [](char* out) {
+             return WritePointFloat(out, -std::numeric_limits<double>::denorm_min());
+         }},
+        {"07", [](char* out) { return WriteTwoDigitsWhenSmall(out, 7); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        char buf[kNumberTextCapacity + 1];
+        std::memset(buf, '#', sizeof buf);
+        const char* end = c.write(buf);
+        ASSERT_LE(end - buf, static_cast<ptrdiff_t>(kNumberTextCapacity));
+        EXPECT_EQ(QByteArray(buf, end - buf), c.text);
+        EXPECT_EQ(*end, '#');
+    }
+}
+
+TEST(TwoDigitsTest, LeadingZeroBelowTen) {
+    const struct {
+        int value;
+        const char* text;
+    } cases[] = {{0, "00"}, {5, "05"}, {9, "09"}, {10, "10"}, {59, "59"}, {100, "100"}};
+    for (const auto& c : cases) EXPECT_EQ(TwoDigitsWhenSmall(c.value), c.text) << c.value;
+}
+
+TEST(IntegerTextTest, DisplayTexts) {
+    EXPECT_EQ(IntText(-2147483648LL), QStringLiteral("-2147483648"));
+    EXPECT_EQ(UIntText(4294967295u), QStringLiteral("4294967295"));
+    QString text = QStringLiteral("Sektor: ");
+    AppendInt(text, 12);
+    AppendInt(text, -3);
+    EXPECT_EQ(text, QStringLiteral("Sektor: 12-3"));
 }
 
 TEST(IntegerTextTest, SignedAndUnsigned) {

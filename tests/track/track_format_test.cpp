@@ -51,27 +51,6 @@ TEST(AltitudeText, NotFiniteRaisesTheFloatingPointError) {
         EXPECT_THROW(AltitudeText(metres), PlatformError) << metres;
 }
 
-TEST(PointCoordinateText, CarriesAPointUnderADecimalComma) {
-    DecimalSeparatorGuard comma(',');
-    // Without the replacement these would read with a comma.
-    ASSERT_EQ(FloatToStr(48.5), "48,5");
-    struct Case {
-        double degrees;
-        const char* text;
-    };
-    const Case cases[] = {
-        {48.5, "48.5"},   {static_cast<double>(48.1f), "48.0999984741211"},
-        {11.25, "11.25"}, {-33.875, "-33.875"},
-        {12.0, "12"},     {0.00001, "1E-5"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(PointCoordinateText(c.degrees), c.text) << c.degrees;
-}
-
-TEST(PointCoordinateText, PointLocaleUnchanged) {
-    EXPECT_EQ(PointCoordinateText(static_cast<double>(48.1f)), "48.0999984741211");
-    EXPECT_EQ(PointCoordinateText(kNaN), "NAN");
-}
-
 TEST(GpxLines, HeaderAndFooter) {
     EXPECT_EQ(GpxHeaderLines(),
               QByteArrayList({"<gpx>", "<trk>", "<name>Morvanto</name>", "<trkseg>"}));

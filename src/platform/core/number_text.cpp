@@ -5,6 +5,7 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -14,93 +15,140 @@ namespace {
 
 char g_decimalSeparator = '.';
 
+char* Put(char* out, std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
+
 constexpr int kPrecision = 15;
 // Digits the value is first rounded to, before the final rounding to kPrecision.
 constexpr int kWorkingDigits = 18;
 
-// The significant digits of a positive finite `magnitude`, at most kPrecision
-// of them with trailing zeros dropped, and the decimal exponent of the first.
-// Rounded in two steps, to kWorkingDigits and then half away from zero: a
-// widened single-precision value often ends in an exact half at the 16th
-// digit (48.00006103515625), and such a half rounds up, not to even.
-std::string SignificantDigits(double magnitude, int& exponent) {
-    char buf[40];
-    const auto result = std::to_chars(buf, buf + sizeof buf, magnitude,
-                                      std::chars_format::scientific, kWorkingDigits - 1);
-    const std::string_view sci(buf, static_cast<size_t>(result.ptr - buf));
-    const size_t ePos = sci.find('e');
-    std::from_chars(sci.data() + ePos + 1 + (sci[ePos + 1] == '+'), sci.data() + sci.size(),
-                    exponent);
-
-    std::string digits;
-    for (size_t i = 0; i < ePos; ++i)
-        if (sci[i] != '.') digits.push_back(sci[i]);
-    const bool roundUp = digits[kPrecision] >= '5';
-    digits.resize(kPrecision);
-    if (roundUp) {
+// The significant digits of a positive finite `magnitude` into `digits`, at
+// most kPrecision of them with trailing zeros dropped; returns their count
+// and sets the decimal exponent of the first. Rounded in two steps, to
+// kWorkingDigits and then half away from zero: a widened single-precision
+// value often ends in an exact half at the 16th digit (48.00006103515625),
+// and such a half rounds up, not to even.
+int SignificantDigits(double magnitude, char* digits, int& exponent) {
+    char sci[40];
+    const char* const end = std::to_chars(sci, sci + sizeof sci, magnitude,
+                                          std::chars_format::scientific, kWorkingDigits - 1)
+                                .ptr;
+    // "d.ddddddddddddddddde[+-]x": the digits, then the exponent.
+    const char* ePos = sci + 1 + kWorkingDigits;
+    std::from_chars(ePos + 1 + (ePos[1] == '+'), end, exponent);
+    digits[0] = sci[0];
+    std::memcpy(digits + 1, sci + 2, kPrecision);  // one past kPrecision decides the rounding
+    if (digits[kPrecision] >= '5') {
         int i = kPrecision - 1;
-        while (i >= 0 && digits[static_cast<size_t>(i)] == '9')
-            digits[static_cast<size_t>(i--)] = '0';
+        while (i >= 0 && digits[i] == '9') digits[i--] = '0';
         if (i >= 0) {
-            ++digits[static_cast<size_t>(i)];
+            ++digits[i];
         } else {
-            digits.insert(digits.begin(), '1');
-            digits.pop_back();
+            // 9.99...9 became 10.00...0: one digit "1", one power of ten more.
+            digits[0] = '1';
             ++exponent;
         }
     }
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-    return digits;
+    int count = kPrecision;
+    while (count > 1 && digits[count - 1] == '0') --count;
+    return count;
+}
+
+char* WriteFloatWith(char* out, double value, char separator) {
+    if (std::isnan(value)) return Put(out, "NAN");
+    if (std::isinf(value)) return Put(out, value < 0 ? "-INF" : "INF");
+    if (value == 0.0) return Put(out, "0");
+
+    int exponent = 0;
+    char digits[kPrecision + 1];
+    const int count = SignificantDigits(std::fabs(value), digits, exponent);
+
+    if (value < 0) *out++ = '-';
+    if (exponent < -4 || exponent >= kPrecision) {
+        *out++ = digits[0];
+        if (count > 1) {
+            *out++ = separator;
+            out = Put(out, std::string_view(digits + 1, static_cast<size_t>(count - 1)));
+        }
+        *out++ = 'E';
+        return std::to_chars(out, out + 8, exponent).ptr;
+    }
+    if (exponent < 0) {
+        *out++ = '0';
+        *out++ = separator;
+        for (int i = -1; i > exponent; --i) *out++ = '0';
+        return Put(out, std::string_view(digits, static_cast<size_t>(count)));
+    }
+    const int intDigits = exponent + 1;
+    if (count <= intDigits) {
+        out = Put(out, std::string_view(digits, static_cast<size_t>(count)));
+        for (int i = count; i < intDigits; ++i) *out++ = '0';
+        return out;
+    }
+    out = Put(out, std::string_view(digits, static_cast<size_t>(intDigits)));
+    *out++ = separator;
+    return Put(out, std::string_view(digits + intDigits, static_cast<size_t>(count - intDigits)));
+}
+
+template <typename Write, typename Value>
+QByteArray Text(Write write, Value value) {
+    char buf[kNumberTextCapacity];
+    const char* end = write(buf, value);
+    return QByteArray(buf, static_cast<qsizetype>(end - buf));
 }
 
 }  // namespace
 
-QByteArray IntToStr(int64_t value) {
-    char buf[24];
-    auto result = std::to_chars(buf, buf + sizeof buf, value);
-    return QByteArray(buf, static_cast<qsizetype>(result.ptr - buf));
+char* WriteInt(char* out, int64_t value) {
+    return std::to_chars(out, out + kNumberTextCapacity, value).ptr;
 }
 
-QByteArray UIntToStr(uint64_t value) {
-    char buf[24];
-    auto result = std::to_chars(buf, buf + sizeof buf, value);
-    return QByteArray(buf, static_cast<qsizetype>(result.ptr - buf));
+char* WriteUInt(char* out, uint64_t value) {
+    return std::to_chars(out, out + kNumberTextCapacity, value).ptr;
 }
 
-QByteArray FloatToStr(double value) {
-    if (std::isnan(value)) return "NAN";
-    if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
-    if (value == 0.0) return "0";
+char* WriteFloat(char* out, double value) { return WriteFloatWith(out, value, g_decimalSeparator); }
 
-    int exponent = 0;
-    const std::string digits = SignificantDigits(std::fabs(value), exponent);
+char* WritePointFloat(char* out, double value) {
+    return WriteFloatWith(out, value, g_decimalSeparator == ',' ? '.' : g_decimalSeparator);
+}
 
-    std::string out = value < 0 ? "-" : "";
-    if (exponent < -4 || exponent >= kPrecision) {
-        out += digits[0];
-        if (digits.size() > 1) {
-            out += g_decimalSeparator;
-            out.append(digits, 1, std::string::npos);
-        }
-        out += 'E';
-        out += std::to_string(exponent);
-    } else if (exponent < 0) {
-        out += '0';
-        out += g_decimalSeparator;
-        out.append(static_cast<size_t>(-exponent - 1), '0');
-        out += digits;
-    } else {
-        const size_t intDigits = static_cast<size_t>(exponent) + 1;
-        if (digits.size() <= intDigits) {
-            out += digits;
-            out.append(intDigits - digits.size(), '0');
-        } else {
-            out.append(digits, 0, intDigits);
-            out += g_decimalSeparator;
-            out.append(digits, intDigits, std::string::npos);
-        }
-    }
-    return QByteArray(out.data(), static_cast<qsizetype>(out.size()));
+char* WriteTwoDigitsWhenSmall(char* out, int value) {
+    if (value < 10) *out++ = '0';
+    return WriteInt(out, value);
+}
+
+char* CopyWithPoint(char* out, QByteArrayView text) {
+    for (const char c : text) *out++ = c == ',' ? '.' : c;
+    return out;
+}
+
+NumberText NumberText::Float(double value) {
+    NumberText text;
+    text.size = static_cast<uint8_t>(WriteFloat(text.bytes, value) - text.bytes);
+    return text;
+}
+
+QByteArray IntToStr(int64_t value) { return Text(WriteInt, value); }
+
+QByteArray UIntToStr(uint64_t value) { return Text(WriteUInt, value); }
+
+QByteArray FloatToStr(double value) { return Text(WriteFloat, value); }
+
+QByteArray PointFloatToStr(double value) { return Text(WritePointFloat, value); }
+
+QByteArray TwoDigitsWhenSmall(int value) { return Text(WriteTwoDigitsWhenSmall, value); }
+
+QString IntText(int64_t value) { return QString::fromLatin1(IntToStr(value)); }
+
+QString UIntText(uint64_t value) { return QString::fromLatin1(UIntToStr(value)); }
+
+void AppendInt(QString& text, int64_t value) {
+    char buf[kNumberTextCapacity];
+    const char* end = WriteInt(buf, value);
+    text.append(QLatin1String(buf, static_cast<qsizetype>(end - buf)));
 }
 
 char DecimalSeparator() { return g_decimalSeparator; }
