@@ -97,7 +97,7 @@ TEST(NumberTextTest, SeparatorFollowsTheCLocale) {
 }
 
 // The point form keeps every text of the locale's form but for its separator.
-TEST_F(NumberTextTest, PointFormUnderBothSeparators) {
+TEST(NumberTextTest, PointFormUnderBothSeparators) {
     const FloatCase cases[] = {
         {48.5, "48.5"},     {static_cast<double>(48.1f), "48.0999984741211"},
         {11.25, "11.25"},   {-33.875, "-33.875"},
@@ -105,7 +105,7 @@ TEST_F(NumberTextTest, PointFormUnderBothSeparators) {
         {1.5e-7, "1.5E-7"}, {std::numeric_limits<double>::quiet_NaN(), "NAN"},
     };
     for (const char separator : {'.', ','}) {
-        SetDecimalSeparator(separator);
+        DecimalSeparatorGuard guard(separator);
         for (const FloatCase& c : cases) {
             SCOPED_TRACE(std::string(1, separator) + " " + c.text);
             EXPECT_EQ(PointFloatToStr(c.value).toStdString(), c.text);
@@ -120,8 +120,8 @@ TEST_F(NumberTextTest, PointFormUnderBothSeparators) {
 
 // The writers write exactly the text of their QByteArray forms, nothing past
 // its end, and fit the longest texts into the promised room.
-TEST_F(NumberTextTest, WritersStopAtTheirText) {
-    SetDecimalSeparator(',');
+TEST(NumberTextTest, WritersStopAtTheirText) {
+    DecimalSeparatorGuard comma(',');
     const struct {
         QByteArray text;
         char* (*write)(char*);
