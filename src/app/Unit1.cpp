@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QResizeEvent>
+#include <new>
+#include <stdexcept>
 
 #include "card/sector_source.h"
 #include "platform/core/drive_list.h"
@@ -17,12 +19,22 @@ ProgramState::ProgramState() = default;
 ProgramState::~ProgramState() = default;
 
 namespace {
+
 const QByteArrayList kNoLines;
+
+// The form uses every service without asking whether it is there.
+const FormServices& Required(const FormServices& services) {
+    if (!services.dialogs || !services.errorBox || !services.ticks || !services.drives ||
+        !services.device)
+        throw std::invalid_argument("TForm1 needs every one of its services");
+    return services;
 }
+
+}  // namespace
 
 TForm1::TForm1(const FormServices& services, QWidget* parent)
     : QWidget(parent),
-      services_(services),
+      services_(Required(services)),
       Label1(Context(), QStringLiteral("Startsektor")),
       Label2(Context(), QStringLiteral("Endsektor")),
       Label3(Context(), QStringLiteral("Dateiname")),
@@ -80,10 +92,8 @@ TForm1::TForm1(const FormServices& services, QWidget* parent)
       SaveDialog1{QStringLiteral("Image anlegen"), QStringLiteral("Image-Dateien|*.img"), {}} {
     CreateControls();
     ArrangeStacking();
-    if (services_.drives) {
-        const std::vector<DriveItem> drives = services_.drives->List();
-        DriveComboBox1.SetItems(drives, services_.drives->InitialIndex(drives));
-    }
+    const std::vector<DriveItem> drives = services_.drives->List();
+    DriveComboBox1.SetItems(drives, services_.drives->InitialIndex(drives));
     // The states above are in place before any handler is attached, so
     // creating the window runs no handler but FormCreate.
     WireHandlers();
@@ -113,37 +123,54 @@ void TForm1::WireHandlers() {
                                 int y) { Image2MouseDown(button, shift, x, y); };
 }
 
-void TForm1::RunUserEvent(const std::function<void()>& action) {
-    const bool outermost = eventDepth_ == 0;
-    ++eventDepth_;
-    if (outermost) {
-        accessProblemsSilenced_ = false;
-        if (services_.device) {
-            services_.device->TakeAccessProblem();  // from reads outside any event
-            services_.device->BeginSession();
+// Pairs the start of a user event with its end however the action leaves:
+// the depth count and the device session must not outlive the event.
+class TForm1::UserEventScope {
+public:
+    explicit UserEventScope(TForm1& form) : form_(form), outermost_(form.eventDepth_ == 0) {
+        ++form_.eventDepth_;
+        if (outermost_) {
+            form_.accessProblemsSilenced_ = false;
+            form_.services_.device->TakeAccessProblem();  // from reads outside any event
+            form_.services_.device->BeginSession();
         }
     }
+    ~UserEventScope() {
+        --form_.eventDepth_;
+        if (!outermost_) return;
+        DeviceReader& device = *form_.services_.device;
+        // Once per event, not per sector: why a device stayed unreadable.
+        const std::optional<QString> problem = device.TakeAccessProblem();
+        device.EndSession();
+        if (problem && !form_.accessProblemsSilenced_) form_.StatusBar1.SetSimpleText(*problem);
+        form_.refresher_.FlushNow();
+    }
+    UserEventScope(const UserEventScope&) = delete;
+    UserEventScope& operator=(const UserEventScope&) = delete;
+
+private:
+    TForm1& form_;
+    const bool outermost_;
+};
+
+void TForm1::RunUserEvent(const std::function<void()>& action) {
+    const UserEventScope scope(*this);
     try {
         action();
     } catch (const PlatformError& error) {
-        if (services_.errorBox)
-            services_.errorBox->Show(this, ErrorBoxText(error.message()));
+        ShowError(error.message());
+    } catch (const std::bad_alloc&) {
+        ShowError(QStringLiteral("Nicht genügend Arbeitsspeicher"));
     } catch (const std::exception& error) {
-        // Not one of ours (out of memory, say): still end the event cleanly.
-        if (services_.errorBox)
-            services_.errorBox->Show(this, ErrorBoxText(QString::fromLocal8Bit(error.what())));
+        // Not one of ours: still end the command and keep the window usable.
+        ShowError(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        ShowError(QStringLiteral("Unbekannter Fehler"));
     }
-    --eventDepth_;
-    if (outermost) {
-        if (services_.device) {
-            // Once per event, not per sector: why a device stayed unreadable.
-            const std::optional<QString> problem = services_.device->TakeAccessProblem();
-            if (problem && !accessProblemsSilenced_)
-                StatusBar1.SetSimpleText(*problem);
-            services_.device->EndSession();
-        }
-        refresher_.FlushNow();
-    }
+}
+
+void TForm1::ShowError(const QString& message) {
+    services_.errorBox->Show(this, ErrorBoxText(message));
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
@@ -162,7 +189,7 @@ void TForm1::Button5Click() { Memo1.Clear(); }
 // ------------------------------------------------------------------ sectors
 
 bool TForm1::ReadCardSector(int32_t n, uint8_t* buffer, const QString& driveText) {
-    return services_.device && services_.device->ReadSector(driveText, n, buffer);
+    return services_.device->ReadSector(driveText, n, buffer);
 }
 
 bool TForm1::ReadSourceSector(int32_t n, uint8_t* buffer) {
@@ -189,14 +216,10 @@ std::optional<QString> TakeChoice(std::optional<QString> path, TFileDialog& dial
 }  // namespace
 
 std::optional<QString> TForm1::ExecuteOpenDialog(TFileDialog& dialog) {
-    if (!services_.dialogs)
-        return std::nullopt;
     return TakeChoice(services_.dialogs->GetOpenFileName(this, dialog.Title, dialog.Filter), dialog);
 }
 
 std::optional<QString> TForm1::ExecuteSaveDialog(TFileDialog& dialog) {
-    if (!services_.dialogs)
-        return std::nullopt;
     return TakeChoice(services_.dialogs->GetSaveFileName(this, dialog.Title, dialog.Filter), dialog);
 }
 

@@ -36,19 +36,21 @@ struct ElementRangeResult {
 // and the command handlers; the shared program state lives in `State`.
 class TForm1 : public QWidget, public EventGuard {
 public:
+    // Every service is required; a missing one throws std::invalid_argument.
     explicit TForm1(const FormServices& services, QWidget* parent = nullptr);
     ~TForm1() override;
 
     ProgramState State;
 
-    // EventGuard: every user event runs through here. Errors that end a
-    // command are shown once in the error box; devices opened during the
-    // event are closed when it ends; widgets are brought up to date.
+    // EventGuard: every user event runs through here. Whatever ends a
+    // command early is shown once in the error box; devices opened during
+    // the event are closed when it ends; widgets are brought up to date.
     void RunUserEvent(const std::function<void()>& action) override;
     // Keeps the status line free of device access problems for the rest of
     // the current user event. The drive search calls it: it tries every
     // drive, most of them unreadable, and reports nothing.
     void SilenceAccessProblems() { accessProblemsSilenced_ = true; }
+    // Every pointer is set: the constructor refuses services with a gap.
     const FormServices& Services() const { return services_; }
 
     // --- Handlers ---------------------------------------------------------
@@ -84,7 +86,10 @@ public:
     std::optional<QString> ExecuteSaveDialog(TFileDialog& dialog);
 
 private:
+    class UserEventScope;
+
     ControlContext Context();
+    void ShowError(const QString& message);
     void CreateControls();
     void ArrangeStacking();
     void WireHandlers();
