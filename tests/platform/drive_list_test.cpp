@@ -104,6 +104,28 @@ TEST(ListBlockDrivesTest, CardDevicesShowAsPathAloneOthersWithTheirModel) {
     }
 }
 
+TEST(ReadDriveFactsTest, ModelTrimmedAndSizeInBytes) {
+    FakeSysfs sys;
+    BuildMachine(sys);
+    const struct {
+        const char* devicePath;
+        const char* model;
+        int64_t sizeBytes;  // -1: not known
+    } cases[] = {
+        {"/dev/sda", "Samsung SSD", int64_t{1953525168} * 512},
+        {"/dev/sdb", "Card  Reader", -1},
+        {"/dev/sdc", "Ultra", -1},
+        {"/dev/loop1", "", 2048 * 512},
+        {"/dev/nosuch", "", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.devicePath);
+        const DriveFacts facts = ReadDriveFacts(QString::fromUtf8(c.devicePath), sys.block());
+        EXPECT_EQ(facts.model, QString::fromUtf8(c.model));
+        EXPECT_EQ(facts.sizeBytes.value_or(-1), c.sizeBytes);
+    }
+}
+
 TEST(ListBlockDrivesTest, DeviceFolderGoesInFrontOfTheName) {
     FakeSysfs sys;
     sys.Write("sdb/removable", "1\n");

@@ -44,6 +44,16 @@ DriveKind KindOfFixedName(const QString& name) {
 
 }  // namespace
 
+DriveFacts ReadDriveFacts(const QString& devicePath, const QString& sysBlockDir) {
+    const QString entryPath = sysBlockDir + u'/' + QFileInfo(devicePath).fileName();
+    DriveFacts facts;
+    facts.model = ReadAttribute(entryPath + QStringLiteral("/device/model"));
+    bool sized = false;
+    const qint64 sectors = ReadAttribute(entryPath + QStringLiteral("/size")).toLongLong(&sized);
+    if (sized) facts.sizeBytes = sectors * 512;  // sysfs counts 512-byte units on every device
+    return facts;
+}
+
 std::vector<DriveItem> ListBlockDrives(const QString& sysBlockDir, const QString& devDir,
                                        const CardVerdict& verdict) {
     QStringList names = QDir(sysBlockDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot);

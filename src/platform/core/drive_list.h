@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -18,6 +19,15 @@ struct DriveItem {
     DriveKind kind = DriveKind::Fixed;
     QString devicePath;  // "/dev/sdb", also for items whose text has a suffix
 };
+
+// What /sys/block tells of a device beside the drive selector's text.
+struct DriveFacts {
+    QString model;                     // as the device names itself, blanks trimmed
+    std::optional<int64_t> sizeBytes;  // the capacity the kernel reports
+};
+// Facts of the device at `devicePath` ("/dev/sdb"), found by its name.
+DriveFacts ReadDriveFacts(const QString& devicePath,
+                          const QString& sysBlockDir = QStringLiteral("/sys/block"));
 
 // Says whether the device at a path ("/dev/sdb") can hold a card, where
 // something knows better than /sys/block; nothing where it doesn't.

@@ -1,0 +1,139 @@
+#include "cli/arguments.h"
+
+#include <QRegularExpression>
+
+namespace gpscard::cli {
+namespace {
+
+const OptionSpec* FindLong(const std::vector<OptionSpec>& specs, const QString& name) {
+    for (const OptionSpec& spec : specs)
+        if (spec.longName == name) return &spec;
+    return nullptr;
+}
+
+const OptionSpec* FindShort(const std::vector<OptionSpec>& specs, QChar name) {
+    for (const OptionSpec& spec : specs)
+        if (!spec.shortName.isNull() && spec.shortName == name) return &spec;
+    return nullptr;
+}
+
+// Looks an option up among the command's options first, then the global ones.
+class OptionLookup {
+public:
+    OptionLookup(const std::vector<OptionSpec>& global, const std::vector<OptionSpec>* command)
+        : global_(global), command_(command) {}
+    const OptionSpec* Long(const QString& name) const {
+        const OptionSpec* spec = command_ ? FindLong(*command_, name) : nullptr;
+        return spec ? spec : FindLong(global_, name);
+    }
+    const OptionSpec* Short(QChar name) const {
+        const OptionSpec* spec = command_ ? FindShort(*command_, name) : nullptr;
+        return spec ? spec : FindShort(global_, name);
+    }
+
+private:
+    const std::vector<OptionSpec>& global_;
+    const std::vector<OptionSpec>* command_;
+};
+
+QString Where(const ParsedLine& parsed) {
+    return parsed.command.isEmpty() ? QString() : QStringLiteral(" for '%1'").arg(parsed.command);
+}
+
+}  // namespace
+
+QString ParsedLine::Value(const QString& longName) const {
+    const auto it = values.find(longName);
+    return it == values.end() ? QString() : it->second;
+}
+
+std::optional<UsageError> ParseLine(
+    const QStringList& args, const std::vector<OptionSpec>& global,
+    const std::map<QString, std::vector<OptionSpec>>& commandOptions, ParsedLine& parsed) {
+    const std::vector<OptionSpec>* command = nullptr;
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (optionsEnded || arg == QStringLiteral("-") || !arg.startsWith(u'-')) {
+            if (parsed.command.isEmpty() && !optionsEnded) {
+                const auto it = commandOptions.find(arg);
+                if (it == commandOptions.end())
+                    return UsageError{QStringLiteral("unknown command '%1'").arg(arg)};
+                parsed.command = arg;
+                command = &it->second;
+            } else {
+                parsed.operands << arg;
+            }
+            continue;
+        }
+        if (arg == QStringLiteral("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        const OptionLookup lookup(global, command);
+        const OptionSpec* spec = nullptr;
+        std::optional<QString> attached;
+        if (arg.startsWith(QStringLiteral("--"))) {
+            const qsizetype eq = arg.indexOf(u'=');
+            const QString name = arg.mid(2, eq < 0 ? -1 : eq - 2);
+            if (eq >= 0) attached = arg.mid(eq + 1);
+            spec = lookup.Long(name);
+            if (!spec)
+                return UsageError{
+                    QStringLiteral("unknown option '--%1'%2").arg(name, Where(parsed))};
+        } else {
+            spec = lookup.Short(arg.at(1));
+            if (!spec)
+                return UsageError{
+                    QStringLiteral("unknown option '-%1'%2").arg(arg.at(1), Where(parsed))};
+            if (arg.size() > 2) attached = arg.mid(2);
+        }
+        QString value;
+        if (spec->valueName.isEmpty()) {
+            if (attached)
+                return UsageError{
+                    QStringLiteral("option '--%1' takes no value").arg(spec->longName)};
+        } else if (attached) {
+            value = *attached;
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            return UsageError{QStringLiteral("option '--%1' needs a value (%2)")
+                                  .arg(spec->longName, spec->valueName)};
+        }
+        parsed.values[spec->longName] = value;
+    }
+    return std::nullopt;
+}
+
+std::optional<EntryRange> ParseEntryRange(const QString& text) {
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,10})(?:-(\\d{1,10}))?$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch()) return std::nullopt;
+    EntryRange range;
+    range.first = match.captured(1).toLongLong();
+    range.last = match.hasCaptured(2) ? match.captured(2).toLongLong() : range.first;
+    if (range.first < 1 || range.last < range.first) return std::nullopt;
+    return range;
+}
+
+QString OptionHelp(const std::vector<OptionSpec>& options) {
+    QStringList heads;
+    qsizetype width = 0;
+    for (const OptionSpec& spec : options) {
+        QString head = spec.shortName.isNull() ? QStringLiteral("      ")
+                                               : QStringLiteral("  -%1, ").arg(spec.shortName);
+        head += QStringLiteral("--") + spec.longName;
+        if (!spec.valueName.isEmpty()) head += u' ' + spec.valueName;
+        width = std::max(width, head.size());
+        heads << head;
+    }
+    QString text;
+    for (size_t i = 0; i < options.size(); ++i) {
+        const QString& head = heads[static_cast<qsizetype>(i)];
+        text += head.leftJustified(width + 2) + options[i].help + u'\n';
+    }
+    return text;
+}
+
+}  // namespace gpscard::cli

@@ -1,0 +1,85 @@
+#include "cli/command_table.h"
+
+#include "cli/commands.h"
+
+#ifndef GPSCARD_VERSION
+#define GPSCARD_VERSION "unknown"
+#endif
+
+namespace gpscard::cli {
+
+const std::vector<Command>& Commands() {
+    static const std::vector<Command> commands{
+        DevicesCommand(),
+    };
+    return commands;
+}
+
+const Command* FindCommand(const QString& name) {
+    for (const Command& command : Commands())
+        if (command.name == name) return &command;
+    return nullptr;
+}
+
+const std::vector<OptionSpec>& GlobalOptions() {
+    static const std::vector<OptionSpec> options{
+        {QStringLiteral("help"), u'h', {}, QStringLiteral("show this help and exit")},
+        {QStringLiteral("version"), {}, {}, QStringLiteral("show the version and exit")},
+        {QStringLiteral("auto"),
+         {},
+         {},
+         QStringLiteral("use the first drive that holds a card instead of SOURCE")},
+        {QStringLiteral("progress"),
+         {},
+         {},
+         QStringLiteral("draw the progress line even when stderr is no terminal")},
+        {QStringLiteral("no-progress"), {}, {}, QStringLiteral("never draw the progress line")},
+    };
+    return options;
+}
+
+QString ProgramHelp() {
+    QString text = QStringLiteral(
+        "Usage: gpscard-cli [global options] COMMAND [options] SOURCE\n"
+        "Reads the memory card of a GPS picture logger, or an image file of one, and never "
+        "writes to it.\n"
+        "SOURCE is a card image file or a block device such as /dev/sdb.\n"
+        "\n"
+        "Commands:\n");
+    qsizetype width = 0;
+    for (const Command& command : Commands()) width = std::max(width, command.name.size());
+    for (const Command& command : Commands())
+        text +=
+            QStringLiteral("  ") + command.name.leftJustified(width + 2) + command.summary + u'\n';
+    text += QStringLiteral("\nGlobal options:\n") + OptionHelp(GlobalOptions());
+    text += QStringLiteral(
+        "\n'gpscard-cli COMMAND --help' tells what a command does and which options it takes.\n"
+        "\n"
+        "Exit status:\n"
+        "  0    done\n"
+        "  1    the job could not be done (source unreadable, not a card, output not "
+        "writable)\n"
+        "  2    usage error\n"
+        "  3    done with problems, each listed on stderr\n"
+        "  4    no permission to read the device\n"
+        "  130  interrupted (Ctrl-C); the file being written is removed\n");
+    return text;
+}
+
+QString CommandHelp(const Command& command) {
+    QString text = QStringLiteral("Usage: gpscard-cli ") + command.name;
+    if (!command.arguments.isEmpty()) text += u' ' + command.arguments;
+    text += u'\n' + command.description + u'\n';
+    if (!command.options.empty())
+        text += QStringLiteral("\nOptions:\n") + OptionHelp(command.options);
+    text += QStringLiteral("\nGlobal options:\n") + OptionHelp(GlobalOptions());
+    return text;
+}
+
+QString VersionText() {
+    return QStringLiteral("gpscard-cli " GPSCARD_VERSION
+                          "\n"
+                          "License GPL-3.0-or-later <https://gnu.org/licenses/gpl.html>.\n");
+}
+
+}  // namespace gpscard::cli

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "cli/arguments.h"
+#include "cli/messages.h"
+#include "cli/progress_line.h"
+
+namespace gpscard::cli {
+
+// What a command is handed when it runs.
+struct CommandContext {
+    const ParsedLine& line;
+    Messages& messages;
+    ProgressLine& progress;
+    DataOut& out;
+};
+
+// Whether a command reads a card: SOURCE (or --auto) is then required.
+enum class SourceUse { None, Required };
+
+// One command of the program. A new command is one more entry in
+// Commands(); a new option of a command is one more OptionSpec in its list.
+struct Command {
+    QString name;
+    QString summary;      // one line, for the program's --help
+    QString arguments;    // after "gpscard-cli NAME", e.g. "[options] SOURCE"
+    QString description;  // the paragraph of the command's --help
+    std::vector<OptionSpec> options;
+    SourceUse source = SourceUse::Required;
+    int (*run)(CommandContext& context) = nullptr;
+};
+
+const std::vector<Command>& Commands();
+const Command* FindCommand(const QString& name);
+
+// Options every command takes.
+const std::vector<OptionSpec>& GlobalOptions();
+
+QString ProgramHelp();
+QString CommandHelp(const Command& command);
+QString VersionText();
+
+}  // namespace gpscard::cli

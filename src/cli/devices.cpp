@@ -1,0 +1,54 @@
+// devices: the drive list, and which drives hold a logger's card.
+#include <QJsonObject>
+
+#include "cli/commands.h"
+#include "cli/exit_codes.h"
+#include "cli/table_out.h"
+#include "platform/dbus/udisks_drive_lister.h"
+
+namespace gpscard::cli {
+namespace {
+
+QByteArray YesNo(bool value) { return value ? "yes" : "no"; }
+
+int RunDevices(CommandContext& context) {
+    UdisksDriveLister lister;
+    const std::vector<DriveItem> items = lister.List();
+    const bool json = context.line.Has(QStringLiteral("json"));
+    if (!json) WriteTsvRow(context.out, {"path", "size", "model", "removable"});
+    for (const DriveItem& item : items) {
+        const DriveFacts facts = ReadDriveFacts(item.devicePath);
+        const bool removable = item.kind == DriveKind::Removable;
+        if (json) {
+            QJsonObject row{{QStringLiteral("path"), item.devicePath},
+                            {QStringLiteral("model"), facts.model},
+                            {QStringLiteral("removable"), removable}};
+            if (facts.sizeBytes)
+                row[QStringLiteral("size")] = static_cast<double>(*facts.sizeBytes);
+            WriteJsonLine(context.out, row);
+        } else {
+            WriteTsvRow(context.out,
+                        {item.devicePath.toUtf8(),
+                         facts.sizeBytes ? QByteArray::number(*facts.sizeBytes) : QByteArray(),
+                         facts.model.toUtf8(), YesNo(removable)});
+        }
+    }
+    return kExitDone;
+}
+
+}  // namespace
+
+Command DevicesCommand() {
+    return Command{
+        QStringLiteral("devices"),
+        QStringLiteral("list the drives, and which of them hold a card"),
+        QStringLiteral("[--json]"),
+        QStringLiteral("Lists the block devices, one line per drive: path, size in bytes, model,\n"
+                       "whether it is removable (a card reader), and whether it holds a card."),
+        {{QStringLiteral("json"), {}, {}, QStringLiteral("one JSON object per line")}},
+        SourceUse::None,
+        RunDevices,
+    };
+}
+
+}  // namespace gpscard::cli

@@ -1,0 +1,49 @@
+#include "cli/messages.h"
+
+namespace gpscard::cli {
+
+const QString kProgramName = QStringLiteral("gpscard-cli");
+
+void Messages::Say(const QString& text) const {
+    if (source_.isEmpty()) return SayPlain(text);
+    Write(kProgramName + QStringLiteral(": ") + source_ + QStringLiteral(": ") + text + u'\n');
+}
+
+void Messages::SayPlain(const QString& text) const {
+    Write(kProgramName + QStringLiteral(": ") + text + u'\n');
+}
+
+void Messages::SayPermissionRemedies() const {
+    SayPlain(QStringLiteral(
+        "to read it anyway: join the disk group (sudo usermod -aG disk $USER, then log in again)"));
+    SayPlain(
+        QStringLiteral("or: a udev rule that gives the card reader alone to a group of yours "
+                       "(/etc/udev/rules.d/70-gpscard.rules, see the README)"));
+    SayPlain(QStringLiteral(
+        "or: run the udisks2 disk service and a password prompt (polkit agent), as desktops do"));
+}
+
+void Messages::Write(const QString& text) const {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream_);
+    std::fflush(stream_);
+}
+
+void DataOut::Write(const QByteArray& bytes) {
+    if (bytes.isEmpty()) return;
+    if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream_) !=
+        static_cast<size_t>(bytes.size()))
+        failed_ = true;
+}
+
+void DataOut::Line(const QByteArray& bytes) {
+    Write(bytes);
+    if (std::fputc('\n', stream_) == EOF) failed_ = true;
+}
+
+bool DataOut::Finish() {
+    if (std::fflush(stream_) != 0 || std::ferror(stream_)) failed_ = true;
+    return !failed_;
+}
+
+}  // namespace gpscard::cli

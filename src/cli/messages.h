@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdio>
+
+namespace gpscard::cli {
+
+extern const QString kProgramName;
+
+// Messages go to stderr, each on a line of its own, as
+// "gpscard-cli: SOURCE: text" once a source is known, else "gpscard-cli: text".
+class Messages {
+public:
+    explicit Messages(std::FILE* stream = stderr) : stream_(stream) {}
+    void SetSource(const QString& source) { source_ = source; }
+    const QString& Source() const { return source_; }
+
+    void Say(const QString& text) const;
+    // A line without the source, for messages about the command line.
+    void SayPlain(const QString& text) const;
+    // The three ways to be let read a card reader, one line each.
+    void SayPermissionRemedies() const;
+    // Raw text, such as the progress line; nothing added.
+    void Write(const QString& text) const;
+
+private:
+    std::FILE* stream_;
+    QString source_;
+};
+
+// Data for stdout. Buffered; Finish() tells whether everything reached it.
+class DataOut {
+public:
+    explicit DataOut(std::FILE* stream = stdout) : stream_(stream) {}
+    void Write(const QByteArray& bytes);
+    void Line(const QByteArray& bytes);
+    bool Finish();
+
+private:
+    std::FILE* stream_;
+    bool failed_ = false;
+};
+
+}  // namespace gpscard::cli
