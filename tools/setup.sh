@@ -4,7 +4,7 @@
 set -euo pipefail
 
 GPSCARD_PACKAGES=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config help2man dpkg-dev
   qt6-base-dev libjpeg62-turbo-dev libgtest-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2 fonts-comic-neue
 )
