@@ -1,0 +1,69 @@
+// The command line as a user meets it: help, version, usage errors, and a
+// program that needs no display and no widgets.
+#include <gtest/gtest.h>
+#include <QProcess>
+
+#include "cli/cli_runner.h"
+#include "cli/command_table.h"
+
+namespace gpscard::testing {
+namespace {
+
+TEST(CliUsageTest, EveryCommandHasHelpOnStdout) {
+    QStringList names;
+    for (const cli::Command& command : cli::Commands()) names << command.name;
+    ASSERT_FALSE(names.isEmpty());
+    const CliRun program = RunCli({QStringLiteral("--help")});
+    EXPECT_EQ(program.exitCode, 0);
+    EXPECT_TRUE(program.out.startsWith("Usage: gpscard-cli [global options] COMMAND"));
+    EXPECT_TRUE(program.err.isEmpty()) << program.err.toStdString();
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(program.out.contains("\n  " + name.toUtf8() + ' '));
+        const CliRun run = RunCli({name, QStringLiteral("--help")});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(run.out.startsWith("Usage: gpscard-cli " + name.toUtf8()));
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    }
+}
+
+TEST(CliUsageTest, VersionOnStdout) {
+    const CliRun run = RunCli({QStringLiteral("--version")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.out.startsWith("gpscard-cli " GPSCARD_VERSION "\n"));
+}
+
+TEST(CliUsageTest, UsageErrorsExitTwoWithNothingOnStdout) {
+    const struct {
+        QStringList args;
+        QByteArray firstLine;
+    } cases[] = {
+        {{}, "gpscard-cli: no command given\n"},
+        {{"frobnicate"}, "gpscard-cli: unknown command 'frobnicate'\n"},
+        {{"devices", "--bogus"}, "gpscard-cli: unknown option '--bogus' for 'devices'\n"},
+        {{"devices", "/dev/sdb"}, "gpscard-cli: 'devices' takes no SOURCE, but got '/dev/sdb'\n"},
+        {{"--auto", "devices"}, "gpscard-cli: 'devices' takes no --auto\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const CliRun run = RunCli(c.args);
+        EXPECT_FALSE(run.crashed);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        EXPECT_TRUE(run.err.startsWith(c.firstLine)) << run.err.toStdString();
+    }
+}
+
+// The program must start where there is no desktop at all: it links no
+// widgets and no GUI platform plugin is ever looked for.
+TEST(CliUsageTest, LinksNoWidgets) {
+    QProcess readelf;
+    readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), CliProgram()});
+    ASSERT_TRUE(readelf.waitForFinished(30000));
+    const QByteArray dynamic = readelf.readAllStandardOutput();
+    ASSERT_TRUE(dynamic.contains("libQt6Core.so")) << dynamic.toStdString();
+    EXPECT_FALSE(dynamic.contains("libQt6Widgets.so")) << dynamic.toStdString();
+}
+
+}  // namespace
+}  // namespace gpscard::testing
