@@ -1,0 +1,81 @@
+#include "cli/picture_naming.h"
+
+#include <QRegularExpression>
+
+#include "pictures/picture_names.h"
+#include "platform/core/ansi.h"
+
+namespace gpscard::cli {
+namespace {
+
+const QRegularExpression& Placeholder() {
+    static const QRegularExpression placeholder(QStringLiteral("\\{([^{}]*)\\}"));
+    return placeholder;
+}
+
+QString TwoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QChar(u'0')); }
+
+}  // namespace
+
+std::optional<QString> CheckNamePattern(const QString& pattern) {
+    if (pattern.contains(u'/'))
+        return QStringLiteral("the name pattern may hold no '/': use -C DIR for the folder");
+    QString rest = pattern;
+    for (const QRegularExpressionMatch& match : Placeholder().globalMatch(pattern)) {
+        const QString name = match.captured(1);
+        if (name != QStringLiteral("file") && name != QStringLiteral("date") &&
+            name != QStringLiteral("time") && name != QStringLiteral("n"))
+            return QStringLiteral("unknown placeholder '{%1}' in the name pattern").arg(name);
+    }
+    rest.remove(Placeholder());
+    if (rest.contains(u'{') || rest.contains(u'}'))
+        return QStringLiteral("unmatched brace in the name pattern");
+    return std::nullopt;
+}
+
+QString DateText(const std::array<int, 3>& dateBytes) {
+    const int year = dateBytes[2] < 80 ? 2000 + dateBytes[2] : 1900 + dateBytes[2];
+    return QStringLiteral("%1-%2-%3")
+        .arg(year)
+        .arg(TwoDigits(dateBytes[1]), TwoDigits(dateBytes[0]));
+}
+
+QString TimeText(int hour, int minute, int second) {
+    return TwoDigits(hour) + TwoDigits(minute) + TwoDigits(second);
+}
+
+QString ExpandNamePattern(const QString& pattern, const TocEntry& entry, int64_t number) {
+    QString name;
+    qsizetype done = 0;
+    for (const QRegularExpressionMatch& match : Placeholder().globalMatch(pattern)) {
+        name += pattern.mid(done, match.capturedStart() - done);
+        const QString key = match.captured(1);
+        if (key == QStringLiteral("file"))
+            name += FromAnsi(SafeFileNamePart(entry.FileName));
+        else if (key == QStringLiteral("date"))
+            name += DateText(entry.DateBytes);
+        else if (key == QStringLiteral("time"))
+            name += TimeText(entry.Hour, entry.Minute, entry.Second);
+        else
+            name += QString::number(number);
+        done = match.capturedEnd();
+    }
+    name += pattern.mid(done);
+    // A card name of "." or ".." must not name a folder.
+    if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral(".."))
+        name.prepend(u'_');
+    return name;
+}
+
+QString RunNames::Claim(const QString& name) {
+    QString claimed = name;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString extension = dot > 0 ? name.mid(dot) : QString();
+    for (int k = 2; given_.contains(claimed); ++k)
+        claimed = stem + u'_' + QString::number(k) + extension;
+    given_.insert(claimed);
+    return claimed;
+}
+
+}  // namespace gpscard::cli

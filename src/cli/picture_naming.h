@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "card/card_layout.h"
+
+namespace gpscard::cli {
+
+// File names of extracted pictures, from a pattern with placeholders:
+//   {file}  the card's file name, CP1252 to UTF-8, "/", "\" and control
+//           characters as "_", as the window makes it safe
+//   {date}  YYYY-MM-DD from the date bytes (day, month, two-digit year;
+//           years below 80 are 20yy, others 19yy)
+//   {time}  HHMMSS, the time as stored on the card (UTC)
+//   {n}     the entry number
+// No tick count: the same card gives the same names every time.
+inline const QString kDefaultNamePattern = QStringLiteral("{file}_{date}_{time}.jpg");
+
+// Why a pattern can't be used; nothing when it can.
+std::optional<QString> CheckNamePattern(const QString& pattern);
+
+QString DateText(const std::array<int, 3>& dateBytes);
+QString TimeText(int hour, int minute, int second);
+QString ExpandNamePattern(const QString& pattern, const TocEntry& entry, int64_t number);
+
+// Hands out each name once per run: a name already given gets "_2", "_3" ...
+// before its extension.
+class RunNames {
+public:
+    QString Claim(const QString& name);
+
+private:
+    QSet<QString> given_;
+};
+
+}  // namespace gpscard::cli
