@@ -27,9 +27,12 @@ QString ImageFilePath(const QString& chosenName);
 // segment end, none below 0, at most the whole sector.
 int LastSectorByteCount(int32_t segmentEnd);
 
-// The card rate after one sector read took `elapsedMs`: 512 bytes over that
-// time, in kByte/s. A read too quick to measure keeps the previous rate.
-void UpdateCardRate(uint32_t elapsedMs, double& rate);
+// The card rate after one sector read took `elapsedMs`, in kByte/s: 512
+// bytes over the time of that sector's read. When the read fetched a block
+// of `sectorsRead` sectors, its time is shared among them; a sector handed
+// out of a block read earlier (0) took no time of the card, and a read too
+// quick to measure keeps the previous rate too.
+void UpdateCardRate(uint32_t elapsedMs, int sectorsRead, double& rate);
 
 // Builds the per-sector status text. Two buffers take turns: while the
 // status line still shares the text handed out last, the other one is free

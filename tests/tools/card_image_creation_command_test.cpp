@@ -130,7 +130,8 @@ TEST_F(ImageCreationTest, StatusTextsComeInOrderWithTheCardRate) {
     // Two readings per sector: 0 ms, 4 ms, 0 ms, 3 ms, then 0 ms on.
     ticks.scripted = {100, 100, 200, 204, 300, 300, 400, 403};
     ticks.next = 1000;
-    TForm1& f = WatchedForm();
+    WatchingReader sectorBySector(kSectorSize);
+    TForm1& f = WatchedForm(&sectorBySector);
     UserClick(f.Button8);
 
     std::vector<std::pair<int32_t, QString>> expected = {
@@ -142,19 +143,49 @@ TEST_F(ImageCreationTest, StatusTextsComeInOrderWithTheCardRate) {
         {4, SectorText(3, 41, 125)},  // 0 ms keeps the rate
     };
     for (int n = 5; n <= 41; ++n) expected.emplace_back(n, SectorText(n - 1, 41, 166));
-    EXPECT_EQ(reader.reads, expected);
+    EXPECT_EQ(sectorBySector.reads, expected);
     EXPECT_EQ(watchingDialogs.statusWhileAsking,
               QStringList{"Dateiname für Image wird abgefragt."});
     EXPECT_EQ(f.StatusBar1.SimpleText(), kSucceeded);
     EXPECT_DOUBLE_EQ(f.State.ImageCreationCardRate, 0.5 / 0.003);
 
     // The rate carries over into the next run while nothing is measured.
-    reader.reads.clear();
+    sectorBySector.reads.clear();
     watchingDialogs.answers.push_back(dir.filePath("zweite"));
     UserClick(f.Button8);
-    ASSERT_EQ(reader.reads.size(), 42u);  // the latch spares the Master-TOC, not the entry
-    EXPECT_EQ(reader.reads[2], std::make_pair(int32_t{2}, SectorText(1, 41, 166)));
+    ASSERT_EQ(sectorBySector.reads.size(), 42u);  // the latch spares the Master-TOC, not the entry
+    EXPECT_EQ(sectorBySector.reads[2], std::make_pair(int32_t{2}, SectorText(1, 41, 166)));
     EXPECT_EQ(ReadFile("zweite.img"), ReadFile("karte.img"));
+}
+
+TEST_F(ImageCreationTest, ABlockReadSharesItsTimeAmongItsSectors) {
+    // One picture of 1.5 MiB: the copy runs into the card's second block of
+    // 2048 sectors, which the loop itself reads ahead.
+    fixtures::FixtureEntry entry = NumberedEntry(1);
+    entry.content = Pattern(3 * 512 * 1024, 1);
+    const QByteArray card = fixtures::CardImageBuilder().Add(entry).Build();
+    AddDrive("karte_dev", card);
+    watchingDialogs.answers.push_back(dir.filePath("karte"));
+    const int blockSectors = static_cast<int>(kReadAheadBytes / kSectorSize);
+    const int cardSectors = static_cast<int>(card.size() / kSectorSize);
+    // Two readings per sector, 0 ms each, but 8 ms for the read of the
+    // sector that starts the second block.
+    for (int n = 1; n <= cardSectors; ++n) {
+        const uint32_t t = 1000 + 10 * n;
+        ticks.scripted.insert(ticks.scripted.end(), {t, n == blockSectors + 1 ? t + 8 : t});
+    }
+    TForm1& f = WatchedForm();
+    UserClick(f.Button8);
+
+    const double blockRate = (cardSectors - blockSectors) * 0.5 / 0.008;
+    EXPECT_EQ(reader.reads[1 + blockSectors + 1],
+              std::make_pair(int32_t{blockSectors + 1}, SectorText(blockSectors, cardSectors, 0)));
+    EXPECT_EQ(reader.reads[1 + blockSectors + 2],
+              std::make_pair(int32_t{blockSectors + 2},
+                             SectorText(blockSectors + 1, cardSectors, int(blockRate))));
+    EXPECT_DOUBLE_EQ(f.State.ImageCreationCardRate, blockRate);
+    EXPECT_EQ(f.StatusBar1.SimpleText(), kSucceeded);
+    EXPECT_EQ(ReadFile("karte.img"), card);
 }
 
 TEST_F(ImageCreationTest, SectorsComeFromTheDriveWhileAnImageIsLoaded) {

@@ -28,6 +28,7 @@ inline QString SectorText(int n, int last, int rate) {
 // short read may).
 class WatchingReader : public RawDeviceReader {
 public:
+    using RawDeviceReader::RawDeviceReader;
     TForm1* form = nullptr;
     std::set<int32_t> failing;
     std::vector<std::pair<int32_t, QString>> reads;
@@ -57,10 +58,12 @@ public:
 
 class ImageCreationTest : public FormTest {
 protected:
-    TForm1& WatchedForm() {
+    // The form reads through `with`, by default the reader that reads ahead.
+    TForm1& WatchedForm(WatchingReader* with = nullptr) {
+        WatchingReader& used = with ? *with : reader;
         form = std::make_unique<TForm1>(
-            FormServices{&watchingDialogs, &errors, &ticks, &drives, &reader});
-        reader.form = form.get();
+            FormServices{&watchingDialogs, &errors, &ticks, &drives, &used});
+        used.form = form.get();
         watchingDialogs.form = form.get();
         return *form;
     }

@@ -32,22 +32,30 @@ TEST(ImageCreationRules, LastSectorTakesBytesUpToTheSegmentEnd) {
         EXPECT_EQ(LastSectorByteCount(c.segmentEnd), c.bytes) << c.segmentEnd;
 }
 
-TEST(ImageCreationRules, CardRateIsOneSectorOverItsReadTime) {
+TEST(ImageCreationRules, CardRateIsOneSectorOverItsShareOfTheReadTime) {
     const struct {
         uint32_t elapsedMs;
+        int sectorsRead;
         double rate;
     } cases[] = {
-        {1, 500.0}, {2, 250.0}, {4, 125.0}, {1000, 0.5}, {3, 0.5 / 0.003},
+        {1, 1, 500.0},
+        {2, 1, 250.0},
+        {4, 1, 125.0},
+        {1000, 1, 0.5},
+        {3, 1, 0.5 / 0.003},
+        {8, 2048, 128000.0},
+        {2, 4, 1000.0},
+        // Too quick to measure, or no read of the card at all: the previous
+        // rate stands.
+        {0, 1, 7.0},
+        {0, 2048, 7.0},
+        {5, 0, 7.0},
     };
     for (const auto& c : cases) {
         double rate = 7.0;
-        UpdateCardRate(c.elapsedMs, rate);
-        EXPECT_DOUBLE_EQ(rate, c.rate) << c.elapsedMs;
+        UpdateCardRate(c.elapsedMs, c.sectorsRead, rate);
+        EXPECT_DOUBLE_EQ(rate, c.rate) << c.elapsedMs << " ms, " << c.sectorsRead << " sectors";
     }
-    // Too quick to measure: the previous rate stands.
-    double rate = 7.0;
-    UpdateCardRate(0, rate);
-    EXPECT_EQ(rate, 7.0);
 }
 
 TEST(ImageCreationRules, SectorTextShowsTheWholeRate) {

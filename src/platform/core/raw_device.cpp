@@ -7,30 +7,14 @@
 #include <sys/types.h>
 #include <unistd.h>
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace gpscard {
 namespace {
 
 static_assert(sizeof(off_t) == 8, "sector offsets past 2 GiB need a 64-bit off_t");
-
-// Reads the whole sector, going on after interruptions and short reads; a
-// sector that ends early (end of file) or an I/O error fails.
-bool ReadFullSector(int fd, int32_t n, uint8_t* buffer) {
-    off_t offset = static_cast<off_t>(n - int64_t{1}) * kSectorSize;
-    size_t got = 0;
-    while (got < kSectorSize) {
-        const ssize_t r = ::pread(fd, buffer + got, kSectorSize - got, offset);
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (r == 0) return false;
-        got += static_cast<size_t>(r);
-        offset += r;
-    }
-    return true;
-}
 
 void CloseDescriptor(int fd) {
     if (fd >= 0) ::close(fd);
@@ -46,7 +30,12 @@ std::optional<int64_t> DescriptorSize(int fd) {
     return std::nullopt;
 }
 
+int64_t SectorOffset(int64_t n) { return (n - 1) * kSectorSize; }
+
 }  // namespace
+
+RawDeviceReader::RawDeviceReader(int64_t readAheadBytes)
+    : sectorsPerBlock_(std::max<int64_t>(1, readAheadBytes / kSectorSize)) {}
 
 RawDeviceReader::~RawDeviceReader() { CloseAll(); }
 
@@ -60,18 +49,106 @@ int RawDeviceReader::OpenDevice(const QString& device) {
     return fd;
 }
 
+ssize_t RawDeviceReader::ReadAt(int fd, uint8_t* buffer, size_t count, int64_t offset) {
+    return ::pread(fd, buffer, count, static_cast<off_t>(offset));
+}
+
+// Reads the whole sector, going on after interruptions and short reads; a
+// sector that ends early (end of file) or an I/O error fails.
+bool RawDeviceReader::ReadWholeSector(int fd, int64_t n, uint8_t* buffer) {
+    int64_t offset = SectorOffset(n);
+    size_t got = 0;
+    while (got < kSectorSize) {
+        const ssize_t r = ReadAt(fd, buffer + got, kSectorSize - got, offset);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (r == 0) return false;
+        got += static_cast<size_t>(r);
+        offset += r;
+    }
+    return true;
+}
+
+// Reads the block that starts at sector `blockFirst`. A read that fails, or
+// comes short before the device's end, marks the block for reading sector by
+// sector; a short read at the end keeps the whole sectors it brought.
+void RawDeviceReader::LoadBlock(OpenedDevice& open, int64_t blockFirst) {
+    const auto blockBytes = static_cast<size_t>(sectorsPerBlock_ * kSectorSize);
+    open.block.resize(blockBytes);
+    open.blockFirst = 0;
+    open.blockSectors = 0;
+    int64_t offset = SectorOffset(blockFirst);
+    size_t got = 0;
+    while (got < blockBytes) {
+        const ssize_t r = ReadAt(open.fd, open.block.data() + got, blockBytes - got, offset);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) {
+            open.failedBlockFirst = blockFirst;
+            return;
+        }
+        if (r == 0) break;
+        got += static_cast<size_t>(r);
+        offset += r;
+    }
+    if (got < blockBytes) {
+        const std::optional<int64_t> size = DescriptorSize(open.fd);
+        if (!size || *size > offset) {
+            open.failedBlockFirst = blockFirst;
+            return;
+        }
+    }
+    open.blockFirst = blockFirst;
+    open.blockSectors = static_cast<int64_t>(got / kSectorSize);
+}
+
+bool RawDeviceReader::ReadInSession(OpenedDevice& open, int64_t n, uint8_t* buffer) {
+    const bool following = n == open.lastSector + 1;
+    open.lastSector = n;
+    if (open.blockFirst > 0 && n >= open.blockFirst && n < open.blockFirst + open.blockSectors) {
+        std::memcpy(buffer, open.block.data() + (n - open.blockFirst) * kSectorSize, kSectorSize);
+        sectorsOfLastRead_ = 0;
+        return true;
+    }
+    const int64_t blockFirst = (n - 1) / sectorsPerBlock_ * sectorsPerBlock_ + 1;
+    // Only a run of sectors is worth a block; a block read once and found
+    // wanting is not read whole again.
+    if (following && sectorsPerBlock_ > 1 && blockFirst != open.failedBlockFirst &&
+        blockFirst != open.blockFirst) {
+        LoadBlock(open, blockFirst);
+        if (open.blockFirst == blockFirst && n < blockFirst + open.blockSectors) {
+            std::memcpy(buffer, open.block.data() + (n - blockFirst) * kSectorSize, kSectorSize);
+            sectorsOfLastRead_ = static_cast<int>(open.blockSectors);
+            return true;
+        }
+    }
+    sectorsOfLastRead_ = 1;
+    return ReadWholeSector(open.fd, n, buffer);
+}
+
+RawDeviceReader::OpenedDevice& RawDeviceReader::Opened(const QString& device) {
+    auto it = open_.find(device);
+    if (it == open_.end()) {
+        OpenedDevice opened;
+        opened.fd = OpenDevice(device);
+        it = open_.insert(device, std::move(opened));
+    }
+    return it.value();
+}
+
 bool RawDeviceReader::ReadSector(const QString& device, int32_t n, uint8_t* buffer) {
+    sectorsOfLastRead_ = 1;
     if (n < 1) return false;
     if (sessionDepth_ == 0) {
         const int fd = OpenDevice(device);
         if (fd < 0) return false;
-        const bool ok = ReadFullSector(fd, n, buffer);
+        const bool ok = ReadWholeSector(fd, n, buffer);
         CloseDescriptor(fd);
         return ok;
     }
-    auto it = open_.find(device);
-    if (it == open_.end()) it = open_.insert(device, OpenDevice(device));
-    return it.value() >= 0 && ReadFullSector(it.value(), n, buffer);
+    OpenedDevice& open = Opened(device);
+    return open.fd >= 0 && ReadInSession(open, n, buffer);
 }
 
 std::optional<int64_t> RawDeviceReader::DeviceSize(const QString& device) {
@@ -82,10 +159,9 @@ std::optional<int64_t> RawDeviceReader::DeviceSize(const QString& device) {
         CloseDescriptor(fd);
         return size;
     }
-    auto it = open_.find(device);
-    if (it == open_.end()) it = open_.insert(device, OpenDevice(device));
-    if (it.value() < 0) return std::nullopt;
-    return DescriptorSize(it.value());
+    const OpenedDevice& open = Opened(device);
+    if (open.fd < 0) return std::nullopt;
+    return DescriptorSize(open.fd);
 }
 
 void RawDeviceReader::BeginSession() { ++sessionDepth_; }
@@ -96,7 +172,7 @@ void RawDeviceReader::EndSession() {
 }
 
 void RawDeviceReader::CloseAll() {
-    for (int fd : std::as_const(open_)) CloseDescriptor(fd);
+    for (const OpenedDevice& open : std::as_const(open_)) CloseDescriptor(open.fd);
     open_.clear();
 }
 

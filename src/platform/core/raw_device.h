@@ -1,9 +1,11 @@
 #pragma once
 
+#include <sys/types.h>
 #include <QHash>
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace gpscard {
 
@@ -39,25 +41,63 @@ public:
     // since the last call; nothing when there was no such failure. Lets the
     // form say once per command why the card stays unreadable.
     virtual std::optional<QString> TakeAccessProblem() { return std::nullopt; }
+
+    // How many sectors the device read behind the last ReadSector fetched:
+    // 1 for a sector read on its own, a whole block's sectors when that call
+    // read ahead, 0 when the sector came out of a block read earlier. Lets a
+    // card rate share a block read's time among the sectors it brought.
+    virtual int SectorsOfLastRead() const { return 1; }
 };
 
+// Bytes a session reads ahead from a device, aligned to their own size.
+constexpr int64_t kReadAheadBytes = 1 << 20;
+
+// Within a session, a run of consecutive sectors is read ahead in aligned
+// blocks of `readAheadBytes` and handed out of the block: one system call per
+// block instead of one per sector. A lone sector (the Master-TOC, an entry)
+// is read on its own. A block that fails, or comes short inside the device,
+// is read again sector by sector, so every unreadable sector fails exactly as
+// it does when read on its own; at the device's end the sectors the block
+// did bring are handed out and the rest read on their own.
 class RawDeviceReader : public DeviceReader {
 public:
+    // `readAheadBytes` is a multiple of the sector size; one sector turns
+    // reading ahead off.
+    explicit RawDeviceReader(int64_t readAheadBytes = kReadAheadBytes);
     ~RawDeviceReader() override;
     bool ReadSector(const QString& device, int32_t n, uint8_t* buffer) override;
     std::optional<int64_t> DeviceSize(const QString& device) override;
     void BeginSession() override;
     void EndSession() override;
+    int SectorsOfLastRead() const override { return sectorsOfLastRead_; }
 
 protected:
     // Opens the device read-only; -1 when it can't be opened.
     virtual int OpenDevice(const QString& device);
+    // One positioned read, as pread(2): the bytes read, 0 at the end, -1 with
+    // errno set on an error.
+    virtual ssize_t ReadAt(int fd, uint8_t* buffer, size_t count, int64_t offset);
 
 private:
+    struct OpenedDevice {
+        int fd = -1;                   // -1 for a device that would not open
+        int64_t lastSector = 0;        // the sector read last, 0 for none
+        int64_t blockFirst = 0;        // first sector the block holds, 0 for none
+        int64_t blockSectors = 0;      // whole sectors it holds
+        int64_t failedBlockFirst = 0;  // a block that is read sector by sector
+        std::vector<uint8_t> block;
+    };
+
+    bool ReadWholeSector(int fd, int64_t n, uint8_t* buffer);
+    bool ReadInSession(OpenedDevice& open, int64_t n, uint8_t* buffer);
+    void LoadBlock(OpenedDevice& open, int64_t blockFirst);
+    OpenedDevice& Opened(const QString& device);
     void CloseAll();
 
+    int64_t sectorsPerBlock_;
     int sessionDepth_ = 0;
-    QHash<QString, int> open_;  // device -> descriptor, -1 for a failed open
+    int sectorsOfLastRead_ = 1;
+    QHash<QString, OpenedDevice> open_;
 };
 
 }  // namespace gpscard
