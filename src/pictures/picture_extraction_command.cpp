@@ -96,8 +96,7 @@ void ExtractPicture(TForm1& form, ExtractionRun& run, uint32_t entryStart) {
                 : PictureFileName(entry.FileName, entry.Hour, entry.Minute, entry.Second,
                                   form.Edit3.Text(), ticks.GetTickCount());
     {
-        OutputFile file(name,
-                        display ? OutputFile::Replace::InPlace : OutputFile::Replace::Truncate);
+        OutputFile file(name, display ? OutputFile::Replace::InPlace : OutputFile::Replace::Whole);
         CopySectors(form, run, file, firstSector, lastSector, lastByteIndex);
         if (!file.Close()) throw FileWriteError(name);
     }

@@ -91,7 +91,7 @@ void TForm1::Button8Click() {
     ProgressBar1.SetMax(last);
     ProgressBar1.SetPosition(0);
 
-    OutputFile file(path);
+    OutputFile file(path, OutputFile::Replace::Whole, OutputFile::Sync::Yes);
     const CopyResult result = CopySectors(*this, file, first, last, segmentEnd);
     const bool closed = file.Close();
     if (!result.written || !closed)

@@ -1,6 +1,7 @@
 // Output that can't be written: a read-only output folder, and a disk that
 // fills up while a command writes (a 64 KiB tmpfs, so root only). Every
-// command says so, and nothing lands anywhere else.
+// command says so, leaves the old file of the name it was writing, and
+// nothing lands anywhere else.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -69,23 +70,26 @@ struct OutputCase {
     QString readOnlyError;  // %1: the folder, for commands that get a path from a dialog
     QString fullError;
     QString fullStatus;  // checked when not empty
-    int fullFiles;       // files on the full disk afterwards, the last one cut short
+    QString failing;     // the file the full disk stops, there before with old bytes
 };
 
 const OutputCase kCases[] = {
     {"Listing", [](TForm1& f) -> TButton& { return f.Button6; },
      "Datei TOC_1000.txt kann nicht erstellt werden.",
-     "Datei TOC_1000.txt kann nicht geschrieben werden.", "TOC Einträge werden gelesen.", 1},
+     "Datei TOC_1000.txt kann nicht geschrieben werden.", "TOC Einträge werden gelesen.",
+     "TOC_1000.txt"},
     {"Pictures", [](TForm1& f) -> TButton& { return f.Button4; },
      "Datei GROSS_10_5_30_Inhalt1000.jpg kann nicht erstellt werden.",
-     "Datei GROSS_10_5_30_Inhalt1000.jpg kann nicht geschrieben werden.", "", 1},
+     "Datei GROSS_10_5_30_Inhalt1000.jpg kann nicht geschrieben werden.", "",
+     "GROSS_10_5_30_Inhalt1000.jpg"},
     {"Gps", [](TForm1& f) -> TButton& { return f.Button7; },
      "Datei GPS_Inhalt1000.txt kann nicht erstellt werden.",
      // The table fits; the GPX file, three lines a point, does not.
-     "Datei GPS_Inhalt1000.gpx kann nicht geschrieben werden.", "GPS Datensatz wird erstellt.", 2},
+     "Datei GPS_Inhalt1000.gpx kann nicht geschrieben werden.", "GPS Datensatz wird erstellt.",
+     "GPS_Inhalt1000.gpx"},
     {"ImageCreation", [](TForm1& f) -> TButton& { return f.Button8; },
      "Datei %1/kopie.img kann nicht erstellt werden.", "",
-     "Imageerstellung abgebrochen - Die Imagedatei konnte nicht geschrieben werden.", 1},
+     "Imageerstellung abgebrochen - Die Imagedatei konnte nicht geschrieben werden.", "kopie.img"},
 };
 
 void PrintTo(const OutputCase& c, std::ostream* out) { *out << c.name; }
@@ -151,6 +155,11 @@ TEST_P(OutputFailureTest, FullDiskIsReported) {
     if (!mount.Mount({"-t", "tmpfs", "-o", "size=64k", "tmpfs", full}, full))
         GTEST_SKIP() << "tmpfs can't be mounted here";
 
+    const QString failing = QDir(full).filePath(c.failing);
+    {
+        QFile old(failing);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("alt") == 3);
+    }
     PlaceCard();
     TForm1& f = OpenCard();
     ASSERT_TRUE(QDir::setCurrent(full));  // as after a dialog confirmed there
@@ -161,12 +170,17 @@ TEST_P(OutputFailureTest, FullDiskIsReported) {
     if (!c.fullStatus.isEmpty()) {
         EXPECT_EQ(f.StatusBar1.SimpleText(), c.fullStatus);
     }
-    // What filled the disk stays as far as it got; nothing else is there.
-    const QStringList written = QDir(full).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    EXPECT_EQ(written.size(), c.fullFiles) << written.join(' ').toStdString();
+    // What filled the disk is gone, the old file of its name is as it was,
+    // and only a file completed before is there beside it.
+    EXPECT_EQ(ReadFile(failing), QByteArray("alt"));
+    QStringList expected{c.failing};
     if (QString(c.name) == "Gps") {
         EXPECT_EQ(ReadFile(QDir(full).filePath("GPS_Inhalt1000.txt")), CrLf(f.Memo2.Lines()));
+        expected << "GPS_Inhalt1000.txt";
     }
+    EXPECT_EQ(
+        QDir(full).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+        expected);
     ASSERT_TRUE(QDir::setCurrent(work));
     ExpectOnlyWritten({{"full", std::nullopt}});
 }

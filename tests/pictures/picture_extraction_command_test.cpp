@@ -7,6 +7,7 @@
 #include <set>
 
 #include "pictures/picture_cards.h"
+#include "support/file_size_limit.h"
 
 namespace gpscard::testing {
 namespace {
@@ -355,26 +356,38 @@ TEST_F(ExtractionTest, FilesThatCannotBeWrittenOrCreatedEndTheCommand) {
                  .Add(PictureEntry("IMG", ThreeSectorPicture()))
                  .Add(PictureEntry("IMG", ThreeSectorPicture())));
     TForm1& f = Form();
-    struct Case {
-        std::function<bool()> prepare;
+    const struct Case {
+        const char* name;
+        rlim_t diskBytes;
+        bool folder;  // a folder under the picture's name
         QString error;
     } cases[] = {
-        {[&] { return QFile::exists("/dev/full") && QFile::link("/dev/full", name); },
-         "Datei " + name + " kann nicht geschrieben werden."},
-        {[&] { return QFile::remove(name) && QDir().mkdir(name); },
-         "Datei " + name + " kann nicht erstellt werden."},
+        {"disk full", 100, false, "Datei " + name + " kann nicht geschrieben werden."},
+        {"folder", RLIM_INFINITY, true, "Datei " + name + " kann nicht erstellt werden."},
+    };
+    const auto listing = [] {
+        return QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(c.prepare());
+        SCOPED_TRACE(c.name);
+        if (c.folder) {
+            ASSERT_TRUE(QDir().mkdir(name));
+        }
+        const QStringList before = listing();
         errors.shown.clear();
         f.StatusBar1.SetSimpleText("vorher");
         SetRange("1", "3");
-        UserClick(f.Button4);
+        {
+            const FileSizeLimit disk(c.diskBytes);
+            UserClick(f.Button4);
+        }
         EXPECT_EQ(errors.shown, QStringList{c.error});
         // Ended at entry 2, before its progress step and status text.
         EXPECT_EQ(f.Edit4.Text(), "2");
         EXPECT_EQ(f.ProgressBar1.Position(), 0);
         EXPECT_EQ(f.StatusBar1.SimpleText(), "vorher");
+        // Nothing is left of the picture that failed.
+        EXPECT_EQ(listing(), before);
     }
 }
 

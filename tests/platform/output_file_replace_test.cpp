@@ -2,6 +2,7 @@
 // length, also when the file is dropped without an explicit Close.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -55,17 +56,16 @@ TEST_P(OutputFileReplaceTest, LeavesExactlyTheNewBytes) {
     EXPECT_EQ(ReadAll(Path()), fresh);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, OutputFileReplaceTest,
-                         ::testing::Values(ReplaceCase{"LongerOld", 900'000, 82'000},
-                                           ReplaceCase{"ShorterOld", 700, 600'000},
-                                           ReplaceCase{"SameLength", 4096, 4096},
-                                           ReplaceCase{"NothingNew", 5000, 0},
-                                           ReplaceCase{"NoOldFile", 0, 1300},
-                                           ReplaceCase{"TruncatedLongerOld", 900'000, 82'000,
-                                                       OutputFile::Replace::Truncate},
-                                           ReplaceCase{"TruncatedNothingNew", 5000, 0,
-                                                       OutputFile::Replace::Truncate}),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, OutputFileReplaceTest,
+    ::testing::Values(ReplaceCase{"LongerOld", 900'000, 82'000},
+                      ReplaceCase{"ShorterOld", 700, 600'000},
+                      ReplaceCase{"SameLength", 4096, 4096}, ReplaceCase{"NothingNew", 5000, 0},
+                      ReplaceCase{"NoOldFile", 0, 1300},
+                      ReplaceCase{"WholeLongerOld", 900'000, 82'000, OutputFile::Replace::Whole},
+                      ReplaceCase{"WholeNothingNew", 5000, 0, OutputFile::Replace::Whole},
+                      ReplaceCase{"WholeNoOldFile", 0, 1300, OutputFile::Replace::Whole}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(OutputFileReplace, DroppedWithoutCloseStillEndsAtWhatWasWritten) {
     QTemporaryDir dir;
@@ -82,21 +82,41 @@ TEST(OutputFileReplace, DroppedWithoutCloseStillEndsAtWhatWasWritten) {
     EXPECT_EQ(ReadAll(path), QByteArray("new"));
 }
 
-// A file replaced by default is empty from the moment it is opened, so that
-// a run that dies midway never leaves old bytes behind new ones.
-TEST(OutputFileReplace, ByDefaultTheOldBytesAreGoneAtOnce) {
+// A file replaced whole keeps its old bytes until the new ones are
+// complete; dropped without Close, the new bytes are gone and the old stay.
+TEST(OutputFileReplace, ByDefaultTheOldFileStaysUntilTheNewOneIsComplete) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("karte.img"));
+    const QByteArray old = Pattern(10'000, 'a');
     {
-        QFile old(path);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write(Pattern(10'000, 'a'));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(old);
     }
-    OutputFile file(path);
+    const auto others = [&] {
+        QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        names.removeAll(QStringLiteral("karte.img"));
+        return names;
+    };
+    {
+        OutputFile dropped(path);
+        ASSERT_TRUE(dropped.Write("verworfen", 9));
+    }
+    EXPECT_EQ(ReadAll(path), old);
+    EXPECT_EQ(others(), QStringList());
+
+    OutputFile file(path, OutputFile::Replace::Whole, OutputFile::Sync::Yes);
     ASSERT_TRUE(file.Write("neu", 3));
-    EXPECT_EQ(QFileInfo(path).size(), 0);
+    EXPECT_EQ(ReadAll(path), old);
+    // Meanwhile the bytes sit in one hidden file named after the final one.
+    const QStringList pending = others();
+    ASSERT_EQ(pending.size(), 1);
+    EXPECT_TRUE(pending[0].startsWith(QStringLiteral(".karte.img.")) &&
+                pending[0].endsWith(QStringLiteral(".part")))
+        << pending[0].toStdString();
     ASSERT_TRUE(file.Close());
     EXPECT_EQ(ReadAll(path), QByteArray("neu"));
+    EXPECT_EQ(others(), QStringList());
 }
 
 }  // namespace

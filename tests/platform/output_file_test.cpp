@@ -1,8 +1,10 @@
 #include "platform/core/output_file.h"
 
 #include "platform/core/platform_error.h"
+#include "support/file_size_limit.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -65,19 +67,25 @@ TEST_F(OutputFileTest, AFileInAMissingFolderRaisesTheCreateError) {
     }
 }
 
-TEST_F(OutputFileTest, AWriteErrorSurfaces) {
-    if (!QFile::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full";
+TEST_F(OutputFileTest, AWriteErrorSurfacesAndLeavesTheOldFile) {
+    const QString path = PathOf("list.txt");
+    WriteLines(path, {"alt"});
     {
-        OutputFile file(QStringLiteral("/dev/full"));
-        EXPECT_TRUE(file.Write("buffered", 8));  // nothing reached the device yet
+        const testing::FileSizeLimit disk(4);
+        OutputFile file(path);
+        EXPECT_TRUE(file.Write("buffered", 8));  // nothing reached the disk yet
         EXPECT_FALSE(file.Close());
+        try {
+            WriteLines(path, {"x", "y"});
+            ADD_FAILURE() << "written";
+        } catch (const PlatformError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Datei ") + path +
+                                       QStringLiteral(" kann nicht geschrieben werden"));
+        }
     }
-    try {
-        WriteLines(QStringLiteral("/dev/full"), {"x"});
-        ADD_FAILURE() << "written";
-    } catch (const PlatformError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Datei /dev/full kann nicht geschrieben werden"));
-    }
+    EXPECT_EQ(ReadAll(path), QByteArray("alt\r\n"));
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"list.txt"});
 }
 
 TEST_F(OutputFileTest, SmallAndLargeWritesLandInOrder) {

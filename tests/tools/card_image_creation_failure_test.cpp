@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "support/file_size_limit.h"
 #include "tools/image_creation_fixture.h"
 #include "tools/tool_cards.h"
 
@@ -108,8 +109,7 @@ TEST_F(ImageCreationTest, FileThatCannotBeCreatedEndsTheCommand) {
     EXPECT_EQ(f.ProgressBar1.Position(), 0);
 }
 
-TEST_F(ImageCreationTest, FailedWriteStopsTheCommand) {
-    if (!QFile::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+TEST_F(ImageCreationTest, FailedWriteStopsTheCommandAndKeepsTheOldImage) {
     FixtureEntry big = NumberedEntry(1);
     big.content = Pattern(700 * 512, 1);
     const struct {
@@ -124,11 +124,18 @@ TEST_F(ImageCreationTest, FailedWriteStopsTheCommand) {
         SCOPED_TRACE(c.name);
         drives.items.clear();
         AddDrive("karte_dev", c.card);
-        QFile::remove("voll.img");
-        ASSERT_TRUE(QFile::link("/dev/full", "voll.img"));
+        const QByteArray old = Pattern(3000, 7);
+        {
+            QFile file("voll.img");
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
+        }
+        const QStringList before = QDir().entryList(QDir::AllEntries | QDir::Hidden);
         Answer("voll");
         TForm1& f = Form();
-        UserClick(f.Button8);
+        {
+            const FileSizeLimit disk(4096);
+            UserClick(f.Button8);
+        }
         EXPECT_EQ(f.StatusBar1.SimpleText(),
                   "Imageerstellung abgebrochen - Die Imagedatei konnte nicht geschrieben werden.");
         EXPECT_TRUE(errors.shown.isEmpty());
@@ -136,6 +143,8 @@ TEST_F(ImageCreationTest, FailedWriteStopsTheCommand) {
             EXPECT_LT(f.ProgressBar1.Position(), f.ProgressBar1.Max());
         else
             EXPECT_EQ(f.ProgressBar1.Position(), f.ProgressBar1.Max());
+        EXPECT_EQ(ReadFile("voll.img"), old);
+        EXPECT_EQ(QDir().entryList(QDir::AllEntries | QDir::Hidden), before);
         form.reset();
     }
 }

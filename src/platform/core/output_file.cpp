@@ -1,12 +1,17 @@
 #include "platform/core/output_file.h"
 
+#include "platform/core/pending_files.h"
 #include "platform/core/platform_error.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
 
 namespace gpscard {
 namespace {
@@ -27,21 +32,80 @@ bool WriteAll(int fd, const char* data, size_t size) {
     return true;
 }
 
+// Temporary names stay within NAME_MAX: a long final name is cut short in
+// its temporary name.
+constexpr qsizetype kMaxBaseInTemporary = 200;
+
+QByteArray TemporaryName(const QByteArray& native) {
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const qsizetype slash = native.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray() : native.left(slash + 1);
+    const QByteArray base = native.mid(slash + 1).left(kMaxBaseInTemporary);
+    uint8_t random[6] = {};
+    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+        const auto seed =
+            static_cast<uint64_t>(::getpid()) * 2654435761u ^
+            static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        for (size_t i = 0; i < sizeof random; ++i)
+            random[i] = static_cast<uint8_t>(seed >> (8 * i));
+    }
+    QByteArray name = folder + '.' + base + '.';
+    for (const uint8_t r : random) name += kLetters[r % (sizeof kLetters - 1)];
+    return name + ".part";
+}
+
 }  // namespace
 
-OutputFile::OutputFile(const QString& path, Replace replace) : path_(path) {
-    const QByteArray native = path.toUtf8();
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (replace == Replace::Truncate ? O_TRUNC : 0);
-    if (!native.isEmpty())
-        fd_ = ::open(native.constData(), flags, 0666);
-    if (fd_ < 0)
-        throw FileCreateError(path);
+OutputFile::OutputFile(const QString& path, Replace replace, Sync sync)
+    : path_(path), native_(path.toUtf8()), sync_(sync == Sync::Yes) {
     struct stat info {};
-    cutAtClose_ = replace == Replace::InPlace && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
+    // A name that can't be a file, or a folder under it, is refused before
+    // anything is written; a folder is never replaced.
+    const bool exists = !native_.isEmpty() && ::lstat(native_.constData(), &info) == 0;
+    if (native_.isEmpty() || (!exists && errno != ENOENT) || (exists && S_ISDIR(info.st_mode)))
+        throw FileCreateError(path);
+    if (replace != Replace::InPlace || !exists || !S_ISREG(info.st_mode) || !OpenInPlace(native_))
+        OpenTemporary(native_);
     buffer_.resize(kBufferSize);
 }
 
-OutputFile::~OutputFile() { Close(); }
+bool OutputFile::OpenInPlace(const QByteArray& native) {
+    // The name was a regular file a moment ago; if it has become something
+    // else, it is neither followed nor opened for long.
+    fd_ = ::open(native.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {};
+    if (fd_ >= 0 && (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode))) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (fd_ < 0) return false;
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    cutAtClose_ = true;
+    return true;
+}
+
+void OutputFile::OpenTemporary(const QByteArray& native) {
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        temporary_ = TemporaryName(native);
+        fd_ = ::open(temporary_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                     0666);
+        if (fd_ < 0 && errno != EEXIST) break;
+    }
+    if (fd_ < 0) throw FileCreateError(path_);
+    pendingPlace_ = AddPendingFile(temporary_.constData());
+}
+
+OutputFile::~OutputFile() {
+    if (fd_ < 0) return;
+    if (temporary_.isEmpty()) {
+        Close();
+        return;
+    }
+    ::close(fd_);
+    fd_ = -1;
+    Finish(false);
+}
 
 bool OutputFile::Write(const void* data, size_t size) {
     if (fd_ < 0 || failed_)
@@ -73,16 +137,37 @@ bool OutputFile::Flush() {
 }
 
 bool OutputFile::Close() {
-    if (fd_ < 0)
-        return !failed_;
+    if (fd_ < 0) return !failed_;
     Flush();
     // The file ends where this writing ended, also after a failed write.
-    if (cutAtClose_ && ::ftruncate(fd_, written_) != 0)
-        failed_ = true;
-    if (::close(fd_) != 0)
-        failed_ = true;
+    if (cutAtClose_ && ::ftruncate(fd_, written_) != 0) failed_ = true;
+    if (sync_ && !failed_ && ::fsync(fd_) != 0) failed_ = true;
+    if (::close(fd_) != 0) failed_ = true;
     fd_ = -1;
+    if (!temporary_.isEmpty()) Finish(!failed_);
     return !failed_;
+}
+
+void OutputFile::Finish(bool keep) {
+    if (keep && ::rename(temporary_.constData(), native_.constData()) != 0) {
+        failed_ = true;
+        keep = false;
+    }
+    if (!keep) ::unlink(temporary_.constData());
+    DropPendingFile(pendingPlace_);
+    pendingPlace_ = -1;
+    if (keep && sync_) {
+        // The file is complete under its name by now; a folder that can't be
+        // flushed only leaves the rename to the kernel's own time.
+        const qsizetype slash = native_.lastIndexOf('/');
+        const QByteArray folder =
+            slash < 0 ? QByteArray(".") : native_.left(std::max<qsizetype>(slash, 1));
+        const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folderFd >= 0) {
+            ::fsync(folderFd);
+            ::close(folderFd);
+        }
+    }
 }
 
 QByteArray JoinLinesCrLf(const QByteArrayList& lines) {

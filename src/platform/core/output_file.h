@@ -12,38 +12,63 @@ namespace gpscard {
 // A file created (or replaced) for writing, with its own write buffer so that
 // per-sector writes cost a memcpy. Writing and closing report failure instead
 // of hiding it; the caller decides what a failure means.
+//
+// The bytes go to a temporary file beside the final name, ".NAME.XXXXXX.part",
+// created new (never through a link, never a FIFO), mode 0666 less the umask.
+// A successful Close renames it over the final name, which replaces a link,
+// FIFO or file of that name instead of opening it; until then the old file of
+// that name stays as it was. A failed Close, or dropping the object without
+// Close, removes the temporary file. While it exists, its path is kept for
+// RemovePendingFiles (platform/core/pending_files.h), which a signal handler
+// may call.
 class OutputFile {
 public:
     enum class Replace {
-        // An existing file is emptied at once: if the program dies midway,
-        // what is left is visibly short, never old bytes behind new ones.
-        Truncate,
-        // The old bytes are overwritten and the rest cut off at Close. Only
-        // for the display file, rewritten at every step of the browser:
-        // emptying a file first makes ext4 free its blocks and push the new
-        // ones to disk at close, ten times the cost of writing the picture.
+        // Written whole beside the final name, renamed over it when complete.
+        Whole,
+        // Only for the display file, rewritten at every step of the browser:
+        // when the name is a regular file, its old bytes are overwritten and
+        // the rest cut off at Close (or when dropped), since a new file in its
+        // place makes ext4 push the new blocks to disk at once. Anything else
+        // under the name (a link, a FIFO, nothing) is replaced as for Whole.
         InPlace,
     };
+    enum class Sync {
+        No,
+        // The data, then the rename, are flushed to the disk before Close
+        // returns: for card images, which are worth the wait.
+        Yes,
+    };
 
-    // Raises "Datei %s kann nicht erstellt werden" when the file can't be made.
-    explicit OutputFile(const QString& path, Replace replace = Replace::Truncate);
+    // Raises "Datei %s kann nicht erstellt werden" when the file can't be
+    // made, also when the final name is a folder.
+    explicit OutputFile(const QString& path, Replace replace = Replace::Whole,
+                        Sync sync = Sync::No);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
     bool Write(const void* data, size_t size);
-    // Flushes and closes; false when anything written was lost.
+    // Flushes, closes and puts the file under its final name; false when
+    // anything written was lost, and then the final name is left alone.
     bool Close();
     const QString& path() const { return path_; }
 
 private:
     bool Flush();
+    bool OpenInPlace(const QByteArray& native);
+    void OpenTemporary(const QByteArray& native);
+    void Finish(bool keep);
 
     QString path_;
+    QByteArray native_;
+    QByteArray temporary_;  // empty when written in place
+    int pendingPlace_ = -1;
     int fd_ = -1;
     bool failed_ = false;
+    bool sync_ = false;
     bool cutAtClose_ = false;  // in place on a regular file: cut to its new length
-    off_t written_ = 0;     // bytes that reached the file
+    off_t written_ = 0;        // bytes that reached the file
     std::vector<char> buffer_;
     size_t used_ = 0;
 };
