@@ -1,14 +1,25 @@
 #include "card/card_layout.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
 #include <QVarLengthArray>
 
 #include "platform/core/number_text.h"
+#include "platform/core/raw_device.h"
 
 namespace gpscard {
 namespace {
+
+// Offsets within the Master-TOC sector.
+constexpr int kVolumeLabelOffset = 0;
+constexpr int kVolumeSizeOffset = 16;
+constexpr int kUsedBytesOffset = 20;
+constexpr int kEntryCountOffset = 24;
+constexpr int kFolderCountOffset = 28;
+constexpr int kTocBeginOffset = 32;
+constexpr int kTocEndOffset = 36;
 
 // Offsets within a TOC entry record.
 constexpr int kFolderOffset = 0;
@@ -72,14 +83,19 @@ double ReadFloat32LE(const uint8_t* bytes) {
 
 MasterToc DecodeMasterToc(const uint8_t* sector) {
     MasterToc toc;
-    toc.VolumeLabel = QByteArray(reinterpret_cast<const char*>(sector), kTextWidth);
-    toc.VolumeSize = ReadInt32LE(sector + 16);
-    toc.UsedBytes = ReadInt32LE(sector + 20);
-    toc.EntryCount = ReadInt32LE(sector + 24);
-    toc.FolderCount = ReadInt32LE(sector + 28);
-    toc.TocBegin = ReadInt32LE(sector + 32);
-    toc.TocEnd = ReadInt32LE(sector + 36);
+    toc.VolumeLabel =
+        QByteArray(reinterpret_cast<const char*>(sector + kVolumeLabelOffset), kTextWidth);
+    toc.VolumeSize = ReadInt32LE(sector + kVolumeSizeOffset);
+    toc.UsedBytes = ReadInt32LE(sector + kUsedBytesOffset);
+    toc.EntryCount = ReadInt32LE(sector + kEntryCountOffset);
+    toc.FolderCount = ReadInt32LE(sector + kFolderCountOffset);
+    toc.TocBegin = ReadInt32LE(sector + kTocBeginOffset);
+    toc.TocEnd = ReadInt32LE(sector + kTocEndOffset);
     return toc;
+}
+
+size_t LastSectorBytes(int32_t lastByteIndex) {
+    return static_cast<size_t>(std::clamp<int64_t>(int64_t{lastByteIndex} + 1, 0, kSectorSize));
 }
 
 int SlotOffset(int slot) { return slot <= 1 ? 0 : 64 * (slot - 1) - 1; }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayList>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace gpscard {
@@ -38,6 +39,9 @@ namespace gpscard {
 //       54     4 EndSector       Int32, counted from 0
 //       58     4 EndSegmentBytes Int32; the file's last sector holds
 //                                EndSegmentBytes - 1 of its bytes
+//
+// A file copied off the card takes bytes 0 .. last byte index of its last
+// sector; LastSectorBytes clamps that count to the sector.
 
 constexpr int kMasterTocSector = 2;
 constexpr int kFirstTocSector = 3;
@@ -83,6 +87,11 @@ struct EntryLocation {
     int32_t sector = 0;
     int slot = 0;
 };
+
+// How many bytes of a file's last sector go into the file for the last byte
+// index given: none for a negative index, the whole sector and no more for
+// an index above 511.
+size_t LastSectorBytes(int32_t lastByteIndex);
 
 // Where entry n lies. Entry 0 is slot 8 of sector 2; entry numbers are not
 // compared with EntryCount.

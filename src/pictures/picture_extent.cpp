@@ -1,14 +1,8 @@
 #include "pictures/picture_extent.h"
 
-#include <algorithm>
-
 #include "platform/core/raw_device.h"
 
 namespace gpscard {
-
-size_t LastSectorBytes(int32_t lastByteIndex) {
-    return static_cast<size_t>(std::clamp<int64_t>(int64_t{lastByteIndex} + 1, 0, kSectorSize));
-}
 
 int32_t EffectiveByteCount(int32_t startSector, int32_t endSector, int32_t endSegmentBytes) {
     const uint32_t sectors = static_cast<uint32_t>(endSector) - static_cast<uint32_t>(startSector);

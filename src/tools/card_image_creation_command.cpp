@@ -46,8 +46,7 @@ CopyResult CopySectors(TForm1& form, OutputFile& file, int32_t first, int32_t la
         }
         form.ProgressBar1.SetPosition(form.ProgressBar1.Position() + 1);
         form.StatusBar1.SetSimpleText(status.Format(n, last, rate));
-        const size_t count = n == last ? static_cast<size_t>(LastSectorByteCount(segmentEnd))
-                                       : static_cast<size_t>(kSectorSize);
+        const size_t count = n == last ? LastSectorBytes(segmentEnd) : size_t{kSectorSize};
         if (!file.Write(buffer, count)) {
             result.written = false;
             return result;

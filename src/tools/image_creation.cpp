@@ -28,10 +28,6 @@ QString ImageUnreadableSectorsText(int64_t count) {
 
 QString ImageFilePath(const QString& chosenName) { return chosenName + QStringLiteral(".img"); }
 
-int LastSectorByteCount(int32_t segmentEnd) {
-    return static_cast<int>(std::clamp<int64_t>(int64_t{segmentEnd} + 1, 0, kSectorSize));
-}
-
 void UpdateCardRate(uint32_t elapsedMs, int sectorsRead, double& rate) {
     if (sectorsRead > 0) TransferRate(double{kSectorSize} * sectorsRead, elapsedMs, rate);
 }

@@ -23,10 +23,6 @@ QString ImageUnreadableSectorsText(int64_t count);
 // also to a name that already ends in it.
 QString ImageFilePath(const QString& chosenName);
 
-// Bytes of the last sector that go into the image: bytes 0 through the
-// segment end, none below 0, at most the whole sector.
-int LastSectorByteCount(int32_t segmentEnd);
-
 // The card rate after one sector read took `elapsedMs`, in kByte/s: 512
 // bytes over the time of that sector's read. When the read fetched a block
 // of `sectorsRead` sectors, its time is shared among them; a sector handed

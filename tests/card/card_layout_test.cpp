@@ -98,6 +98,21 @@ TEST(CardLayoutDecode, SlotOffsetsSitOneByteBeforeTheBoundary) {
         EXPECT_EQ(SlotOffset(slot), expected[slot - 1]) << "slot " << slot;
 }
 
+TEST(CardLayoutLastSector, BytesStayInsideTheSector) {
+    const std::pair<int32_t, size_t> cases[] = {
+        {std::numeric_limits<int32_t>::min(), 0},
+        {-2, 0},
+        {-1, 0},
+        {0, 1},
+        {298, 299},
+        {510, 511},
+        {511, 512},
+        {512, 512},
+        {std::numeric_limits<int32_t>::max(), 512},
+    };
+    for (const auto& [index, bytes] : cases) EXPECT_EQ(LastSectorBytes(index), bytes) << index;
+}
+
 TEST(CardLayoutLocate, FollowsTheFloatingPointFormula) {
     const struct {
         int32_t n;

@@ -103,22 +103,6 @@ TEST(TransferRateText, CutsBothRatesTowardZero) {
               "Transferrate (effektiv): -3 kByte/s   Transferrate (Karte): 71 kByte/s");
 }
 
-TEST(LastSectorBytes, KeepsInsideTheSector) {
-    const std::pair<int32_t, size_t> cases[] = {
-        {std::numeric_limits<int32_t>::min(), 0},
-        {-5, 0},
-        {-1, 0},
-        {0, 1},
-        {298, 299},
-        {510, 511},
-        {511, 512},
-        {512, 512},
-        {600, 512},
-        {std::numeric_limits<int32_t>::max(), 512},
-    };
-    for (const auto& [index, bytes] : cases) EXPECT_EQ(LastSectorBytes(index), bytes) << index;
-}
-
 TEST(EffectiveByteCount, CountsInWrappingThirtyTwoBits) {
     EXPECT_EQ(EffectiveByteCount(10, 12, 100), 1124);
     EXPECT_EQ(EffectiveByteCount(7, 7, 1), 1);

@@ -13,25 +13,6 @@ TEST(ImageCreationRules, ImageNameAlwaysGetsTheExtension) {
     EXPECT_EQ(ImageFilePath("/tmp/a b/Karte.IMG"), "/tmp/a b/Karte.IMG.img");
 }
 
-TEST(ImageCreationRules, LastSectorTakesBytesUpToTheSegmentEnd) {
-    const struct {
-        int32_t segmentEnd;
-        int bytes;
-    } cases[] = {
-        {std::numeric_limits<int32_t>::min(), 0},
-        {-2, 0},
-        {-1, 0},
-        {0, 1},
-        {298, 299},
-        {510, 511},
-        {511, 512},
-        {512, 512},
-        {std::numeric_limits<int32_t>::max(), 512},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(LastSectorByteCount(c.segmentEnd), c.bytes) << c.segmentEnd;
-}
-
 TEST(ImageCreationRules, CardRateIsOneSectorOverItsShareOfTheReadTime) {
     const struct {
         uint32_t elapsedMs;
