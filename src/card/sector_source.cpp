@@ -1,19 +1,96 @@
 #include "card/sector_source.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QFile>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
-#include "platform/core/raw_device.h"
-
 namespace gpscard {
+namespace {
+
+// Where sector n starts within a medium of `size` bytes; nothing when it
+// starts at or past the end, or n is below 1.
+std::optional<int64_t> SectorOffsetWithin(int64_t n, int64_t size) {
+    if (n < 1 || n - 1 > size / kSectorSize) return std::nullopt;
+    const int64_t offset = (n - 1) * kSectorSize;
+    if (offset >= size) return std::nullopt;
+    return offset;
+}
+
+}  // namespace
+
+size_t SectorSource::BytesHeld(int64_t n) {
+    if (n < 1) return 0;
+    const std::optional<int64_t> size = ByteCount();
+    if (!size) return kSectorSize;
+    const std::optional<int64_t> offset = SectorOffsetWithin(n, *size);
+    if (!offset) return 0;
+    return static_cast<size_t>(std::min<int64_t>(kSectorSize, *size - *offset));
+}
+
+std::unique_ptr<ImageSectorSource> ImageSectorSource::Open(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    if (name.isEmpty()) return nullptr;
+    int fd;
+    do {
+        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<ImageSectorSource>(
+        new ImageSectorSource(fd, int64_t{info.st_size}, path));
+}
+
+ImageSectorSource::ImageSectorSource(int fd, int64_t size, QString path)
+    : fd_(fd), size_(size), path_(std::move(path)) {}
+
+ImageSectorSource::~ImageSectorSource() { ::close(fd_); }
+
+bool ImageSectorSource::ReadSector(int64_t n, uint8_t* buffer) {
+    const std::optional<int64_t> offset = SectorOffsetWithin(n, size_);
+    if (!offset) return false;
+    const size_t wanted = static_cast<size_t>(std::min<int64_t>(kSectorSize, size_ - *offset));
+    size_t got = 0;
+    while (got < wanted) {
+        const ssize_t r = ::pread(fd_, buffer + got, wanted - got, *offset + int64_t(got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        got += static_cast<size_t>(r);
+    }
+    return got == kSectorSize;
+}
+
+DriveSectorSource::DriveSectorSource(DeviceReader& device, QString drive)
+    : device_(device), drive_(std::move(drive)) {}
+
+bool DriveSectorSource::ReadSector(int64_t n, uint8_t* buffer) {
+    if (n < 1 || n > INT32_MAX) return false;
+    return device_.ReadSector(drive_, static_cast<int32_t>(n), buffer);
+}
+
+std::optional<int64_t> DriveSectorSource::ByteCount() { return device_.DeviceSize(drive_); }
+
+bool SectorPartRead(SectorSource& source, int64_t n, size_t bytes, bool read) {
+    if (read) return true;
+    if (source.IsDrive() || n < 1) return false;
+    const std::optional<int64_t> size = source.ByteCount();
+    // A sector starting right at the end holds none of it, and none is wanted.
+    if (!size || n - 1 > *size / kSectorSize) return false;
+    return (n - 1) * kSectorSize <= *size && source.BytesHeld(n) >= bytes;
+}
 
 bool ReadImageSector(const QByteArray& image, int32_t n, uint8_t* buffer) {
-    if (n < 1)
-        return false;
+    if (n < 1) return false;
     const int64_t offset = (static_cast<int64_t>(n) - 1) * kSectorSize;
     const int64_t size = image.size();
-    if (offset >= size)
-        return false;
+    if (offset >= size) return false;
     const int64_t available = std::min<int64_t>(kSectorSize, size - offset);
     std::memcpy(buffer, image.constData() + offset, static_cast<size_t>(available));
     return available == kSectorSize;

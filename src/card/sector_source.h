@@ -1,14 +1,90 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "platform/core/raw_device.h"
 
 namespace gpscard {
 
-// Sector n (from 1) of a loaded card image: copies the bytes of the sector
-// that the image holds, fewer than 512 at a short end, leaving the rest of
-// the buffer as it was. False when the sector lies wholly past the image's
-// end, when n is below 1, or when the image ends inside it.
+// The medium the commands read the card from, sector by sector: a loaded
+// card image or a drive. Sectors are numbered from 1; sector n is bytes
+// (n - 1) * 512 .. n * 512 - 1.
+class SectorSource {
+public:
+    virtual ~SectorSource() = default;
+
+    // Reads sector n into the 512-byte buffer; true only when all 512 bytes
+    // came. A failed read may leave part of the buffer written.
+    virtual bool ReadSector(int64_t n, uint8_t* buffer) = 0;
+    // The medium's length in bytes; nothing when it can't be told.
+    virtual std::optional<int64_t> ByteCount() = 0;
+    // Whether the medium is a drive, read through the device reader.
+    virtual bool IsDrive() const = 0;
+
+    // How many bytes of sector n the medium holds: 512, fewer at a short
+    // end, 0 outside it (and below sector 1). A medium of unknown length is
+    // taken to hold every sector from 1 on.
+    size_t BytesHeld(int64_t n);
+};
+
+// A card image file, read in place: nothing of it is held in memory. Its
+// length is measured once, when it is opened.
+class ImageSectorSource : public SectorSource {
+public:
+    // Opens the file read-only; nothing when it can't be opened or is a folder.
+    static std::unique_ptr<ImageSectorSource> Open(const QString& path);
+    ~ImageSectorSource() override;
+    ImageSectorSource(const ImageSectorSource&) = delete;
+    ImageSectorSource& operator=(const ImageSectorSource&) = delete;
+
+    // A sector the image holds only in part (at a short end) copies the part
+    // it holds, leaves the rest of the buffer as it was, and fails; a sector
+    // wholly past the end, or below 1, fails and leaves the buffer alone.
+    bool ReadSector(int64_t n, uint8_t* buffer) override;
+    std::optional<int64_t> ByteCount() override { return size_; }
+    bool IsDrive() const override { return false; }
+
+    const QString& Path() const { return path_; }
+
+private:
+    ImageSectorSource(int fd, int64_t size, QString path);
+
+    int fd_;
+    int64_t size_;
+    QString path_;
+};
+
+// A drive, read through the device reader (which opens nothing for writing).
+class DriveSectorSource : public SectorSource {
+public:
+    DriveSectorSource(DeviceReader& device, QString drive);
+
+    // Sector numbers past the device reader's 32-bit range fail.
+    bool ReadSector(int64_t n, uint8_t* buffer) override;
+    // Asks the device reader each time.
+    std::optional<int64_t> ByteCount() override;
+    bool IsDrive() const override { return true; }
+
+    const QString& Drive() const { return drive_; }
+
+private:
+    DeviceReader& device_;
+    QString drive_;
+};
+
+// Whether the first `bytes` bytes of sector n came, after a read of it that
+// returned `read`: a whole sector always; an image also when its short end
+// holds those bytes, since an image made from a card ends inside its last
+// file's last sector. A drive hands over whole sectors only.
+bool SectorPartRead(SectorSource& source, int64_t n, size_t bytes, bool read);
+
+// Sector n (from 1) of a card image held in memory, with the rules of
+// ImageSectorSource::ReadSector.
 bool ReadImageSector(const QByteArray& image, int32_t n, uint8_t* buffer);
 
 }  // namespace gpscard

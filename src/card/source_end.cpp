@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "card/card_layout.h"
+#include "card/sector_source.h"
 #include "platform/core/ansi.h"
+#include "platform/core/number_text.h"
 #include "platform/core/raw_device.h"
 
 namespace gpscard {
@@ -51,11 +53,32 @@ QByteArray SectorsOutsideLine(int64_t first, int64_t last) {
     return ToAnsi(text);
 }
 
+QByteArray UnreadableSectorLine(int64_t n) {
+    return QByteArrayLiteral("Sektor ") + IntToStr(n) +
+           QByteArrayLiteral(" konnte nicht gelesen werden.");
+}
+
 QString ImagePastEndText(int64_t firstSector) {
     return QStringLiteral(
                "Imageerstellung beendet - Sektoren ab %1 liegen hinter dem Ende des "
                "Quellmediums und fehlen im Image.")
         .arg(firstSector);
+}
+
+EntryLoopEnd::EntryLoopEnd(SectorSource& source) : sourceBytes_(source.ByteCount()) {}
+
+bool EntryLoopEnd::Reaches(int64_t n) {
+    if (firstPastEnd_) {
+        stopped_ = true;
+        return false;
+    }
+    if (sourceBytes_ && EntryPastEnd(n, *sourceBytes_)) firstPastEnd_ = n;
+    return true;
+}
+
+std::optional<int64_t> EntryLoopEnd::StoppedAt() const {
+    if (stopped_) return firstPastEnd_;
+    return std::nullopt;
 }
 
 }  // namespace gpscard

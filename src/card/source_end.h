@@ -7,6 +7,7 @@
 
 namespace gpscard {
 
+class SectorSource;
 class TForm1;
 
 // Nothing past the end of the sector source is read, and nothing is made up
@@ -44,6 +45,8 @@ QString EntriesPastEndText(int64_t firstEntry);
 // "Sektoren 5 bis 9 liegen außerhalb des Quellmediums und wurden nicht kopiert."
 // ("Sektor 5 liegt ..." for one sector), CP1252 for the report memo.
 QByteArray SectorsOutsideLine(int64_t first, int64_t last);
+// "Sektor 7 konnte nicht gelesen werden.", CP1252 for the report memo.
+QByteArray UnreadableSectorLine(int64_t n);
 // "Imageerstellung beendet - Sektoren ab 41 liegen hinter dem Ende des
 // Quellmediums und fehlen im Image."
 QString ImagePastEndText(int64_t firstSector);
@@ -58,6 +61,7 @@ std::optional<int64_t> DriveByteCount(TForm1& form);
 // once, when the loop starts.
 class EntryLoopEnd {
 public:
+    explicit EntryLoopEnd(SectorSource& source);
     explicit EntryLoopEnd(TForm1& form);
     // Whether the loop goes on to entry n: false once an entry before it in
     // the loop lay wholly past the end.
@@ -65,6 +69,8 @@ public:
     // After the loop: the status text that says where it stopped, if it left
     // entries out.
     void Report(TForm1& form) const;
+    // After the loop: the entry it stopped at, if it left entries out.
+    std::optional<int64_t> StoppedAt() const;
 
 private:
     std::optional<int64_t> sourceBytes_;

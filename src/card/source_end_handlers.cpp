@@ -18,15 +18,6 @@ std::optional<int64_t> SourceByteCount(TForm1& form) {
 
 EntryLoopEnd::EntryLoopEnd(TForm1& form) : sourceBytes_(SourceByteCount(form)) {}
 
-bool EntryLoopEnd::Reaches(int64_t n) {
-    if (firstPastEnd_) {
-        stopped_ = true;
-        return false;
-    }
-    if (sourceBytes_ && EntryPastEnd(n, *sourceBytes_)) firstPastEnd_ = n;
-    return true;
-}
-
 void EntryLoopEnd::Report(TForm1& form) const {
     if (stopped_) form.StatusBar1.SetSimpleText(EntriesPastEndText(*firstPastEnd_));
 }

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "card/card_layout.h"
+#include "card/sector_source.h"
+
+namespace gpscard {
+
+// Reading a card without a window: the Master-TOC, the entries and the
+// pictures, by the same rules the window's commands follow.
+
+// Sector 2, decoded. A sector that can't be read decodes as zeros.
+MasterToc ReadMasterToc(SectorSource& source);
+// Entry n with its stored (universal) hour. A number below 0 names no slot
+// and decodes as zeros, as does an entry the source can't read.
+TocEntry ReadTocEntry(SectorSource& source, int32_t n);
+
+// The first and last entry of a loop over entries. `all` (the window's "Alle
+// Elemente lesen") reads 1..count; otherwise from..to, each limited to count.
+struct EntryRange {
+    int32_t first = 0;
+    int32_t last = 0;
+
+    // last - first in 32-bit arithmetic: a card claiming INT32_MIN entries
+    // wraps round instead of overflowing.
+    int32_t Span() const {
+        return static_cast<int32_t>(static_cast<uint32_t>(last) - static_cast<uint32_t>(first));
+    }
+};
+EntryRange LimitEntryRange(int32_t count, bool all, int32_t from, int32_t to);
+
+// Whether an entry is a picture: its folder is "BILDER".
+bool IsPictureEntry(const TocEntry& entry);
+
+// The sectors of an entry's file: StartSector + 1 .. EndSector + 1, the last
+// one up to byte index EndSegmentBytes - 2. A value outside 32 bits raises
+// the integer error with its text, as in the window's edit fields.
+struct PictureExtent {
+    int32_t firstSector = 0;
+    int32_t lastSector = 0;
+    int32_t lastByteIndex = 0;
+};
+PictureExtent PictureExtentOf(const TocEntry& entry);
+
+// Something a picture copy met. `code` is stable: "sector_unreadable" (one
+// sector, first == last, copied as zeros) or "sectors_outside" (first..last
+// lie outside the source and were left out). `line` is the window's report
+// line for it, in CP1252.
+struct PictureProblem {
+    QString code;
+    int64_t first = 0;
+    int64_t last = 0;
+    QByteArray line;
+};
+inline constexpr char kSectorUnreadableCode[] = "sector_unreadable";
+inline constexpr char kSectorsOutsideCode[] = "sectors_outside";
+
+// Where a picture copy's bytes and findings go, sector by sector.
+class PictureSink {
+public:
+    virtual ~PictureSink() = default;
+    // Around each sector read (for timing); the problem of a sector that
+    // could not be read comes between the two.
+    virtual void BeginSector() {}
+    virtual void EndSector() {}
+    virtual void Write(const uint8_t* data, size_t size) = 0;
+    virtual void Problem(const PictureProblem& problem) = 0;
+};
+
+// Copies sectors extent.firstSector..lastSector of `source` to the sink, the
+// last one up to its last byte index, reusing the 512-byte `buffer`. A
+// sector that can't be read gives zeros; of a run of sectors outside the
+// source only the first is read (and reported unreadable), the rest are left
+// out with one problem that names them.
+void CopyPictureSectors(SectorSource& source, const PictureExtent& extent, uint8_t* buffer,
+                        PictureSink& sink);
+
+// A picture's bytes, held whole, and the problems met on the way.
+struct PictureBytes {
+    QByteArray bytes;
+    std::vector<PictureProblem> problems;
+};
+
+// Where a loop over entries ended.
+struct EntriesRead {
+    // The entry whose record lay wholly past the end of the source, when the
+    // loop stopped there and left later entries out.
+    std::optional<int64_t> stoppedAt;
+    // The window's status text for that stop; empty when it did not stop.
+    QString stopText;
+};
+
+// A card read from an image file or a drive, read-only.
+class CardReader {
+public:
+    explicit CardReader(std::unique_ptr<SectorSource> source);
+
+    // An image file, read in place. Raises the file open error when it
+    // can't be opened.
+    static std::unique_ptr<CardReader> OpenImage(const QString& path);
+    // A drive (a device path) read through `device`, which must outlive the
+    // reader; the real device reader falls back to udisks2 where the user
+    // may not open the device.
+    static std::unique_ptr<CardReader> OpenDrive(DeviceReader& device, const QString& path);
+    // A block or character device is read as a drive, anything else as an
+    // image file.
+    static std::unique_ptr<CardReader> Open(const QString& path, DeviceReader& device);
+
+    SectorSource& Source() { return *source_; }
+
+    MasterToc ReadMasterToc() { return gpscard::ReadMasterToc(*source_); }
+    TocEntry ReadEntry(int32_t n) { return ReadTocEntry(*source_, n); }
+
+    // The bytes of a picture entry's file.
+    PictureBytes ReadPicture(const TocEntry& entry);
+    void ReadPicture(const TocEntry& entry, PictureSink& sink);
+
+    // Reads entries first..last in order and hands each to `visit`. The
+    // first entry wholly past the end of the source is read (as zeros) and
+    // handed over too; the loop ends after it.
+    EntriesRead ReadEntries(int32_t first, int32_t last,
+                            const std::function<void(int32_t n, const TocEntry& entry)>& visit);
+
+private:
+    std::unique_ptr<SectorSource> source_;
+    std::array<uint8_t, kSectorSize> buffer_{};
+};
+
+}  // namespace gpscard

@@ -1,0 +1,164 @@
+// The sector source over an image file read in place and over a drive.
+
+#include "card/sector_source.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <array>
+#include <cstring>
+
+#include "platform/core/raw_device.h"
+
+namespace gpscard {
+namespace {
+
+constexpr uint8_t kUntouched = 0xAA;
+
+// Byte i of a test medium.
+char PatternByte(int64_t i) { return static_cast<char>(i % 251); }
+
+QByteArray Pattern(int64_t size) {
+    QByteArray bytes(static_cast<qsizetype>(size), 0);
+    for (int64_t i = 0; i < size; ++i) bytes[static_cast<qsizetype>(i)] = PatternByte(i);
+    return bytes;
+}
+
+class SectorSourceTest : public ::testing::Test {
+protected:
+    QString Write(const QByteArray& bytes) {
+        const QString path = dir.filePath(QStringLiteral("card.img"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        EXPECT_EQ(file.write(bytes), bytes.size());
+        return path;
+    }
+    std::unique_ptr<ImageSectorSource> OpenImage(int64_t size) {
+        auto image = ImageSectorSource::Open(Write(Pattern(size)));
+        EXPECT_NE(image, nullptr);
+        return image;
+    }
+
+    QTemporaryDir dir;
+};
+
+struct ReadCase {
+    int64_t imageSize;
+    int64_t n;
+    bool read;
+    int copied;  // bytes of the buffer written, from its start
+};
+
+TEST_F(SectorSourceTest, ImageReadCopiesWhatTheImageHolds) {
+    const ReadCase cases[] = {
+        {1300, 1, true, 512},  {1300, 2, true, 512},
+        {1300, 3, false, 276},  // a short end: the part it holds
+        {1300, 4, false, 0},   {1300, 0, false, 0},
+        {1300, -7, false, 0},  {1300, INT64_MAX, false, 0},
+        {1536, 3, true, 512},  {1536, 4, false, 0},
+        {0, 1, false, 0},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.imageSize << " bytes, sector " << c.n);
+        const auto image = OpenImage(c.imageSize);
+        ASSERT_NE(image, nullptr);
+        std::array<uint8_t, kSectorSize> buffer;
+        buffer.fill(kUntouched);
+        EXPECT_EQ(image->ReadSector(c.n, buffer.data()), c.read);
+        for (int i = 0; i < kSectorSize; ++i) {
+            const uint8_t expected =
+                i < c.copied ? static_cast<uint8_t>(PatternByte((c.n - 1) * 512 + i)) : kUntouched;
+            ASSERT_EQ(buffer[i], expected) << "byte " << i;
+        }
+    }
+}
+
+TEST_F(SectorSourceTest, BytesHeldFollowTheLength) {
+    const struct {
+        int64_t imageSize;
+        int64_t n;
+        size_t held;
+    } cases[] = {
+        {1300, 0, 0},   {1300, 1, 512}, {1300, 3, 276},       {1300, 4, 0},
+        {1536, 3, 512}, {1536, 4, 0},   {1300, INT64_MAX, 0}, {0, 1, 0},
+    };
+    for (const auto& c : cases) {
+        const auto image = OpenImage(c.imageSize);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->BytesHeld(c.n), c.held) << c.imageSize << " bytes, sector " << c.n;
+        EXPECT_EQ(image->ByteCount(), c.imageSize);
+        EXPECT_FALSE(image->IsDrive());
+    }
+}
+
+TEST_F(SectorSourceTest, ImageIsReadInPlace) {
+    const QString path = Write(Pattern(2048));
+    const auto image = ImageSectorSource::Open(path);
+    ASSERT_NE(image, nullptr);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(1024));
+    ASSERT_EQ(file.write(QByteArray(512, 'x')), 512);
+    file.close();
+    std::array<uint8_t, kSectorSize> buffer{};
+    ASSERT_TRUE(image->ReadSector(3, buffer.data()));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(buffer.data()), 512), QByteArray(512, 'x'));
+}
+
+TEST_F(SectorSourceTest, OpenRefusesWhatIsNoFile) {
+    EXPECT_EQ(ImageSectorSource::Open(dir.filePath(QStringLiteral("missing.img"))), nullptr);
+    EXPECT_EQ(ImageSectorSource::Open(dir.path()), nullptr);
+    EXPECT_EQ(ImageSectorSource::Open(QString()), nullptr);
+}
+
+// A device reader that knows no sizes and reads nothing.
+class SizelessReader : public DeviceReader {
+public:
+    bool ReadSector(const QString&, int32_t, uint8_t*) override { return false; }
+};
+
+TEST_F(SectorSourceTest, DriveReadsThroughTheDeviceReader) {
+    RawDeviceReader reader;
+    DriveSectorSource drive(reader, Write(Pattern(1300)));
+    EXPECT_TRUE(drive.IsDrive());
+    EXPECT_EQ(drive.ByteCount(), 1300);
+    std::array<uint8_t, kSectorSize> buffer{};
+    ASSERT_TRUE(drive.ReadSector(2, buffer.data()));
+    EXPECT_EQ(buffer[0], static_cast<uint8_t>(PatternByte(512)));
+    EXPECT_FALSE(drive.ReadSector(3, buffer.data()));  // whole sectors only
+    EXPECT_FALSE(drive.ReadSector(int64_t{INT32_MAX} + 1, buffer.data()));
+    EXPECT_EQ(drive.BytesHeld(3), 276u);
+
+    SizelessReader sizeless;
+    DriveSectorSource unknown(sizeless, QStringLiteral("/dev/sdz"));
+    EXPECT_EQ(unknown.ByteCount(), std::nullopt);
+    EXPECT_EQ(unknown.BytesHeld(1), 512u);
+    EXPECT_EQ(unknown.BytesHeld(0), 0u);
+}
+
+TEST_F(SectorSourceTest, PartOfAShortEndCountsForAnImageOnly) {
+    const struct {
+        int64_t size;
+        int64_t n;
+        size_t bytes;
+        bool imageRead;
+    } cases[] = {
+        {1300, 3, 276, true}, {1300, 3, 277, false},       {1300, 3, 0, true},
+        {1300, 4, 0, false},  {1536, 4, 0, true},          {1536, 4, 1, false},
+        {1300, 0, 0, false},  {1300, INT64_MAX, 0, false},
+    };
+    RawDeviceReader reader;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.size << " bytes, sector " << c.n << ", " << c.bytes);
+        const QString path = Write(Pattern(c.size));
+        const auto image = ImageSectorSource::Open(path);
+        ASSERT_NE(image, nullptr);
+        DriveSectorSource drive(reader, path);
+        EXPECT_EQ(SectorPartRead(*image, c.n, c.bytes, false), c.imageRead);
+        EXPECT_FALSE(SectorPartRead(drive, c.n, c.bytes, false));
+    }
+}
+
+}  // namespace
+}  // namespace gpscard
