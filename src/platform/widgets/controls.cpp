@@ -22,6 +22,15 @@ namespace {
 
 constexpr qint64 kRepaintIntervalMs = 50;
 
+// Takes a click anywhere in its rectangle, not only on the box and caption.
+class WholeAreaCheckBox : public QCheckBox {
+public:
+    WholeAreaCheckBox(const QString& caption, QWidget* parent) : QCheckBox(caption, parent) {}
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
 QIcon DriveIcon(QWidget* widget, DriveKind kind) {
     QStyle* style = widget->style();
     switch (kind) {
@@ -121,7 +130,7 @@ void TButton::Click() {
 // ---------------------------------------------------------------- TCheckBox
 
 TCheckBox::TCheckBox(const ControlContext& context, const QString& caption, bool checked)
-    : TControl(context, new QCheckBox(caption, context.parent)),
+    : TControl(context, new WholeAreaCheckBox(caption, context.parent)),
       box_(static_cast<QCheckBox*>(widget())),
       checked_(checked) {
     box_->setChecked(checked);
