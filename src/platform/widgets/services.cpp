@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QSettings>
 #include <QStringList>
 
 namespace gpscard {
@@ -18,8 +19,23 @@ QString QtFileFilter(const QString& filter) {
 
 namespace {
 
+// The program keeps no settings, yet Qt's own dialog reads its history, last
+// folder and view from the user's QtProject.conf when it opens and writes
+// them back when it closes, even when cancelled. Settings of the user scope
+// go to a path that can hold no file, so neither happens.
+void KeepSettingsOutOfTheUsersFolder() {
+    static const bool redirected = [] {
+        const QString nowhere = QStringLiteral("/dev/null");
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nowhere);
+        return true;
+    }();
+    (void)redirected;
+}
+
 std::optional<QString> RunDialog(QWidget* parent, const QString& title, const QString& filter,
                                  QFileDialog::AcceptMode mode) {
+    KeepSettingsOutOfTheUsersFolder();
     // Qt's own dialog: it behaves the same on every desktop and opens with
     // the focus in its file-name field.
     QFileDialog dialog(parent, title, QDir::currentPath(), QtFileFilter(filter));
