@@ -79,6 +79,7 @@ TEST(CardLayoutDecode, NamesDropZeroBytesWhereverTheyStand) {
         {QByteArray(16, '\0'), ""},
         {QByteArray("ABCDEFGHIJKLMNOP"), "ABCDEFGHIJKLMNOP"},
         {QByteArray("\0\0INIT\0", 7) + QByteArray(9, '\0'), "INIT"},
+        {QByteArray("A\0\0B", 4) + QByteArray(12, '\0'), "AB"},
         {Raw({0x80, 0, 0xE4, 0xB0, 0xFF, 0x7F, 0x01}) + QByteArray(9, '\0'),
          Raw({0x80, 0xE4, 0xB0, 0xFF, 0x7F, 0x01})},
     };

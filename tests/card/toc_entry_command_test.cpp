@@ -106,30 +106,26 @@ TEST_F(TocEntryCommandTest, HandsOnTheSectorRangeAndReportsTheStoredNumbers) {
     EXPECT_TRUE(f.State.FastReadLatch);
 }
 
+// The conversion itself is ConvertHour's table; here, that the command reads
+// both boxes at the click and converts after the time line is written.
 TEST_F(TocEntryCommandTest, HourIsConvertedAfterTheTimeLine) {
+    FixtureEntry e;
+    e.hour = 22;
+    e.minute = 59;
+    AddDrive("card", CardImageBuilder().Add(e).Build());
+    TForm1& f = Form();
     const struct {
-        uint8_t stored;
         bool mez, summer;
         int expected;
-    } cases[] = {{23, true, false, 0},  {22, true, true, 0}, {23, true, true, 1},
-                 {10, true, true, 12},  {0, true, false, 1}, {23, false, false, 23},
-                 {23, false, true, 23}, {5, false, true, 5}};
+    } cases[] = {{true, true, 0}, {false, false, 22}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message()
-                     << int{c.stored} << " mez " << c.mez << " summer " << c.summer);
-        FixtureEntry e;
-        e.hour = c.stored;
-        e.minute = 59;
-        const QString card = AddDrive("card", CardImageBuilder().Add(e).Build());
-        TForm1& f = Form();
+        SCOPED_TRACE(::testing::Message() << "mez " << c.mez << " summer " << c.summer);
         f.CheckBox4.SetChecked(c.mez);
         f.CheckBox5.SetChecked(c.summer);
         UserClick(f.Button3);
-        EXPECT_EQ(f.Memo1.Lines()[7 + 3], "Zeit: " + QByteArray::number(c.stored) + ":59:0");
+        EXPECT_EQ(Tail(f.Memo1.Lines(), 10)[3], "Zeit: 22:59:0");
         EXPECT_EQ(f.State.CurrentEntry.Hour, c.expected);
         EXPECT_EQ(f.State.CurrentEntry.Minute, 59);
-        form.reset();
-        drives.items.clear();
     }
 }
 
@@ -222,17 +218,6 @@ TEST_F(TocEntryCommandTest, RunsWithTheLatchSetAppendTenLinesEach) {
     ASSERT_EQ(f.Memo1.Count(), 7 + 20);
     EXPECT_EQ(f.Memo1.Lines().mid(7, 10), NumberedReport(1));
     EXPECT_EQ(Tail(f.Memo1.Lines(), 10), NumberedReport(1));
-}
-
-TEST_F(TocEntryCommandTest, ZeroPaddedNamesEndAtTheirText) {
-    FixtureEntry e;
-    e.folder = "BILDER";
-    e.file = QByteArray("A\0\0B", 4);
-    AddDrive("card", CardImageBuilder().Add(e).Build());
-    TForm1& f = Form();
-    UserClick(f.Button3);
-    EXPECT_EQ(f.Memo1.Lines()[7], "Ordnername: BILDER");
-    EXPECT_EQ(f.Memo1.Lines()[8], "Dateiname: AB");
 }
 
 }  // namespace

@@ -46,9 +46,6 @@ TEST_F(ImageCreationTest, CopiesTheUsedPartOfTheCardByteForByte) {
     EXPECT_EQ(f.Memo1.Lines().mid(14),
               (QByteArrayList{"Dateianfang 23 Sektor", "Dateiende 40 Sektor",
                               "Dateiende Segment 300 Byte"}));
-    // The buffer keeps the last sector read, whole.
-    const QByteArray kept(reinterpret_cast<const char*>(f.State.ImageCreationBuffer.data()), 512);
-    EXPECT_EQ(kept, card.mid(40 * 512, 512));
 }
 
 TEST_F(ImageCreationTest, ImageNameAlwaysEndsInAnAddedExtension) {

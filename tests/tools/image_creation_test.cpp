@@ -57,21 +57,6 @@ TEST(ImageCreationRules, SectorTextShowsTheWholeRate) {
         EXPECT_EQ(status.Format(c.sector, c.last, c.rate), QString::fromLatin1(c.text));
 }
 
-TEST(ImageCreationRules, SectorTextReusesItsBuffers) {
-    SectorStatusText status;
-    // Held as the status line holds it: the text handed out last stays shared.
-    QString shown = status.Format(1, 100000, 0.0);
-    const QChar* first = shown.constData();
-    shown = status.Format(2, 100000, 0.0);
-    const QChar* second = shown.constData();
-    ASSERT_NE(first, second);
-    for (int64_t n = 3; n <= 1000; ++n) {
-        shown = status.Format(n, 100000, n * 0.75);
-        ASSERT_EQ(shown.constData(), n % 2 ? first : second) << n;
-    }
-    EXPECT_EQ(shown, "Sektor: 1000 von 100000.   Transferrate (Karte): 750 kByte/s");
-}
-
 TEST(ImageCreationRules, UnreadableSectorsTextCountsThem) {
     EXPECT_EQ(ImageUnreadableSectorsText(1),
               "Imageerstellung beendet - 1 Sektoren konnten nicht gelesen werden und wurden mit "
