@@ -1,0 +1,75 @@
+#include "geo/gps_tags.h"
+
+#include <cmath>
+
+namespace gpscard {
+
+bool HasUsablePosition(const TocEntry& entry) {
+    const double north = entry.North;
+    const double east = entry.East;
+    if (!std::isfinite(north) || !std::isfinite(east)) return false;
+    if (std::fabs(north) > 90.0 || std::fabs(east) > 180.0) return false;
+    return !(north == 0.0 && east == 0.0);
+}
+
+Coordinate EncodeCoordinate(double value, char positiveRef, char negativeRef) {
+    Coordinate c;
+    c.units = std::llround(std::fabs(value) * double(kUnitsPerDegree));
+    // A value that rounds to zero has no side.
+    c.ref = (value < 0 && c.units != 0) ? negativeRef : positiveRef;
+    const auto degrees = uint32_t(c.units / kUnitsPerDegree);
+    const auto minutes = uint32_t((c.units % kUnitsPerDegree) / kUnitsPerMinute);
+    const auto tenThousandths = uint32_t(c.units % kUnitsPerMinute);
+    c.dms = {URational{degrees, 1}, URational{minutes, 1}, URational{tenThousandths, 10000}};
+    return c;
+}
+
+std::optional<QDate> EntryDate(const TocEntry& entry) {
+    const auto [day, month, yy] = entry.DateBytes;
+    if (yy < 0 || yy > 99) return std::nullopt;
+    const QDate date(yy < 80 ? 2000 + yy : 1900 + yy, month, day);
+    if (!date.isValid()) return std::nullopt;
+    return date;
+}
+
+std::optional<QTime> EntryUtcTime(const TocEntry& entry) {
+    if (!QTime::isValid(entry.Hour, entry.Minute, entry.Second)) return std::nullopt;
+    return QTime(entry.Hour, entry.Minute, entry.Second);
+}
+
+std::optional<GpsTags> ComputeGpsTags(const TocEntry& entry) {
+    if (!HasUsablePosition(entry)) return std::nullopt;
+    GpsTags tags;
+    tags.latitude = EncodeCoordinate(entry.North, 'N', 'S');
+    tags.longitude = EncodeCoordinate(entry.East, 'E', 'W');
+    // A height that no rational of 32 bits holds is left out, not wrapped.
+    const double alt = entry.Altitude;
+    if (std::isfinite(alt) && std::fabs(alt) * 100.0 < 4294967295.0) {
+        const auto centimetres = std::llround(std::fabs(alt) * 100.0);
+        tags.altitudeRef = (alt < 0 && centimetres != 0) ? 1 : 0;
+        tags.altitude = URational{uint32_t(centimetres), 100};
+    }
+    tags.date = EntryDate(entry);
+    tags.utcTime = EntryUtcTime(entry);
+    return tags;
+}
+
+QString OffsetText(int offsetSeconds) {
+    const QChar sign = offsetSeconds < 0 ? u'-' : u'+';
+    const int minutes = std::abs(offsetSeconds) / 60;
+    return QStringLiteral("%1%2:%3")
+        .arg(sign)
+        .arg(minutes / 60, 2, 10, QChar(u'0'))
+        .arg(minutes % 60, 2, 10, QChar(u'0'));
+}
+
+std::optional<LocalTime> ToLocalTime(const QDate& date, const QTime& utcTime,
+                                     const QTimeZone& zone) {
+    if (!zone.isValid()) return std::nullopt;
+    const QDateTime utc(date, utcTime, QTimeZone::utc());
+    const QDateTime local = utc.toTimeZone(zone);
+    if (!local.isValid()) return std::nullopt;
+    return LocalTime{local, OffsetText(local.offsetFromUtc())};
+}
+
+}  // namespace gpscard

@@ -1,0 +1,110 @@
+// Running the programs people read pictures and tracks with, and making
+// small JPEGs, for the geo tests.
+#pragma once
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <map>
+#include <vector>
+
+#include "card/card_layout.h"
+
+namespace gpscard::testing {
+
+struct ToolRun {
+    bool finished = false;
+    int exitCode = -1;
+    QByteArray out, err;
+};
+
+inline ToolRun RunTool(const QString& program, const QStringList& arguments) {
+    ToolRun run;
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(120'000)) return run;
+    run.finished = process.exitStatus() == QProcess::NormalExit;
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+inline QString MissingTool(const QStringList& names) {
+    for (const QString& name : names)
+        if (QStandardPaths::findExecutable(name).isEmpty()) return name;
+    return {};
+}
+
+// A picture with some structure, so a changed scan shows in the pixels.
+inline QByteArray MakeJpeg(int width, int height, bool progressive = false) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QPainter painter(&image);
+    painter.setPen(Qt::yellow);
+    for (int i = 0; i < width; i += 7) painter.drawLine(i, 0, width - i, height);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(85);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    return bytes;
+}
+
+inline bool WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+inline QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The card stores single-precision reals; entries hold them widened.
+inline TocEntry Entry(float north, float east, float altitude, std::array<int, 3> date, int hour,
+                      int minute, int second) {
+    TocEntry e;
+    e.FolderName = "BILDER";
+    e.FileName = "PICT0001";
+    e.North = north;
+    e.East = east;
+    e.Altitude = altitude;
+    e.DateBytes = date;
+    e.Hour = hour;
+    e.Minute = minute;
+    e.Second = second;
+    return e;
+}
+
+// Rows of gpsbabel's unicsv output as header name → field.
+inline std::vector<std::map<QByteArray, QByteArray>> UnicsvRows(const QByteArray& text) {
+    std::vector<std::map<QByteArray, QByteArray>> rows;
+    const QList<QByteArray> lines = text.trimmed().split('\n');
+    if (lines.isEmpty()) return rows;
+    const QList<QByteArray> header = lines.first().trimmed().split(',');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> fields = lines[i].trimmed().split(',');
+        std::map<QByteArray, QByteArray> row;
+        for (qsizetype k = 0; k < header.size() && k < fields.size(); ++k) {
+            QByteArray field = fields[k];
+            if (field.startsWith('"') && field.endsWith('"'))
+                field = field.mid(1, field.size() - 2);
+            row[header[k]] = field;
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+}  // namespace gpscard::testing
