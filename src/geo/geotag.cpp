@@ -115,10 +115,15 @@ QByteArray ReadBack(Exiv2::BasicIo& io) {
     return QByteArray(reinterpret_cast<const char*>(buffer.pData_), int(buffer.size_));
 }
 
+// The type test itself throws on some short inputs.
 bool IsJpeg(const QByteArray& bytes) {
     if (bytes.isEmpty()) return false;
-    return Exiv2::ImageFactory::getType(reinterpret_cast<const Exiv2::byte*>(bytes.constData()),
-                                        long(bytes.size())) == Exiv2::ImageType::jpeg;
+    try {
+        return Exiv2::ImageFactory::getType(reinterpret_cast<const Exiv2::byte*>(bytes.constData()),
+                                            long(bytes.size())) == Exiv2::ImageType::jpeg;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 GeotagResult Unchanged(const QByteArray& jpeg, QString code, QString text) {

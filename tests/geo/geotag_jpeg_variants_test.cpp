@@ -1,0 +1,179 @@
+// Tagging keeps every picture as it was: the same pixels, the thumbnail, the
+// tags it had, and a file other tools can still write to.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <exiv2/exiv2.hpp>
+#include <functional>
+
+#include "geo/geotag.h"
+#include "geo_tools.h"
+
+namespace gpscard::testing {
+namespace {
+
+QByteArray WithoutApp0(const QByteArray& jpeg) {
+    // SOI, then the APP0 segment: marker and a big-endian length.
+    const int length = (uint8_t(jpeg[4]) << 8) | uint8_t(jpeg[5]);
+    return jpeg.left(2) + jpeg.mid(4 + length);
+}
+
+const char kOldDateTime[] = "2001:02:03 04:05:06";
+
+// A camera's picture: EXIF with a maker note, a thumbnail, its own
+// DateTimeOriginal and stale GPS tags.
+QByteArray CameraJpeg(const QByteArray& thumbnail) {
+    const QByteArray plain = MakeJpeg(48, 32);
+    auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(plain.constData()),
+                                           long(plain.size()));
+    image->readMetadata();
+    Exiv2::ExifData& exif = image->exifData();
+    exif["Exif.Image.Make"] = std::string("Testcam");
+    exif["Exif.Image.Model"] = std::string("T1");
+    exif["Exif.Image.XResolution"] = Exiv2::URational(300, 1);
+    exif["Exif.Image.YResolution"] = Exiv2::URational(300, 1);
+    exif["Exif.Image.ResolutionUnit"] = uint16_t(2);
+    exif["Exif.Image.YCbCrPositioning"] = uint16_t(1);
+    Exiv2::DataValue version(Exiv2::undefined);
+    version.read("48 50 51 48");
+    exif["Exif.Photo.ExifVersion"].setValue(&version);
+    Exiv2::DataValue note(Exiv2::undefined);
+    note.read("1 2 3 4 5 6 7 8 9 10 11 12");
+    exif["Exif.Photo.MakerNote"].setValue(&note);
+    exif["Exif.Photo.DateTimeOriginal"] = std::string(kOldDateTime);
+    exif["Exif.GPSInfo.GPSLatitude"] = std::string("1/1 2/1 3/1");
+    exif["Exif.GPSInfo.GPSSatellites"] = std::string("7");
+    Exiv2::ExifThumb(exif).setJpegThumbnail(
+        reinterpret_cast<const Exiv2::byte*>(thumbnail.constData()), long(thumbnail.size()));
+    image->writeMetadata();
+    Exiv2::BasicIo& io = image->io();
+    io.open();
+    Exiv2::DataBuf buffer = io.read(io.size());
+    io.close();
+    return QByteArray(reinterpret_cast<const char*>(buffer.pData_), int(buffer.size_));
+}
+
+struct Variant {
+    const char* name;
+    std::function<QByteArray(const QByteArray& thumbnail)> make;
+    bool hasThumbnail;
+    const char* validation;  // what the validator says, or nullptr: anything but an error
+    int trailingZeros = 0;
+};
+
+const Variant kVariants[] = {
+    {"NoExif", [](const QByteArray&) { return WithoutApp0(MakeJpeg(40, 30)); }, false, "OK"},
+    {"App0Only", [](const QByteArray&) { return MakeJpeg(40, 30); }, false, "OK"},
+    {"CameraExif", [](const QByteArray& thumb) { return CameraJpeg(thumb); }, true, nullptr},
+    {"Progressive", [](const QByteArray&) { return MakeJpeg(40, 30, true); }, false, "OK"},
+    {"TruncatedScan",
+     [](const QByteArray&) {
+         const QByteArray whole = MakeJpeg(64, 48);
+         return whole.left(whole.size() * 7 / 10);
+     },
+     false, "1 Warning JPEG format error"},
+    {"TrailingBytes", [](const QByteArray&) { return MakeJpeg(40, 30) + QByteArray(700, '\0'); },
+     false, "OK", 700},
+};
+
+void PrintTo(const Variant& v, std::ostream* os) { *os << v.name; }
+
+QJsonObject ExiftoolJson(const QStringList& arguments) {
+    const ToolRun run = RunTool("exiftool", QStringList{"-json"} + arguments);
+    return QJsonDocument::fromJson(run.out).array().at(0).toObject();
+}
+
+class GeotagVariantTest : public ::testing::TestWithParam<Variant> {
+protected:
+    void SetUp() override {
+        if (const QString missing = MissingTool({"exiftool", "djpeg"}); !missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString() << " is not installed (./test.sh installs it)";
+    }
+    QString Write(const char* name, const QByteArray& bytes) {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(WriteFile(path, bytes));
+        return path;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_P(GeotagVariantTest, KeepsThePictureAndAddsThePosition) {
+    const Variant& v = GetParam();
+    const QByteArray thumbnail = MakeJpeg(8, 6);
+    const QByteArray original = v.make(thumbnail);
+    const TocEntry entry = Entry(47.25f, -3.5f, 12.0f, {2, 3, 24}, 4, 5, 6);
+    const GeotagResult result = GeotagJpeg(original, entry, QTimeZone::utc());
+    ASSERT_TRUE(result.tagged);
+    EXPECT_EQ(result.hadDateTimeOriginal, v.hasThumbnail);
+    const QString before = Write("before.jpg", original);
+    const QString after = Write("after.jpg", result.bytes);
+
+    const ToolRun pixelsBefore = RunTool("djpeg", {"-ppm", before});
+    const ToolRun pixelsAfter = RunTool("djpeg", {"-ppm", after});
+    ASSERT_FALSE(pixelsBefore.out.isEmpty());
+    EXPECT_EQ(pixelsAfter.out, pixelsBefore.out);
+    if (v.trailingZeros > 0) {
+        EXPECT_TRUE(result.bytes.endsWith(QByteArray(v.trailingZeros, '\0')));
+    }
+
+    const QJsonObject tags =
+        ExiftoolJson({"-n", "-Composite:GPSLatitude", "-Composite:GPSLongitude",
+                      "-DateTimeOriginal", "-GPSSatellites", "-Make", after});
+    EXPECT_DOUBLE_EQ(tags["GPSLatitude"].toDouble(), 47.25);
+    EXPECT_DOUBLE_EQ(tags["GPSLongitude"].toDouble(), -3.5);
+    EXPECT_FALSE(tags.contains("GPSSatellites"));
+    EXPECT_EQ(tags["DateTimeOriginal"].toString(),
+              v.hasThumbnail ? kOldDateTime : "2024:03:02 04:05:06");
+    if (v.hasThumbnail) {
+        EXPECT_EQ(tags["Make"].toString(), "Testcam");
+        EXPECT_EQ(RunTool("exiftool", {"-b", "-ThumbnailImage", after}).out, thumbnail);
+    }
+
+    const QJsonObject validation = ExiftoolJson({"-validate", "-warning", "-error", "-a", after});
+    EXPECT_FALSE(validation.contains("Error")) << validation["Error"].toString().toStdString();
+    // A block we made holds every tag the validator asks for; a cut-off
+    // scan stays what it was.
+    if (v.validation) {
+        const QString warnings =
+            validation["Validate"].toString() + u' ' + validation["Warning"].toString();
+        EXPECT_EQ(warnings.trimmed().toStdString(), v.validation);
+    }
+    const ToolRun artist = RunTool("exiftool", {"-overwrite_original", "-Artist=x", after});
+    EXPECT_EQ(artist.exitCode, 0) << artist.err.toStdString();
+    EXPECT_EQ(ExiftoolJson({"-Artist", after})["Artist"].toString(), "x");
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, GeotagVariantTest, ::testing::ValuesIn(kVariants),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+struct Refused {
+    const char* name;
+    QByteArray bytes;
+    const char* code;
+};
+
+TEST(GeotagRefusedTest, LeavesThePictureAsItWasWithAProblem) {
+    const Refused cases[] = {
+        {"broken EXIF segment",
+         QByteArray("\xff\xd8\xff\xe1\xff\xff"
+                    "Exif\0\0abc",
+                    15),
+         "metadata_refused"},
+        {"PNG", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "not_jpeg"},
+        {"empty", QByteArray(), "not_jpeg"},
+    };
+    const TocEntry entry = Entry(47.25f, -3.5f, 12.0f, {2, 3, 24}, 4, 5, 6);
+    for (const Refused& c : cases) {
+        const GeotagResult result = GeotagJpeg(c.bytes, entry, QTimeZone::utc());
+        EXPECT_FALSE(result.tagged) << c.name;
+        EXPECT_EQ(result.bytes, c.bytes) << c.name;
+        ASSERT_EQ(result.problems.size(), 1u) << c.name;
+        EXPECT_EQ(result.problems[0].code.toStdString(), c.code) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace gpscard::testing
