@@ -1,6 +1,7 @@
 #include "geo/geotag.h"
 
 #include <exiv2/exiv2.hpp>
+#include <memory>
 
 #include "geo/gps_tags.h"
 
@@ -126,6 +127,17 @@ bool IsJpeg(const QByteArray& bytes) {
     }
 }
 
+std::unique_ptr<Exiv2::Image> OpenJpeg(const QByteArray& jpeg) {
+    auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(jpeg.constData()),
+                                           long(jpeg.size()));
+    image->readMetadata();
+    return std::unique_ptr<Exiv2::Image>(image.release());
+}
+
+bool ReadsBackTagged(const QByteArray& jpeg) {
+    return HasKey(OpenJpeg(jpeg)->exifData(), "Exif.GPSInfo.GPSLatitude");
+}
+
 GeotagResult Unchanged(const QByteArray& jpeg, QString code, QString text) {
     GeotagResult result;
     result.bytes = jpeg;
@@ -153,9 +165,7 @@ GeotagResult GeotagJpeg(const QByteArray& jpeg, const TocEntry& entry, const QTi
                                             .arg(entry.Minute)
                                             .arg(entry.Second)});
     try {
-        auto image = Exiv2::ImageFactory::open(
-            reinterpret_cast<const Exiv2::byte*>(jpeg.constData()), long(jpeg.size()));
-        image->readMetadata();
+        const auto image = OpenJpeg(jpeg);
         Exiv2::ExifData& exif = image->exifData();
         const bool newBlock = exif.empty();
         GeotagResult result;
@@ -169,6 +179,12 @@ GeotagResult GeotagJpeg(const QByteArray& jpeg, const TocEntry& entry, const QTi
         }
         image->writeMetadata();
         result.bytes = ReadBack(image->io());
+        // On some damaged pictures the library reports success but leaves
+        // the tags out; only a picture that reads back with them counts.
+        if (!ReadsBackTagged(result.bytes))
+            return Unchanged(
+                jpeg, "metadata_refused",
+                QStringLiteral("the tags could not be written; picture left untagged"));
         result.tagged = true;
         result.problems = std::move(problems);
         return result;
@@ -185,10 +201,7 @@ bool HasDateTimeOriginal(const QByteArray& jpeg) {
     MuteMetadataLog();
     if (!IsJpeg(jpeg)) return false;
     try {
-        auto image = Exiv2::ImageFactory::open(
-            reinterpret_cast<const Exiv2::byte*>(jpeg.constData()), long(jpeg.size()));
-        image->readMetadata();
-        return HasKey(image->exifData(), "Exif.Photo.DateTimeOriginal");
+        return HasKey(OpenJpeg(jpeg)->exifData(), "Exif.Photo.DateTimeOriginal");
     } catch (const std::exception&) {
         return false;
     }

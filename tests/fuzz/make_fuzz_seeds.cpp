@@ -1,5 +1,6 @@
 // Writes the seed corpora of the fuzz targets: OUT/jpeg/*.jpg and
-// OUT/card_commands/*.bin (card inputs as card_fuzz_input.h lays them out).
+// OUT/card_commands/*.bin (card inputs as card_fuzz_input.h lays them out) and
+// OUT/geotag/*.bin (entry fields and a picture, as geotag_fuzz_input.h lays them out).
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,7 @@
 
 #include "card_fuzz_input.h"
 #include "fixtures/card_image_builder.h"
+#include "geotag_fuzz_input.h"
 #include "jpeg_seeds.h"
 
 namespace {
@@ -99,9 +101,22 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
-    if (!out.mkpath("jpeg") || !out.mkpath("card_commands")) return 1;
+    if (!out.mkpath("jpeg") || !out.mkpath("card_commands") || !out.mkpath("geotag")) return 1;
     for (const gpscard::fuzz::JpegSeed& seed : gpscard::fuzz::MakeJpegSeeds())
         if (!WriteFile(out.filePath("jpeg/" + seed.name), seed.bytes)) return 1;
+    // Each picture with a position, with an impossible date, and without a fix.
+    const uint8_t date[3] = {31, 12, 23}, badDate[3] = {0, 13, 24};
+    const QByteArray headers[] = {
+        gpscard::fuzz::EncodeGeotagHeader(date, 23, 30, 7, -33.8688f, 151.2093f, -12.5f, 1),
+        gpscard::fuzz::EncodeGeotagHeader(badDate, 25, 0, 0, 48.1f, -11.5f, 500.0f, 2),
+        gpscard::fuzz::EncodeGeotagHeader(date, 0, 0, 0, 0.0f, 0.0f, 0.0f, 0),
+    };
+    int n = 0;
+    for (const gpscard::fuzz::JpegSeed& seed : gpscard::fuzz::MakeJpegSeeds()) {
+        const QByteArray& header = headers[n % 3];
+        if (!WriteFile(out.filePath(QStringLiteral("geotag/%1.bin").arg(n++)), header + seed.bytes))
+            return 1;
+    }
     for (const CardSeed& seed : CardSeeds()) {
         const QString name = QString::fromLatin1(seed.name) + QStringLiteral(".bin");
         if (!WriteFile(out.filePath("card_commands/" + name),

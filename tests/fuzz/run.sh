@@ -19,10 +19,10 @@ case $seconds in
   '' | *[!0-9]*) echo "usage: $0 [SECONDS]" >&2; exit 2 ;;
 esac
 build=${GPSCARD_FUZZ_BUILD_DIR:-$GPSCARD_ROOT/build/fuzz}
-targets=(jpeg card_commands)
+targets=(jpeg card_commands geotag)
 
 gpscard_install_packages clang libclang-rt-14-dev cmake ninja-build qt6-base-dev \
-  libjpeg62-turbo-dev
+  libjpeg62-turbo-dev libexiv2-dev
 CC=clang CXX=clang++ cmake -S "$GPSCARD_ROOT" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGPSCARD_BUILD_FUZZ=ON -DGPSCARD_SANITIZE=ON \
   -DGPSCARD_BUILD_TESTS=OFF -DGPSCARD_WERROR=ON >/dev/null

@@ -162,6 +162,12 @@ TEST(GeotagRefusedTest, LeavesThePictureAsItWasWithAProblem) {
                     "Exif\0\0abc",
                     15),
          "metadata_refused"},
+        // The library drops these bytes and the tags with them.
+        {"junk between start and scan",
+         QByteArray::fromHex(
+             "ffd8003f000c2cd8237c358b0011000102121371c136a2ffda00080101b1063f02b1"
+             "0003010018c8000000ffd2000040ffef00007a68df190053ffffffffffffff0f1e06"),
+         "metadata_refused"},
         {"PNG", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "not_jpeg"},
         {"empty", QByteArray(), "not_jpeg"},
     };
