@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "geo/geo_text.h"
 #include "geo/gps_tags.h"

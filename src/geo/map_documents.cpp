@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "geo/geo_text.h"
 #include "geo/gps_tags.h"
 #include "geo/track_documents.h"
@@ -126,7 +128,9 @@ QByteArray CsvDocument(const std::vector<TrackEntry>& entries,
                            QByteArray(1, tags->latitude.ref), AbsText(t.entry.East),
                            QByteArray(1, tags->longitude.ref)};
         if (tags->altitudeRef)
-            row << AbsText(t.entry.Altitude) << QByteArray::number(*tags->altitudeRef);
+            // exiftool reads a bare number here as a signed height.
+            row << AbsText(t.entry.Altitude)
+                << (*tags->altitudeRef ? "Below Sea Level" : "Above Sea Level");
         else
             row << QByteArray() << QByteArray();
         row << (tags->date ? tags->date->toString(u"yyyy:MM:dd").toLatin1() : QByteArray());

@@ -30,8 +30,10 @@ QString SidecarName(const QString& pictureName) { return pictureName + QStringLi
 QByteArray XmpSidecar(const TocEntry& entry, const QTimeZone& zone, bool withDateTimeOriginal) {
     const auto tags = ComputeGpsTags(entry);
     if (!tags) return {};
+    // The packet wrapper, not an XML declaration: exiv2 (and so digiKam)
+    // recognises a sidecar only by it or by the bare xmpmeta element.
     QByteArray out =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
         "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
         " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
         "  <rdf:Description rdf:about=\"\"\n"
@@ -57,7 +59,8 @@ QByteArray XmpSidecar(const TocEntry& entry, const QTimeZone& zone, bool withDat
     out +=
         "/>\n"
         " </rdf:RDF>\n"
-        "</x:xmpmeta>\n";
+        "</x:xmpmeta>\n"
+        "<?xpacket end=\"w\"?>\n";
     return out;
 }
 
