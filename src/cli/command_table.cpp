@@ -10,7 +10,8 @@ namespace gpscard::cli {
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands{
-        DevicesCommand(),
+        DevicesCommand(), InfoCommand(), ListCommand(),
+        ExtractCommand(), GpxCommand(),  ImageCommand(),
     };
     return commands;
 }

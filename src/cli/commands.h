@@ -6,5 +6,10 @@ namespace gpscard::cli {
 
 // One per file, each beside the code that runs it.
 Command DevicesCommand();
+Command InfoCommand();
+Command ListCommand();
+Command ExtractCommand();
+Command GpxCommand();
+Command ImageCommand();
 
 }  // namespace gpscard::cli

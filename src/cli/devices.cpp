@@ -1,6 +1,7 @@
 // devices: the drive list, and which drives hold a logger's card.
 #include <QJsonObject>
 
+#include "cli/card_source.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/table_out.h"
@@ -15,14 +16,17 @@ int RunDevices(CommandContext& context) {
     UdisksDriveLister lister;
     const std::vector<DriveItem> items = lister.List();
     const bool json = context.line.Has(QStringLiteral("json"));
-    if (!json) WriteTsvRow(context.out, {"path", "size", "model", "removable"});
+    if (!json) WriteTsvRow(context.out, {"path", "size", "model", "removable", "card"});
     for (const DriveItem& item : items) {
         const DriveFacts facts = ReadDriveFacts(item.devicePath);
         const bool removable = item.kind == DriveKind::Removable;
+        // Only drives that can hold a card are read, as in the window's search.
+        const QString card = removable ? CardVerdict(item.devicePath) : QStringLiteral("no");
         if (json) {
             QJsonObject row{{QStringLiteral("path"), item.devicePath},
                             {QStringLiteral("model"), facts.model},
-                            {QStringLiteral("removable"), removable}};
+                            {QStringLiteral("removable"), removable},
+                            {QStringLiteral("card"), card}};
             if (facts.sizeBytes)
                 row[QStringLiteral("size")] = static_cast<double>(*facts.sizeBytes);
             WriteJsonLine(context.out, row);
@@ -30,7 +34,7 @@ int RunDevices(CommandContext& context) {
             WriteTsvRow(context.out,
                         {item.devicePath.toUtf8(),
                          facts.sizeBytes ? QByteArray::number(*facts.sizeBytes) : QByteArray(),
-                         facts.model.toUtf8(), YesNo(removable)});
+                         facts.model.toUtf8(), YesNo(removable), card.toUtf8()});
         }
     }
     return kExitDone;

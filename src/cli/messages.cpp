@@ -24,6 +24,7 @@ void Messages::SayPermissionRemedies() const {
 }
 
 void Messages::Write(const QString& text) const {
+    if (!stream_) return;
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream_);
     std::fflush(stream_);

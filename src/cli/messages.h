@@ -10,6 +10,7 @@ extern const QString kProgramName;
 
 // Messages go to stderr, each on a line of its own, as
 // "gpscard-cli: SOURCE: text" once a source is known, else "gpscard-cli: text".
+// Without a stream nothing is said.
 class Messages {
 public:
     explicit Messages(std::FILE* stream = stderr) : stream_(stream) {}

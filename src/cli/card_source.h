@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "card/card_layout.h"
+#include "card/card_reader.h"
+#include "cli/command_table.h"
+#include "platform/dbus/udisks_device_reader.h"
+
+namespace gpscard::cli {
+
+// The card a command reads: an image file or a drive, opened read-only, with
+// its Master-TOC read and found to be a logger's card.
+struct OpenedCard {
+    std::unique_ptr<UdisksDeviceReader> device;  // outlives the reader
+    std::unique_ptr<CardReader> reader;
+    QString name;  // as the user gave it, or the drive --auto found
+    MasterToc toc;
+
+    ~OpenedCard();
+};
+
+// Opens SOURCE (or, with --auto, the first drive that holds a card) and
+// reads its Master-TOC. When that fails, says why on stderr and gives the
+// exit status: 1 for a source that can't be read or holds no card, 4 for a
+// device the user may not read.
+struct OpenResult {
+    std::unique_ptr<OpenedCard> card;
+    int status = 0;
+};
+OpenResult OpenCard(CommandContext& context);
+
+// The devices the drive list shows as able to hold a card, and whether the
+// Master-TOC of each shows one: "yes", "no", or "no access".
+QString CardVerdict(const QString& devicePath);
+
+}  // namespace gpscard::cli

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+
+#include "card/card_layout.h"
+#include "card/sector_source.h"
+
+namespace gpscard::cli {
+
+// Stable English codes of what is wrong with an entry, for scripts.
+inline const QString kStatusOk = QStringLiteral("ok");
+inline const QString kStatusBeyondEnd = QStringLiteral("beyond_end");
+inline const QString kStatusSectorsOutside = QStringLiteral("sectors_outside");
+inline const QString kStatusBadExtent = QStringLiteral("bad_extent");
+inline const QString kStatusNoPosition = QStringLiteral("no_position");
+
+// The status of entry n, told without reading its file: past the end of the
+// source; a picture whose sector numbers can't be used, or whose sectors
+// leave the source; an entry (other than INIT) without a position; else ok.
+QString EntryStatus(const TocEntry& entry, bool pastEnd, SectorSource& source);
+
+// One row of `list`: the fields as stored, the hour in universal time.
+QList<QByteArray> EntryHeader();
+QList<QByteArray> EntryRow(int32_t n, const TocEntry& entry, const QString& status);
+QJsonObject EntryJson(int32_t n, const TocEntry& entry, const QString& status);
+
+}  // namespace gpscard::cli

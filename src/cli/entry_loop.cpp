@@ -1,0 +1,70 @@
+#include "cli/entry_loop.h"
+
+#include "card/source_end.h"
+#include "cli/exit_codes.h"
+#include "cli/interrupt.h"
+
+namespace gpscard::cli {
+namespace {
+
+struct LoopInterrupted {};
+
+}  // namespace
+
+std::optional<LoopRange> EntryRangeOf(CommandContext& context, const MasterToc& toc, int& status) {
+    LoopRange range{1, toc.EntryCount};
+    if (!context.line.Has(QStringLiteral("range"))) return range;
+    const QString text = context.line.Value(QStringLiteral("range"));
+    const std::optional<EntryRange> wanted = ParseEntryRange(text);
+    if (!wanted) {
+        context.messages.SayPlain(
+            QStringLiteral("--range takes A-B or A, entry numbers from 1, A not above B; got '%1'")
+                .arg(text));
+        status = kExitUsage;
+        return std::nullopt;
+    }
+    if (wanted->first > toc.EntryCount) {
+        context.messages.Say(QStringLiteral("--range %1 starts past the card's last entry, %2")
+                                 .arg(text)
+                                 .arg(toc.EntryCount));
+        status = kExitFailed;
+        return std::nullopt;
+    }
+    range.first = static_cast<int32_t>(wanted->first);
+    range.last = static_cast<int32_t>(std::min<int64_t>(wanted->last, toc.EntryCount));
+    return range;
+}
+
+LoopEnd ForEachEntry(
+    OpenedCard& card, const LoopRange& range, CommandContext& context, const QString& what,
+    const std::function<void(int32_t n, const TocEntry& entry, bool pastEnd)>& visit) {
+    LoopEnd end;
+    SectorSource& source = card.reader->Source();
+    const std::optional<int64_t> sourceBytes = source.ByteCount();
+    const int64_t total = int64_t{range.last} - range.first + 1;
+    try {
+        const EntriesRead read = card.reader->ReadEntries(
+            range.first, range.last, [&](int32_t n, const TocEntry& entry) {
+                if (Interrupted()) throw LoopInterrupted{};
+                const bool pastEnd = sourceBytes && EntryPastEnd(n, *sourceBytes);
+                visit(n, entry, pastEnd);
+                context.progress.Update(what, int64_t{n} - range.first + 1, total,
+                                        QStringLiteral("entries"));
+            });
+        end.stoppedAt = read.stoppedAt;
+    } catch (const LoopInterrupted&) {
+        end.interrupted = true;
+    }
+    context.progress.Clear();
+    return end;
+}
+
+void SayStoppedAt(const Messages& messages, int64_t entry, const OpenedCard& card) {
+    const std::optional<int64_t> bytes = card.reader->Source().ByteCount();
+    messages.Say(QStringLiteral("beyond_end: entries from %1 on lie past the end of the source "
+                                "(%2 bytes); reading stopped there")
+                     .arg(entry)
+                     .arg(bytes.value_or(0)));
+}
+
+}  // namespace gpscard::cli

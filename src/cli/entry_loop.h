@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "cli/card_source.h"
+
+namespace gpscard::cli {
+
+// The entries a command reads: --range A-B, or all, limited to the card's
+// entry count.
+struct LoopRange {
+    int32_t first = 1;
+    int32_t last = 0;
+};
+// Nothing when --range can't be used; then said on stderr, with the exit
+// status in `status`.
+std::optional<LoopRange> EntryRangeOf(CommandContext& context, const MasterToc& toc, int& status);
+
+// How a loop over entries ended.
+struct LoopEnd {
+    std::optional<int64_t> stoppedAt;  // the first entry past the end of the source
+    bool interrupted = false;
+};
+
+// Reads the entries of `range` in order, with the window's stop rule: the
+// first entry wholly past the end of the source is read (as zeros), handed
+// to `visit` with `pastEnd` set, and ends the loop. Stops early on Ctrl-C.
+// Draws the progress line as `what`.
+LoopEnd ForEachEntry(
+    OpenedCard& card, const LoopRange& range, CommandContext& context, const QString& what,
+    const std::function<void(int32_t n, const TocEntry& entry, bool pastEnd)>& visit);
+
+// "entries from N on lie past the end of the source ...", on stderr.
+void SayStoppedAt(const Messages& messages, int64_t entry, const OpenedCard& card);
+
+}  // namespace gpscard::cli

@@ -1,0 +1,211 @@
+// extract: the picture entries as JPEG files, byte for byte as the card
+// holds them.
+#include <QDir>
+
+#include "card/card_reader.h"
+#include "cli/card_source.h"
+#include "cli/commands.h"
+#include "cli/entry_loop.h"
+#include "cli/exit_codes.h"
+#include "cli/interrupt.h"
+#include "cli/output_target.h"
+#include "cli/picture_naming.h"
+#include "platform/core/ansi.h"
+#include "platform/core/platform_error.h"
+
+namespace gpscard::cli {
+namespace {
+
+struct PictureInterrupted {};
+struct PictureWriteFailed {};
+
+// Streams a picture into its file, sector by sector, and tells each problem
+// on stderr as it comes.
+class FileSink : public PictureSink {
+public:
+    FileSink(OutputTarget& file, const Messages& messages, QString what)
+        : file_(file), messages_(messages), what_(std::move(what)) {}
+    void BeginSector() override {
+        if (Interrupted()) throw PictureInterrupted{};
+    }
+    void Write(const uint8_t* data, size_t size) override {
+        if (!file_.Write(data, size)) throw PictureWriteFailed{};
+    }
+    void Problem(const PictureProblem& problem) override {
+        ++problems;
+        if (problem.code == QLatin1String(kSectorUnreadableCode))
+            messages_.Say(QStringLiteral("%1: %2: sector %3 could not be read; written as zeros")
+                              .arg(what_, problem.code)
+                              .arg(problem.first));
+        else
+            messages_.Say(QStringLiteral("%1: %2: sectors %3 to %4 lie outside the source; "
+                                         "left out of the file")
+                              .arg(what_, problem.code)
+                              .arg(problem.first)
+                              .arg(problem.last));
+    }
+    int problems = 0;
+
+private:
+    OutputTarget& file_;
+    const Messages& messages_;
+    QString what_;
+};
+
+struct Run {
+    CommandContext& context;
+    OpenedCard& card;
+    QString dir;
+    QString pattern;
+    bool force = false;
+    bool skipExisting = false;
+    RunNames names;
+    int problems = 0;
+    std::optional<int> fatal;  // exit status that ends the run
+};
+
+void ExtractPicture(Run& run, int32_t n, const TocEntry& entry) {
+    const Messages& messages = run.context.messages;
+    const QString what = QStringLiteral("entry %1").arg(n);
+    const QString name = run.names.Claim(ExpandNamePattern(run.pattern, entry, n));
+    const QString path = run.dir.isEmpty() ? name : QDir(run.dir).filePath(name);
+    if (PathTaken(path) && !run.force) {
+        if (run.skipExisting) return;
+        messages.Say(QStringLiteral("%1: not_written: %2 exists (--force replaces it, "
+                                    "--skip-existing skips it)")
+                         .arg(what, path));
+        ++run.problems;
+        return;
+    }
+    try {
+        (void)PictureExtentOf(entry);
+    } catch (const PlatformError&) {
+        messages.Say(QStringLiteral("%1: bad_extent: sectors %2 to %3 can't be read; not written")
+                         .arg(what)
+                         .arg(int64_t{entry.StartSector} + 1)
+                         .arg(int64_t{entry.EndSector} + 1));
+        ++run.problems;
+        return;
+    }
+    std::unique_ptr<OutputTarget> file;
+    try {
+        file = std::make_unique<OutputTarget>(path);
+    } catch (const PlatformError&) {
+        messages.Say(QStringLiteral("cannot create %1: %2")
+                         .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        run.fatal = kExitFailed;
+        return;
+    }
+    FileSink sink(*file, messages, what);
+    try {
+        run.card.reader->ReadPicture(entry, sink);
+    } catch (const PictureInterrupted&) {
+        file->Abandon();
+        run.fatal = kExitInterrupted;
+        return;
+    } catch (const PictureWriteFailed&) {
+        file->Abandon();
+        messages.Say(QStringLiteral("cannot write %1 (disk full?); removed").arg(path));
+        run.fatal = kExitFailed;
+        return;
+    }
+    if (!file->Commit()) {
+        messages.Say(QStringLiteral("cannot write %1 (disk full?); removed").arg(path));
+        run.fatal = kExitFailed;
+        return;
+    }
+    run.problems += sink.problems;
+    run.context.out.Line(path.toUtf8());
+}
+
+int RunExtract(CommandContext& context) {
+    const ParsedLine& line = context.line;
+    const QString pattern =
+        line.Has(QStringLiteral("name")) ? line.Value(QStringLiteral("name")) : kDefaultNamePattern;
+    if (const std::optional<QString> problem = CheckNamePattern(pattern)) {
+        context.messages.SayPlain(*problem);
+        return kExitUsage;
+    }
+    if (line.Has(QStringLiteral("force")) && line.Has(QStringLiteral("skip-existing"))) {
+        context.messages.SayPlain(QStringLiteral("give --force or --skip-existing, not both"));
+        return kExitUsage;
+    }
+    const QString dir = line.Value(QStringLiteral("dir"));
+    if (!dir.isEmpty() && !QDir(dir).exists() && !QDir().mkpath(dir)) {
+        context.messages.SayPlain(QStringLiteral("cannot make the folder %1").arg(dir));
+        return kExitFailed;
+    }
+
+    OpenResult opened = OpenCard(context);
+    if (!opened.card) return opened.status;
+    int status = kExitDone;
+    const std::optional<LoopRange> range = EntryRangeOf(context, opened.card->toc, status);
+    if (!range) return status;
+
+    Run run{context,
+            *opened.card,
+            dir,
+            pattern,
+            line.Has(QStringLiteral("force")),
+            line.Has(QStringLiteral("skip-existing")),
+            {},
+            0,
+            std::nullopt};
+    struct RunEnded {};
+    LoopEnd end;
+    try {
+        end = ForEachEntry(run.card, *range, context, QStringLiteral("extract"),
+                           [&](int32_t n, const TocEntry& entry, bool) {
+                               if (!IsPictureEntry(entry)) return;
+                               ExtractPicture(run, n, entry);
+                               if (run.fatal) throw RunEnded{};
+                           });
+    } catch (const RunEnded&) {
+        context.progress.Clear();
+    }
+    if (run.fatal) return *run.fatal;
+    if (end.interrupted) return kExitInterrupted;
+    if (end.stoppedAt) {
+        SayStoppedAt(context.messages, *end.stoppedAt, run.card);
+        ++run.problems;
+    }
+    return run.problems > 0 ? kExitProblems : kExitDone;
+}
+
+}  // namespace
+
+Command ExtractCommand() {
+    return Command{
+        QStringLiteral("extract"),
+        QStringLiteral("the pictures as JPEG files"),
+        QStringLiteral("[--range A-B] [-C DIR] [--name PATTERN] [--skip-existing|--force] SOURCE"),
+        QStringLiteral(
+            "Writes every picture entry (folder BILDER) as a JPEG file, byte for byte as the\n"
+            "card holds it, and prints the path of each file written. A sector that can't be\n"
+            "read is written as zeros; sectors outside the source are left out; each such\n"
+            "problem is told on stderr, and the exit status is then 3.\n"
+            "PATTERN names the files: {file} the card's file name, {date} YYYY-MM-DD from the\n"
+            "date bytes (years below 80 are 20yy), {time} HHMMSS (universal time as stored),\n"
+            "{n} the entry number; default {file}_{date}_{time}.jpg. A name that comes twice\n"
+            "in a run gets _2, _3 ... before its extension. An existing file is not replaced."),
+        {{QStringLiteral("range"),
+          {},
+          QStringLiteral("A-B"),
+          QStringLiteral("entries A to B (or A alone), from 1; default all")},
+         {QStringLiteral("dir"), u'C', QStringLiteral("DIR"),
+          QStringLiteral("write the files into DIR (made when missing)")},
+         {QStringLiteral("name"),
+          {},
+          QStringLiteral("PATTERN"),
+          QStringLiteral("file names from PATTERN")},
+         {QStringLiteral("skip-existing"),
+          {},
+          {},
+          QStringLiteral("leave out pictures whose file exists")},
+         {QStringLiteral("force"), {}, {}, QStringLiteral("replace existing files")}},
+        SourceUse::Required,
+        RunExtract,
+    };
+}
+
+}  // namespace gpscard::cli

@@ -1,0 +1,164 @@
+// image: a card image file, with the extent and the handling of unreadable
+// sectors of the window's "Image erstellen".
+#include <array>
+
+#include "card/source_end.h"
+#include "cli/card_source.h"
+#include "cli/commands.h"
+#include "cli/destination.h"
+#include "cli/exit_codes.h"
+#include "cli/interrupt.h"
+
+namespace gpscard::cli {
+namespace {
+
+// The sectors the image holds: 1 to `last`, the last one up to `lastBytes`.
+struct ImageExtent {
+    int64_t last = 0;
+    size_t lastBytes = kSectorSize;
+};
+
+// The used part of the card: up to the end of the last entry's file.
+std::optional<ImageExtent> UsedExtent(OpenedCard& card, const Messages& messages) {
+    const TocEntry last = card.reader->ReadEntry(card.toc.EntryCount);
+    ImageExtent extent;
+    extent.last = int64_t{last.EndSector} + 1;
+    const int64_t segmentEnd = int64_t{last.EndSegmentBytes} - 2;
+    extent.lastBytes = static_cast<size_t>(std::clamp<int64_t>(segmentEnd + 1, 0, kSectorSize));
+    if (extent.last < 1) {
+        messages.Say(QStringLiteral("the last entry (%1) is damaged: its file ends at sector %2")
+                         .arg(card.toc.EntryCount)
+                         .arg(extent.last));
+        return std::nullopt;
+    }
+    return extent;
+}
+
+std::optional<ImageExtent> WholeExtent(OpenedCard& card, const Messages& messages) {
+    const std::optional<int64_t> bytes = card.reader->Source().ByteCount();
+    if (!bytes || *bytes <= 0) {
+        messages.Say(QStringLiteral("the size of the source can't be told"));
+        return std::nullopt;
+    }
+    ImageExtent extent;
+    extent.last = (*bytes + kSectorSize - 1) / kSectorSize;
+    extent.lastBytes = card.reader->Source().BytesHeld(extent.last);
+    return extent;
+}
+
+struct CopyResult {
+    int64_t sectors = 0;
+    int64_t bytes = 0;
+    int64_t unreadable = 0;
+    std::optional<int64_t> leftOutFrom;
+    bool written = true;
+    bool interrupted = false;
+};
+
+CopyResult CopySectors(CommandContext& context, SectorSource& source, const ImageExtent& extent,
+                       Destination& out) {
+    CopyResult result;
+    const std::optional<int64_t> sourceBytes = source.ByteCount();
+    std::array<uint8_t, kSectorSize> buffer{};
+    QByteArray chunk;
+    for (int64_t n = 1; n <= extent.last; ++n) {
+        if (Interrupted()) {
+            result.interrupted = true;
+            break;
+        }
+        if (SkippedSectors(n, 1, extent.last, sourceBytes)) {
+            result.leftOutFrom = n;
+            break;
+        }
+        if (!source.ReadSector(n, buffer.data())) {
+            // Zeros, not the previous sector's bytes: a gap must not pass for data.
+            buffer.fill(0);
+            ++result.unreadable;
+        }
+        const size_t count = n == extent.last ? extent.lastBytes : size_t{kSectorSize};
+        chunk.setRawData(reinterpret_cast<const char*>(buffer.data()),
+                         static_cast<qsizetype>(count));
+        if (!out.Write(chunk)) {
+            result.written = false;
+            break;
+        }
+        ++result.sectors;
+        result.bytes += static_cast<int64_t>(count);
+        context.progress.Update(QStringLiteral("image"), n, extent.last, QStringLiteral("sectors"));
+    }
+    context.progress.Clear();
+    return result;
+}
+
+int RunImage(CommandContext& context) {
+    if (!context.line.Has(QStringLiteral("output")) ||
+        context.line.Value(QStringLiteral("output")) == QStringLiteral("-")) {
+        context.messages.SayPlain(QStringLiteral("'image' needs -o FILE.img"));
+        return kExitUsage;
+    }
+    OpenResult opened = OpenCard(context);
+    if (!opened.card) return opened.status;
+    OpenedCard& card = *opened.card;
+    const std::optional<ImageExtent> extent = context.line.Has(QStringLiteral("whole-device"))
+                                                  ? WholeExtent(card, context.messages)
+                                                  : UsedExtent(card, context.messages);
+    if (!extent) return kExitFailed;
+    int status = kExitDone;
+    const std::unique_ptr<Destination> out = Destination::Open(context, status);
+    if (!out) return status;
+
+    const CopyResult result = CopySectors(context, card.reader->Source(), *extent, *out);
+    if (result.interrupted) {
+        out->Abandon();
+        return kExitInterrupted;
+    }
+    if (!result.written || !out->Finish()) {
+        out->Abandon();
+        context.messages.Say(
+            QStringLiteral("cannot write %1 (disk full?); removed").arg(out->Name()));
+        return kExitFailed;
+    }
+    context.messages.Say(QStringLiteral("wrote %1: sectors 1 to %2, %3 bytes")
+                             .arg(out->Name())
+                             .arg(result.sectors)
+                             .arg(result.bytes));
+    int problems = 0;
+    if (result.unreadable > 0) {
+        context.messages.Say(
+            QStringLiteral("sector_unreadable: %1 sectors could not be read; written as zeros")
+                .arg(result.unreadable));
+        ++problems;
+    }
+    if (result.leftOutFrom) {
+        context.messages.Say(QStringLiteral("beyond_end: sectors from %1 on lie past the end of "
+                                            "the source and are missing from the image")
+                                 .arg(*result.leftOutFrom));
+        ++problems;
+    }
+    return problems > 0 ? kExitProblems : kExitDone;
+}
+
+}  // namespace
+
+Command ImageCommand() {
+    return Command{
+        QStringLiteral("image"),
+        QStringLiteral("copy the card into an image file"),
+        QStringLiteral("-o FILE.img [--whole-device] [--force] SOURCE"),
+        QStringLiteral(
+            "Copies the used part of the card, from sector 1 to the end of the last entry's\n"
+            "file, into FILE.img, which every command reads in place of the card. A sector\n"
+            "that can't be read is written as zeros, and the copy ends where the source ends;\n"
+            "both are told on stderr (exit status 3). A summary goes to stderr."),
+        {OutputOption(QStringLiteral("FILE.img")),
+         {QStringLiteral("whole-device"),
+          {},
+          {},
+          QStringLiteral("copy every sector of the source, not only the used part")},
+         ForceOption()},
+        SourceUse::Required,
+        RunImage,
+    };
+}
+
+}  // namespace gpscard::cli

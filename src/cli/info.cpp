@@ -1,0 +1,158 @@
+// info: the Master-TOC and what the entries add up to.
+#include <QJsonObject>
+#include <map>
+
+#include "cli/card_source.h"
+#include "cli/commands.h"
+#include "cli/entry_fields.h"
+#include "cli/entry_loop.h"
+#include "cli/exit_codes.h"
+#include "cli/picture_naming.h"
+#include "cli/table_out.h"
+#include "platform/core/ansi.h"
+#include "track/track_format.h"
+
+namespace gpscard::cli {
+namespace {
+
+// A moment as the card stores it, comparable field by field.
+struct Moment {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    auto operator<=>(const Moment&) const = default;
+    QString Text() const {
+        return QStringLiteral("%1-%2-%3 %4:%5:%6")
+            .arg(year)
+            .arg(month, 2, 10, QChar(u'0'))
+            .arg(day, 2, 10, QChar(u'0'))
+            .arg(hour, 2, 10, QChar(u'0'))
+            .arg(minute, 2, 10, QChar(u'0'))
+            .arg(second, 2, 10, QChar(u'0'));
+    }
+};
+
+// Entries with no date (zeros, as an unreadable entry decodes) have none.
+std::optional<Moment> MomentOf(const TocEntry& entry) {
+    const auto& d = entry.DateBytes;
+    if (d[0] < 1 || d[0] > 31 || d[1] < 1 || d[1] > 12) return std::nullopt;
+    return Moment{
+        d[2] < 80 ? 2000 + d[2] : 1900 + d[2], d[1], d[0], entry.Hour, entry.Minute, entry.Second};
+}
+
+struct Summary {
+    std::map<QString, int64_t> folders;
+    int64_t withPosition = 0;
+    std::optional<Moment> earliest, latest;
+    std::optional<int64_t> pastEnd;
+};
+
+QString LabelText(const QByteArray& label) {
+    const qsizetype zero = label.indexOf('\0');
+    return FromAnsi(zero < 0 ? label : label.left(zero));
+}
+
+void WriteText(DataOut& out, const OpenedCard& card, const Summary& summary) {
+    const MasterToc& toc = card.toc;
+    auto line = [&out](const char* key, const QString& value) {
+        out.Line(QByteArray(key) + ": " + value.toUtf8());
+    };
+    line("label", LabelText(toc.VolumeLabel));
+    line("volume_size", QString::number(toc.VolumeSize));
+    line("used_bytes", QString::number(toc.UsedBytes));
+    line("entry_count", QString::number(toc.EntryCount));
+    line("folder_count", QString::number(toc.FolderCount));
+    line("toc_begin", QString::number(toc.TocBegin));
+    line("toc_end", QString::number(toc.TocEnd));
+    const std::optional<int64_t> bytes = card.reader->Source().ByteCount();
+    line("source_bytes", bytes ? QString::number(*bytes) : QStringLiteral("unknown"));
+    for (const auto& [folder, count] : summary.folders)
+        line("folder", folder + u' ' + QString::number(count));
+    line("entries_with_position", QString::number(summary.withPosition));
+    line("first_entry_past_end",
+         summary.pastEnd ? QString::number(*summary.pastEnd) : QStringLiteral("none"));
+    line("time_span", summary.earliest ? summary.earliest->Text() + QStringLiteral(" .. ") +
+                                             summary.latest->Text() + QStringLiteral(" UTC")
+                                       : QStringLiteral("none"));
+}
+
+QJsonObject Json(const OpenedCard& card, const Summary& summary) {
+    const MasterToc& toc = card.toc;
+    QJsonObject folders;
+    for (const auto& [folder, count] : summary.folders)
+        folders[folder] = static_cast<double>(count);
+    const std::optional<int64_t> bytes = card.reader->Source().ByteCount();
+    QJsonObject object{
+        {QStringLiteral("source"), card.name},
+        {QStringLiteral("source_bytes"),
+         bytes ? QJsonValue(static_cast<double>(*bytes)) : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("label"), LabelText(toc.VolumeLabel)},
+        {QStringLiteral("volume_size"), toc.VolumeSize},
+        {QStringLiteral("used_bytes"), toc.UsedBytes},
+        {QStringLiteral("entry_count"), toc.EntryCount},
+        {QStringLiteral("folder_count"), toc.FolderCount},
+        {QStringLiteral("toc_begin"), toc.TocBegin},
+        {QStringLiteral("toc_end"), toc.TocEnd},
+        {QStringLiteral("folders"), folders},
+        {QStringLiteral("entries_with_position"), static_cast<double>(summary.withPosition)},
+        {QStringLiteral("first_entry_past_end"),
+         summary.pastEnd ? QJsonValue(static_cast<double>(*summary.pastEnd))
+                         : QJsonValue(QJsonValue::Null)},
+    };
+    if (summary.earliest)
+        object[QStringLiteral("time_span")] =
+            QJsonObject{{QStringLiteral("first"), summary.earliest->Text()},
+                        {QStringLiteral("last"), summary.latest->Text()}};
+    else
+        object[QStringLiteral("time_span")] = QJsonValue(QJsonValue::Null);
+    return object;
+}
+
+int RunInfo(CommandContext& context) {
+    OpenResult opened = OpenCard(context);
+    if (!opened.card) return opened.status;
+    OpenedCard& card = *opened.card;
+
+    Summary summary;
+    const LoopEnd end =
+        ForEachEntry(card, LoopRange{1, card.toc.EntryCount}, context, QStringLiteral("info"),
+                     [&](int32_t, const TocEntry& entry, bool pastEnd) {
+                         if (pastEnd) return;
+                         ++summary.folders[FromAnsi(entry.FolderName)];
+                         if (EntryGivesPoint(entry.FolderName, entry.East)) ++summary.withPosition;
+                         const std::optional<Moment> moment = MomentOf(entry);
+                         if (!moment) return;
+                         if (!summary.earliest || *moment < *summary.earliest)
+                             summary.earliest = moment;
+                         if (!summary.latest || *summary.latest < *moment) summary.latest = moment;
+                     });
+    if (end.interrupted) return kExitInterrupted;
+    summary.pastEnd = end.stoppedAt;
+
+    if (context.line.Has(QStringLiteral("json")))
+        WriteJsonLine(context.out, Json(card, summary));
+    else
+        WriteText(context.out, card, summary);
+    if (end.stoppedAt) {
+        SayStoppedAt(context.messages, *end.stoppedAt, card);
+        return kExitProblems;
+    }
+    return kExitDone;
+}
+
+}  // namespace
+
+Command InfoCommand() {
+    return Command{
+        QStringLiteral("info"),
+        QStringLiteral("the Master-TOC, and what the entries hold"),
+        QStringLiteral("[--json] SOURCE"),
+        QStringLiteral(
+            "Shows the Master-TOC (label, sizes, counts, TOC begin and end), the number of\n"
+            "entries per folder, how many entries carry a position, the first entry that lies\n"
+            "past the end of the source, and the time span of the entries (universal time)."),
+        {{QStringLiteral("json"), {}, {}, QStringLiteral("one JSON object")}},
+        SourceUse::Required,
+        RunInfo,
+    };
+}
+
+}  // namespace gpscard::cli

@@ -1,0 +1,73 @@
+// list: one row per entry, as TSV or JSON lines.
+#include "cli/card_source.h"
+#include "cli/commands.h"
+#include "cli/entry_fields.h"
+#include "cli/entry_loop.h"
+#include "cli/exit_codes.h"
+#include "cli/table_out.h"
+#include "platform/core/ansi.h"
+
+namespace gpscard::cli {
+namespace {
+
+int RunList(CommandContext& context) {
+    OpenResult opened = OpenCard(context);
+    if (!opened.card) return opened.status;
+    OpenedCard& card = *opened.card;
+    int status = kExitDone;
+    const std::optional<LoopRange> range = EntryRangeOf(context, card.toc, status);
+    if (!range) return status;
+
+    const bool json = context.line.Has(QStringLiteral("json"));
+    const bool filtered = context.line.Has(QStringLiteral("folder"));
+    const QString folder = context.line.Value(QStringLiteral("folder"));
+    if (!json) WriteTsvRow(context.out, EntryHeader());
+    SectorSource& source = card.reader->Source();
+    const LoopEnd end =
+        ForEachEntry(card, *range, context, QStringLiteral("list"),
+                     [&](int32_t n, const TocEntry& entry, bool pastEnd) {
+                         if (filtered && FromAnsi(entry.FolderName) != folder) return;
+                         const QString entryStatus = EntryStatus(entry, pastEnd, source);
+                         if (json)
+                             WriteJsonLine(context.out, EntryJson(n, entry, entryStatus));
+                         else
+                             WriteTsvRow(context.out, EntryRow(n, entry, entryStatus));
+                     });
+    if (end.interrupted) return kExitInterrupted;
+    if (end.stoppedAt) {
+        SayStoppedAt(context.messages, *end.stoppedAt, card);
+        return kExitProblems;
+    }
+    return kExitDone;
+}
+
+}  // namespace
+
+Command ListCommand() {
+    return Command{
+        QStringLiteral("list"),
+        QStringLiteral("one row per TOC entry"),
+        QStringLiteral("[--range A-B] [--folder NAME] [--json] SOURCE"),
+        QStringLiteral(
+            "Lists the card's TOC entries as tab-separated values with a header line:\n"
+            "number, folder, file, date bytes (as stored: day/month/year), time (HH:MM:SS,\n"
+            "universal time as stored), latitude, longitude, altitude, start and end sector\n"
+            "and end segment bytes (as stored, counted from 0), and a status: ok, beyond_end\n"
+            "(past the end of the source), sectors_outside (a picture that leaves the source),\n"
+            "bad_extent (sector numbers that can't be used), no_position.\n"
+            "A loop stops after the first entry past the end of the source (exit status 3)."),
+        {{QStringLiteral("range"),
+          {},
+          QStringLiteral("A-B"),
+          QStringLiteral("entries A to B (or A alone), from 1; default all")},
+         {QStringLiteral("folder"),
+          {},
+          QStringLiteral("NAME"),
+          QStringLiteral("only entries of this folder (BILDER, INIT ...)")},
+         {QStringLiteral("json"), {}, {}, QStringLiteral("one JSON object per line")}},
+        SourceUse::Required,
+        RunList,
+    };
+}
+
+}  // namespace gpscard::cli
