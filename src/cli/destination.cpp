@@ -8,7 +8,8 @@
 
 namespace gpscard::cli {
 
-std::unique_ptr<Destination> Destination::Open(CommandContext& context, int& status) {
+std::unique_ptr<Destination> Destination::Open(CommandContext& context, int& status,
+                                               OutputFile::Sync sync) {
     const QString name = context.line.Has(QStringLiteral("output"))
                              ? context.line.Value(QStringLiteral("output"))
                              : QStringLiteral("-");
@@ -21,7 +22,7 @@ std::unique_ptr<Destination> Destination::Open(CommandContext& context, int& sta
     }
     try {
         return std::unique_ptr<Destination>(
-            new Destination(context, name, std::make_unique<OutputTarget>(name)));
+            new Destination(context, name, std::make_unique<OutputTarget>(name, sync)));
     } catch (const PlatformError&) {
         context.messages.Say(QStringLiteral("cannot create %1: %2")
                                  .arg(name, QString::fromLocal8Bit(std::strerror(errno))));

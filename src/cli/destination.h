@@ -16,7 +16,8 @@ class Destination {
 public:
     // Nothing when the file may not or can't be made; said on stderr, with
     // the exit status in `status`.
-    static std::unique_ptr<Destination> Open(CommandContext& context, int& status);
+    static std::unique_ptr<Destination> Open(CommandContext& context, int& status,
+                                             OutputFile::Sync sync = OutputFile::Sync::No);
 
     bool Write(const QByteArray& bytes);
     // Completes the file; false when it could not be written whole.

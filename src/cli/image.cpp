@@ -104,7 +104,8 @@ int RunImage(CommandContext& context) {
                                                   : UsedExtent(card, context.messages);
     if (!extent) return kExitFailed;
     int status = kExitDone;
-    const std::unique_ptr<Destination> out = Destination::Open(context, status);
+    const std::unique_ptr<Destination> out =
+        Destination::Open(context, status, OutputFile::Sync::Yes);
     if (!out) return status;
 
     const CopyResult result = CopySectors(context, card.reader->Source(), *extent, *out);

@@ -2,19 +2,29 @@
 
 #include <csignal>
 
+#include "platform/core/pending_files.h"
+
 namespace gpscard::cli {
 namespace {
 
 volatile std::sig_atomic_t caught = 0;
 
-extern "C" void NoteSignal(int signal) { caught = signal; }
+extern "C" void NoteSignal(int signal) {
+    if (caught == 0) {
+        caught = signal;
+        return;
+    }
+    // The second one: the program is stuck, end it without its files.
+    gpscard::RemovePendingFiles();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
 
 }  // namespace
 
 void InstallInterruptHandler() {
     struct sigaction action {};
     action.sa_handler = NoteSignal;
-    action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);

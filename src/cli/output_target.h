@@ -1,36 +1,30 @@
 #pragma once
 
-#include <sys/stat.h>
 #include <QString>
 #include <memory>
-#include <optional>
 
 #include "platform/core/output_file.h"
 
 namespace gpscard::cli {
 
-// A file the program writes, which an interrupt or a failure takes back:
-// what stood under its name before is left as it was, and a file the run
-// began under that name is removed.
+// A file the program writes. It reaches its name only when complete: taken
+// back (by Abandon, a failed Commit, or dropping it), it leaves what stood
+// under that name as it was.
 class OutputTarget {
 public:
     // Raises the create error, as OutputFile does.
-    explicit OutputTarget(const QString& path);
-    ~OutputTarget();
-    OutputTarget(const OutputTarget&) = delete;
-    OutputTarget& operator=(const OutputTarget&) = delete;
+    explicit OutputTarget(const QString& path, OutputFile::Sync sync = OutputFile::Sync::No)
+        : path_(path),
+          file_(std::make_unique<OutputFile>(path, OutputFile::Replace::Whole, sync)) {}
 
-    bool Write(const void* data, size_t size) { return file_->Write(data, size); }
-    // Completes the file; false when anything written was lost (the file is
-    // then taken back).
+    bool Write(const void* data, size_t size) { return file_ && file_->Write(data, size); }
+    // Puts the file under its name; false when anything written was lost.
     bool Commit();
-    // Takes the file back.
-    void Abandon();
+    void Abandon() { file_.reset(); }
     const QString& path() const { return path_; }
 
 private:
     QString path_;
-    std::optional<struct stat> before_;
     std::unique_ptr<OutputFile> file_;
 };
 
