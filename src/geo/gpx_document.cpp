@@ -86,8 +86,6 @@ QByteArray Track(const std::vector<TrackEntry>& entries) {
 
 }  // namespace
 
-bool IsPictureEntry(const TocEntry& entry) { return entry.FolderName == "BILDER"; }
-
 QString PicturePath(const TrackEntry& e, const TrackDocumentOptions& options) {
     if (e.pictureFile.isEmpty()) return {};
     if (options.linksTo.isEmpty()) return e.pictureFile;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "card/card_layout.h"
+#include "card/card_reader.h"  // IsPictureEntry
 
 namespace gpscard {
 
@@ -22,9 +23,6 @@ struct TrackDocumentOptions {
     QDateTime time;          // when the document was made
     QString linksTo;         // folder of the extracted pictures; empty: no links
 };
-
-// Pictures are the entries of folder "BILDER".
-bool IsPictureEntry(const TocEntry& entry);
 
 // The path of the entry's picture relative to the document, empty when it
 // has none.
