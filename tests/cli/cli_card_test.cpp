@@ -1,0 +1,264 @@
+// The real gpscard-cli over small cards and damaged images: each command's
+// data on stdout, its messages on stderr and its exit status.
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <functional>
+
+#include "cli/cli_runner.h"
+#include "fixtures/card_image_builder.h"
+
+namespace gpscard::testing {
+namespace {
+
+using fixtures::CardImageBuilder;
+using fixtures::FixtureEntry;
+
+FixtureEntry Picture(const QByteArray& file, uint8_t minute, int bytes) {
+    FixtureEntry e;
+    e.folder = "BILDER";
+    e.file = file;
+    e.date = {21, 6, 26};
+    e.hour = 9;
+    e.minute = minute;
+    e.north = 48.5f;
+    e.east = 11.25f;
+    e.altitude = 512.7f;
+    QByteArray content(bytes, '\0');
+    for (int i = 0; i < bytes; ++i) content[i] = static_cast<char>(i * 7 + minute);
+    e.content = content;
+    return e;
+}
+
+FixtureEntry Init() {
+    FixtureEntry e;
+    e.folder = "INIT";
+    e.file = "INIT0001";
+    return e;
+}
+
+// A picture whose stored sectors lie far past the end of any small image.
+FixtureEntry Outside() {
+    FixtureEntry e = Picture("FAR", 9, 0);
+    e.content.reset();
+    e.startSector = 9000;
+    e.endSector = 9003;
+    e.endSegmentBytes = 100;
+    return e;
+}
+
+CardImageBuilder SmallCard() {
+    CardImageBuilder card;
+    card.Label("TESTCARD").Add(Init()).Add(Picture("IMG1", 1, 1500)).Add(Picture("IMG2", 2, 700));
+    return card;
+}
+
+QList<QByteArray> Lines(const QByteArray& out) {
+    QList<QByteArray> lines = out.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+// Every line of stdout is one JSON object.
+QList<QJsonObject> JsonLines(const QByteArray& out) {
+    QList<QJsonObject> objects;
+    for (const QByteArray& line : Lines(out)) {
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+        EXPECT_TRUE(doc.isObject());
+        objects << doc.object();
+    }
+    return objects;
+}
+
+struct Case {
+    const char* name;
+    std::function<QByteArray()> image;  // written to card.img
+    QStringList args;                   // "card.img" stands for it
+    int exitCode;
+    const char* errHas;  // empty: stderr must be empty
+    std::function<void(const CliRun&, const QDir&)> check;
+};
+
+void NoData(const CliRun& run, const QDir&) {
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+}
+
+// A blank card reads as zeros; other files give sizes and counts of 0 or
+// below, which no card has.
+QByteArray Blank() { return QByteArray(5000, '\0'); }
+QByteArray NoCard() { return QByteArray(5000, '\xff'); }
+// Ends where entry 2's record starts.
+QByteArray Truncated() { return SmallCard().Build().left(1087); }
+QByteArray HugeCount() { return SmallCard().EntryCount(2147483647).Build(); }
+QByteArray WithOutside() { return SmallCard().Add(Outside()).Build(); }
+
+const Case kCases[] = {
+    {"info",
+     [] { return SmallCard().Build(); },
+     {"info", "card.img"},
+     0,
+     "",
+     [](const CliRun& run, const QDir&) {
+         EXPECT_TRUE(run.out.contains("label: TESTCARD\n"));
+         EXPECT_TRUE(run.out.contains("entry_count: 3\n"));
+         EXPECT_TRUE(run.out.contains("folder: BILDER 2\nfolder: INIT 1\n"));
+         EXPECT_TRUE(run.out.contains("entries_with_position: 2\n"));
+         EXPECT_TRUE(run.out.contains("time_span: 2026-06-21 09:01:00 .. 2026-06-21 09:02:00"));
+     }},
+    {"list tsv",
+     [] { return SmallCard().Build(); },
+     {"list", "card.img"},
+     0,
+     "",
+     [](const CliRun& run, const QDir&) {
+         const QList<QByteArray> lines = Lines(run.out);
+         ASSERT_EQ(lines.size(), 4);
+         EXPECT_TRUE(lines[0].startsWith("n\tfolder\tfile\tdate\ttime\t"));
+         EXPECT_EQ(lines[2].split('\t').mid(0, 8),
+                   (QList<QByteArray>{"2", "BILDER", "IMG1", "21/6/26", "09:01:00", "48.5", "11.25",
+                                      "512.700012207031"}));
+         for (const QByteArray& line : lines) EXPECT_EQ(line.count('\t'), 11);
+     }},
+    {"list range and folder",
+     [] { return SmallCard().Build(); },
+     {"list", "--json", "--range", "2-9", "--folder", "BILDER", "card.img"},
+     0,
+     "",
+     [](const CliRun& run, const QDir&) {
+         const QList<QJsonObject> rows = JsonLines(run.out);
+         ASSERT_EQ(rows.size(), 2);
+         EXPECT_EQ(rows[0]["n"].toInt(), 2);
+         EXPECT_EQ(rows[1]["file"].toString(), QStringLiteral("IMG2"));
+     }},
+    {"no card", NoCard, {"list", "card.img"}, 1, "is no logger card", NoData},
+    {"blank card", Blank, {"gpx", "card.img"}, 1, "is no logger card", NoData},
+    {"no card info", NoCard, {"info", "--json", "card.img"}, 1, "is no logger card", NoData},
+    {"empty file",
+     [] { return QByteArray(); },
+     {"extract", "card.img"},
+     1,
+     "is no card: 0 bytes hold no Master-TOC",
+     NoData},
+    {"missing file", nullptr, {"info", "nothing.img"}, 1, "nothing.img: cannot open it", NoData},
+    {"folder", nullptr, {"info", "."}, 1, "is a folder", NoData},
+    {"truncated",
+     Truncated,
+     {"list", "--json", "card.img"},
+     3,
+     "beyond_end: entries from 2 on",
+     [](const CliRun& run, const QDir&) {
+         const QList<QJsonObject> rows = JsonLines(run.out);
+         ASSERT_EQ(rows.size(), 2);
+         EXPECT_EQ(rows[0]["status"].toString(), QStringLiteral("ok"));
+         EXPECT_EQ(rows[1]["status"].toString(), QStringLiteral("beyond_end"));
+     }},
+    {"damaged count",
+     HugeCount,
+     {"info", "--json", "card.img"},
+     3,
+     "beyond_end: entries from",
+     [](const CliRun& run, const QDir&) {
+         const QList<QJsonObject> objects = JsonLines(run.out);
+         ASSERT_EQ(objects.size(), 1);
+         EXPECT_EQ(objects[0]["entry_count"].toInteger(), 2147483647);
+         EXPECT_GT(objects[0]["first_entry_past_end"].toInteger(), 3);
+     }},
+    {"damaged count gpx",
+     HugeCount,
+     {"gpx", "card.img"},
+     3,
+     "beyond_end",
+     [](const CliRun& run, const QDir&) {
+         // Past entry 3 the "entries" are picture bytes, read as the window reads them.
+         EXPECT_TRUE(run.out.contains("<trkpt lat=\"48.5\" lon=\"11.25\">\r\n<ele>512</ele>"));
+         EXPECT_TRUE(run.out.endsWith("</gpx>\r\n"));
+     }},
+    {"picture outside",
+     WithOutside,
+     {"extract", "card.img"},
+     3,
+     "entry 4: sectors_outside",
+     [](const CliRun& run, const QDir& dir) {
+         EXPECT_EQ(Lines(run.out).size(), 3);
+         EXPECT_TRUE(dir.exists(QStringLiteral("FAR_2026-06-21_090900.jpg")));
+     }},
+    {"picture outside listed",
+     WithOutside,
+     {"list", "--range", "4", "card.img"},
+     0,
+     "",
+     [](const CliRun& run, const QDir&) {
+         EXPECT_TRUE(Lines(run.out).value(1).endsWith("\tsectors_outside"));
+     }},
+    {"bad range",
+     [] { return SmallCard().Build(); },
+     {"list", "--range", "3-1", "card.img"},
+     2,
+     "--range takes A-B",
+     NoData},
+    {"range past the count",
+     [] { return SmallCard().Build(); },
+     {"extract", "--range", "4-5", "card.img"},
+     1,
+     "starts past the card's last entry, 3",
+     NoData},
+    {"bad pattern",
+     [] { return SmallCard().Build(); },
+     {"extract", "--name", "{x}", "card.img"},
+     2,
+     "unknown placeholder '{x}'",
+     NoData},
+    {"image needs -o",
+     [] { return SmallCard().Build(); },
+     {"image", "card.img"},
+     2,
+     "'image' needs -o FILE.img",
+     NoData},
+    {"source and auto",
+     [] { return SmallCard().Build(); },
+     {"--auto", "info", "card.img"},
+     2,
+     "either SOURCE or --auto",
+     NoData},
+};
+
+class CliCardTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CliCardTest, OutputAndExitStatus) {
+    const Case& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    if (c.image) {
+        QFile file(dir.filePath(QStringLiteral("card.img")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.image());
+    }
+    const CliRun run = RunCli(c.args, dir.path());
+    EXPECT_FALSE(run.crashed);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+    if (*c.errHas)
+        EXPECT_TRUE(run.err.contains(c.errHas)) << run.err.toStdString();
+    else
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    // Messages never reach stdout, and every one names the program.
+    EXPECT_FALSE(run.out.contains("gpscard-cli:"));
+    for (const QByteArray& line : Lines(run.err)) EXPECT_TRUE(line.startsWith("gpscard-cli: "));
+    if (c.check) c.check(run, QDir(dir.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliCardTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& param) {
+                             QString name = QString::fromLatin1(param.param.name);
+                             name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")),
+                                          QStringLiteral("_"));
+                             return name.toStdString();
+                         });
+
+}  // namespace
+}  // namespace gpscard::testing
