@@ -176,21 +176,24 @@ TEST_F(UdisksReaderTest, OnlyAWantOfPermissionReachesTheService) {
     EXPECT_EQ(reader.TakeAccessProblem(), std::nullopt);
 }
 
-// The program finds a bus other than the system bus only through the setting
-// that tests use.
-TEST_F(UdisksReaderTest, TheBusAddressSettingPointsTheReaderAtAnotherBus) {
+// A bus other than the system bus comes only from the code that makes the
+// reader: an address in the environment leaves the program on the system bus.
+TEST_F(UdisksReaderTest, TheEnvironmentCannotPointTheReaderAtAnotherBus) {
     ASSERT_TRUE(bus_.StartUdisks(Setup()));
     const QByteArray name = QByteArrayLiteral("GPSCARD_UDISKS_BUS_ADDRESS");
     const QByteArray previous = qgetenv(name.constData());
     qputenv(name.constData(), bus_.Address().toUtf8());
-    UnprivilegedReader reader;
+    UnprivilegedReader fromEnvironment;
+    UnprivilegedReader fromCode(bus_.Address());
     if (previous.isEmpty())
         qunsetenv(name.constData());
     else
         qputenv(name.constData(), previous);
 
     Sector sector{};
-    ASSERT_TRUE(reader.ReadSector(kCard, 3, sector.data()));
+    fromEnvironment.ReadSector(kCard, 3, sector.data());
+    EXPECT_EQ(OpenCalls(), QStringList());
+    ASSERT_TRUE(fromCode.ReadSector(kCard, 3, sector.data()));
     EXPECT_EQ(AsBytes(sector), bytes_.mid(2 * kSectorSize, kSectorSize));
     EXPECT_EQ(OpenCalls(), QStringList{kOpenCall});
 }

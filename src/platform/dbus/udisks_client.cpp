@@ -72,10 +72,6 @@ struct BlockLookup {
 
 }  // namespace
 
-QString UdisksBusAddressFromEnvironment() {
-    return qEnvironmentVariable("GPSCARD_UDISKS_BUS_ADDRESS");
-}
-
 class UdisksClient::Bus {
 public:
     explicit Bus(const QString& address)

@@ -7,10 +7,6 @@
 
 namespace gpscard {
 
-// The D-Bus address that tests set to point the program at a private bus
-// (GPSCARD_UDISKS_BUS_ADDRESS); empty means the system bus.
-QString UdisksBusAddressFromEnvironment();
-
 // A read-only descriptor handed out by udisks2, or why there is none.
 struct UdisksOpenResult {
     int fd = -1;  // owned by the caller

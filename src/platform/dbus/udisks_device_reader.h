@@ -18,7 +18,7 @@ QString NoReadAccessText(const QString& device);
 class UdisksDeviceReader : public RawDeviceReader {
 public:
     // `busAddress` empty: the system bus.
-    explicit UdisksDeviceReader(QString busAddress = UdisksBusAddressFromEnvironment());
+    explicit UdisksDeviceReader(QString busAddress = {});
 
     // The first refusal since the last call: the service's own message, or
     // NoReadAccessText when the service is missing or could not help.

@@ -17,7 +17,7 @@ bool DriveCanHoldCard(const UdisksDriveFacts& drive);
 // same either way. Without the service, /sys/block alone decides.
 class UdisksDriveLister : public SystemDriveLister {
 public:
-    explicit UdisksDriveLister(QString busAddress = UdisksBusAddressFromEnvironment(),
+    explicit UdisksDriveLister(QString busAddress = {},
                                QString sysBlockDir = QStringLiteral("/sys/block"),
                                QString devDir = QStringLiteral("/dev"));
     std::vector<DriveItem> List() override;
