@@ -11,6 +11,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "pictures/jpeg_scans.h"
 #include "platform/core/platform_error.h"
 
 namespace gpscard {
@@ -23,6 +24,10 @@ constexpr int kQuality = 90;
 // than 2^24 pixels (4096 x 4096), far beyond any picture logger's camera, are
 // refused the way libjpeg refuses one past its own dimension limit.
 constexpr uint64_t kMaxPixels = uint64_t{1} << 24;
+// Each scan of a progressive JPEG passes over the whole picture again, and a
+// few bytes make a scan: a file that repeats one scan thousands of times holds
+// the window for minutes. A camera writes about ten.
+constexpr int kMaxScans = 1000;
 
 // libjpeg's default error_exit ends the process, and a C++ exception must not
 // unwind through its C frames. A fatal error therefore longjmps back to
@@ -154,6 +159,11 @@ DecodedJpeg Decode(const uint8_t* data, size_t size, bool forDisplay) {
         jpeg_mem_src(info, data, static_cast<unsigned long>(size));
         jpeg_read_header(info, TRUE);
         progressive = jpeg_has_multiple_scans(info);
+        // Counted in the bytes, so that such a file is refused before a
+        // single pass over the picture, with the code libjpeg gives a
+        // progression it can't decode.
+        if (progressive && CountJpegScans(data, size, kMaxScans) > kMaxScans)
+            Fail(reinterpret_cast<j_common_ptr>(info), JERR_BAD_PROGRESSION);
         if (info->jpeg_color_space == JCS_GRAYSCALE) {
             info->quantize_colors = TRUE;
             info->desired_number_of_colors = kGrayPaletteColours;

@@ -17,7 +17,9 @@ struct DecodedJpeg {
 // grayscale picture becomes 8 bits per pixel with a palette of at most 236
 // colours, any other 24-bit RGB. A fatal libjpeg error raises
 // "JPEG-Fehler #<message code>"; warnings (such as data cut short inside the
-// scans) are ignored and the picture decodes as far as it goes.
+// scans) are ignored and the picture decodes as far as it goes. A picture of
+// more than 2^24 pixels, or of more than 1,000 scans, is refused before it is
+// decoded.
 DecodedJpeg DecodeJpeg(const uint8_t* data, size_t size);
 
 // As DecodeJpeg, but a colour picture comes as 32 bits per pixel, 0xffRRGGBB
