@@ -21,6 +21,7 @@ struct ExtractionRun {
     std::array<uint8_t, kSectorSize> sector{};
     double cardRate = 0.0;
     double effectiveRate = 0.0;
+    RunPictureNames names;
 };
 
 QByteArray UnreadableSectorLine(int32_t n) {
@@ -91,10 +92,10 @@ void ExtractPicture(TForm1& form, ExtractionRun& run, uint32_t entryStart) {
 
     const TocEntry& entry = form.State.CurrentEntry;
     const bool display = form.CheckBox3.Checked();
-    const QString name =
-        display ? kDisplayPictureName
-                : PictureFileName(entry.FileName, entry.Hour, entry.Minute, entry.Second,
-                                  form.Edit3.Text(), ticks.GetTickCount());
+    const QString name = display ? kDisplayPictureName
+                                 : run.names.Claim(PictureFileName(
+                                       entry.FileName, entry.Hour, entry.Minute, entry.Second,
+                                       form.Edit3.Text(), ticks.GetTickCount()));
     {
         OutputFile file(name, display ? OutputFile::Replace::InPlace : OutputFile::Replace::Whole);
         CopySectors(form, run, file, firstSector, lastSector, lastByteIndex);

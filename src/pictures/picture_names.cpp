@@ -38,4 +38,15 @@ QString PictureFileName(const QByteArray& cardFileName, int hour, int minute, in
     return FromAnsi(stem) + nameText + UIntText(tickCount) + QStringLiteral(".jpg");
 }
 
+QString RunPictureNames::Claim(const QString& name) {
+    QString claimed = name;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString stem = dot < 0 ? name : name.left(dot);
+    const QString extension = dot < 0 ? QString() : name.mid(dot);
+    for (int n = 2; written_.contains(claimed); ++n)
+        claimed = stem + u'_' + QString::number(n) + extension;
+    written_.insert(claimed);
+    return claimed;
+}
+
 }  // namespace gpscard

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <cstdint>
 
@@ -18,5 +19,16 @@ QByteArray SafeFileNamePart(const QByteArray& cardFileName);
 // made safe first. The three time values and the tick count in plain decimal.
 QString PictureFileName(const QByteArray& cardFileName, int hour, int minute, int second,
                         const QString& nameText, uint32_t tickCount);
+
+// The picture names one run has written: a name the run wrote before gets
+// "_2", "_3" ... before its extension, so that no picture of the run
+// replaces another. Files of earlier runs are not looked at.
+class RunPictureNames {
+public:
+    QString Claim(const QString& name);
+
+private:
+    QSet<QString> written_;
+};
 
 }  // namespace gpscard

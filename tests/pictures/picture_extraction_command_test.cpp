@@ -61,6 +61,32 @@ INSTANTIATE_TEST_SUITE_P(Names, ExtractionNameTest,
                                            NameCase{"a\\b\x01", "Inhalt",
                                                     "a_b__9_5_30_Inhalt815.jpg"}));
 
+// Entries of one name and time, written within one tick, would all get one
+// file name: within a run each takes the next free number instead. A second
+// run replaces the first run's files.
+TEST_F(ExtractionTest, PicturesOfOneNameInOneTickAllKeepTheirFiles) {
+    CardImageBuilder card;
+    QList<QByteArray> pictures;
+    for (int i = 1; i <= 14; ++i) {
+        pictures << "Bild " + QByteArray::number(i);
+        card.Add(PictureEntry("IMG", pictures.back()));
+    }
+    UseDrive(card);
+    TForm1& f = Form();
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        SetRange("1", "14");
+        UserClick(f.Button4);
+        EXPECT_TRUE(errors.shown.isEmpty()) << errors.shown.join('|').toStdString();
+        EXPECT_EQ(FilesMatching("*.jpg").size(), 14);
+        for (int i = 1; i <= 14; ++i) {
+            const QString name =
+                "IMG_9_5_30_Inhalt1000" + (i == 1 ? QString() : "_" + QString::number(i)) + ".jpg";
+            EXPECT_EQ(ReadFile(name), pictures[i - 1]) << name.toStdString();
+        }
+    }
+}
+
 // ------------------------------------------------------------- content
 
 struct ContentCase {

@@ -40,6 +40,25 @@ TEST(PictureFileName, BuildsNameFromEntryTextAndTick) {
     }
 }
 
+TEST(RunPictureNames, ANameWrittenBeforeInTheRunGetsANumber) {
+    RunPictureNames names;
+    const struct {
+        const char* name;
+        const char* claimed;
+    } claims[] = {
+        {"IMG_9_5_30_Inhalt815.jpg", "IMG_9_5_30_Inhalt815.jpg"},
+        {"IMG_9_5_30_Inhalt815.jpg", "IMG_9_5_30_Inhalt815_2.jpg"},
+        {"IMG_9_5_30_Inhalt815.jpg", "IMG_9_5_30_Inhalt815_3.jpg"},
+        {"P_1_2_3_4.jpg", "P_1_2_3_4.jpg"},
+        // A name that is itself one handed out before is numbered in turn.
+        {"IMG_9_5_30_Inhalt815_2.jpg", "IMG_9_5_30_Inhalt815_2_2.jpg"},
+        // The number goes before the last dot only.
+        {"Bild .1_1_2_3_4.jpg", "Bild .1_1_2_3_4.jpg"},
+        {"Bild .1_1_2_3_4.jpg", "Bild .1_1_2_3_4_2.jpg"},
+    };
+    for (const auto& c : claims) EXPECT_EQ(names.Claim(c.name), c.claimed) << c.name;
+}
+
 TEST(SafeFileNamePart, ChangesOnlySeparatorsAndControlCharacters) {
     QByteArray all;
     for (int b = 0; b < 256; ++b) all.append(static_cast<char>(b));
