@@ -1,0 +1,229 @@
+// gpscard-cli as a process: Ctrl-C, the progress line, existing outputs,
+// permissions and a real block device.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "cli/cli_runner.h"
+#include "fixtures/card_image_builder.h"
+#include "support/form_fixture.h"
+
+namespace gpscard::testing {
+namespace {
+
+using fixtures::CardImageBuilder;
+using fixtures::FixtureEntry;
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray TwoPictureCard() {
+    CardImageBuilder card;
+    for (const char* name : {"IMG1", "IMG2"}) {
+        FixtureEntry e;
+        e.folder = "BILDER";
+        e.file = name;
+        e.date = {1, 2, 27};
+        e.east = 9.5f;
+        e.content = QByteArray(900, name[3]);
+        card.Add(e);
+    }
+    return card.Build();
+}
+
+// The used part of this card ends 4 GiB in; the file is sparse.
+QString WriteHugeCard(const QString& path) {
+    FixtureEntry last;
+    last.folder = "BILDER";
+    last.file = "BIG";
+    last.startSector = 100;
+    last.endSector = 8388607;
+    last.endSegmentBytes = 513;
+    const QByteArray head =
+        CardImageBuilder().VolumeSize(2000000000).UsedBytes(2000000000).Add(last).Build();
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(head);
+    EXPECT_TRUE(file.resize(int64_t{8388608} * 512));
+    return path;
+}
+
+TEST(CliProcessTest, CtrlCDuringImageLeavesNoFile) {
+    QTemporaryDir dir;
+    const QString card = WriteHugeCard(dir.filePath(QStringLiteral("huge.img")));
+    QProcess process;
+    process.setProcessEnvironment(CliEnvironment());
+    process.setWorkingDirectory(dir.path());
+    process.start(CliProgram(), {QStringLiteral("--progress"), QStringLiteral("image"),
+                                 QStringLiteral("-o"), QStringLiteral("copy.img"), card});
+    ASSERT_TRUE(process.waitForStarted());
+    process.setReadChannel(QProcess::StandardError);
+    QByteArray err;
+    while (!err.contains("image: ") && process.waitForReadyRead(30000))
+        err += process.readAllStandardError();
+    ASSERT_TRUE(err.contains("image: ")) << err.toStdString();
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 130);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{QStringLiteral("huge.img")});
+}
+
+TEST(CliProcessTest, ProgressLineOnlyWhenAsked) {
+    QTemporaryDir dir;
+    const QString card = dir.filePath(QStringLiteral("card.img"));
+    ASSERT_TRUE(WriteAll(card, TwoPictureCard()));
+    const struct {
+        const char* option;
+        bool drawn;
+    } cases[] = {{"--progress", true}, {"--no-progress", false}, {nullptr, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option ? c.option : "none");
+        QStringList args{QStringLiteral("list"), card};
+        if (c.option) args.prepend(QString::fromLatin1(c.option));
+        const CliRun run = RunCli(args);
+        EXPECT_EQ(run.exitCode, 0);
+        // Drawn in place on stderr, and gone before the program ends.
+        EXPECT_EQ(run.err.contains("\rlist: 2 of 2 entries (100%)"), c.drawn)
+            << run.err.toStdString();
+        EXPECT_EQ(run.err.endsWith("\r\x1b[K"), c.drawn);
+        EXPECT_FALSE(run.out.contains('\r'));
+    }
+}
+
+TEST(CliProcessTest, ExistingOutputsAreKeptUnlessForced) {
+    QTemporaryDir dir;
+    const QString card = dir.filePath(QStringLiteral("card.img"));
+    ASSERT_TRUE(WriteAll(card, TwoPictureCard()));
+    const QString first = QStringLiteral("IMG1_2027-02-01_000000.jpg");
+    const QString second = QStringLiteral("IMG2_2027-02-01_000000.jpg");
+    const struct {
+        const char* name;
+        QStringList args;
+        int exitCode;
+        QByteArray out;
+        const char* errHas;
+        QByteArray keptFirst;  // what the planted file holds afterwards
+    } cases[] = {
+        {"kept", {"extract", card}, 3, second.toUtf8() + '\n', "entry 1: not_written:", "old"},
+        {"skipped", {"extract", "--skip-existing", card}, 0, second.toUtf8() + '\n', "", "old"},
+        {"forced",
+         {"extract", "--force", card},
+         0,
+         (first + u'\n' + second + u'\n').toUtf8(),
+         "",
+         QByteArray(900, '1')},
+        {"gpx kept", {"gpx", "-o", first, card}, 1, "", "exists; --force replaces it", "old"},
+        {"both", {"extract", "--force", "--skip-existing", card}, 2, "", "not both", "old"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir.path()).remove(second);
+        ASSERT_TRUE(WriteAll(dir.filePath(first), "old"));
+        const CliRun run = RunCli(c.args, dir.path());
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err.contains(c.errHas), true) << run.err.toStdString();
+        EXPECT_EQ(ReadAll(dir.filePath(first)), c.keptFirst);
+    }
+}
+
+TEST(CliProcessTest, OutputFolderThatTakesNoFilesFailsTheJob) {
+    QTemporaryDir dir;
+    const QString card = dir.filePath(QStringLiteral("card.img"));
+    ASSERT_TRUE(WriteAll(card, TwoPictureCard()));
+    // /proc takes no new files, not even from root.
+    const struct {
+        QStringList args;
+        const char* errHas;
+    } cases[] = {
+        {{"extract", "-C", "/proc", card}, "cannot create /proc/IMG1_2027-02-01_000000.jpg"},
+        {{"gpx", "-o", "/proc/track.gpx", card}, "cannot create /proc/track.gpx"},
+        {{"image", "-o", "/proc/card.img", card}, "cannot create /proc/card.img"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const CliRun run = RunCli(c.args);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_TRUE(run.err.contains(c.errHas)) << run.err.toStdString();
+    }
+}
+
+// Root may read anything; the program then runs as nobody.
+TEST(CliProcessTest, NoPermissionExitsFourWithTheRemedies) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString card = dir.filePath(QStringLiteral("card.img"));
+    ASSERT_TRUE(WriteAll(card, TwoPictureCard()));
+    ASSERT_EQ(::chmod(QFile::encodeName(card).constData(), 0600), 0);
+    QProcess process;
+    process.setProcessEnvironment(CliEnvironment());
+    process.start(QStringLiteral("setpriv"),
+                  {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                   QStringLiteral("--clear-groups"), CliProgram(), QStringLiteral("info"), card});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QByteArray err = process.readAllStandardError();
+    EXPECT_EQ(process.exitCode(), 4) << err.toStdString();
+    EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+    EXPECT_TRUE(err.contains(": no permission to read it")) << err.toStdString();
+    EXPECT_TRUE(err.contains("usermod -aG disk"));
+    EXPECT_TRUE(err.contains("udev rule"));
+    EXPECT_TRUE(err.contains("udisks2"));
+}
+
+// A read-only loop device over the demo card, as a card reader shows it.
+class CliLoopDeviceTest : public FormTest {
+protected:
+    void TearDown() override {
+        if (!loop.isEmpty())
+            QProcess::execute(QStringLiteral("losetup"), {QStringLiteral("-d"), loop});
+        FormTest::TearDown();
+    }
+    QString loop;
+};
+
+TEST_F(CliLoopDeviceTest, ImageOfADeviceGivesTheBytesOfImageErstellen) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root for a loop device";
+    const QString card =
+        WriteFile(QStringLiteral("demo.img"), ReadAll(QStringLiteral(GPSCARD_DEMO_CARD_IMAGE)));
+    QProcess losetup;
+    losetup.start(QStringLiteral("losetup"),
+                  {QStringLiteral("-r"), QStringLiteral("-f"), QStringLiteral("--show"), card});
+    if (!losetup.waitForFinished(30000) || losetup.exitCode() != 0)
+        GTEST_SKIP() << "no loop device: " << losetup.readAllStandardError().toStdString();
+    loop = QString::fromUtf8(losetup.readAllStandardOutput()).trimmed();
+    ASSERT_TRUE(loop.startsWith(QStringLiteral("/dev/loop")));
+
+    drives.items.push_back(DriveItem{loop, DriveKind::Removable, loop});
+    drives.initial = 0;
+    dialogs.answers.push_back(dir.filePath(QStringLiteral("fenster")));
+    UserClick(Form().Button8);
+    const QByteArray window = ReadAll(dir.filePath(QStringLiteral("fenster.img")));
+    ASSERT_GT(window.size(), 4096);
+
+    const CliRun run =
+        RunCli({QStringLiteral("image"), QStringLiteral("-o"), QStringLiteral("cli.img"), loop},
+               dir.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("cli.img"))), window);
+    // The card's own bytes, up to the end of its last file.
+    EXPECT_EQ(window, ReadAll(card).left(window.size()));
+}
+
+}  // namespace
+}  // namespace gpscard::testing
