@@ -91,8 +91,13 @@ int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     const QString mode = QString::fromLocal8Bit(argv[1]);
     const QString first = QString::fromLocal8Bit(argv[2]);
-    // The floor's child needs no window; everything else builds the form.
-    if (mode == QLatin1String("probe-read")) return ProbeOneRead(first);
+    try {
+        // The floor's child needs no window; everything else builds the form.
+        if (mode == QLatin1String("probe-read")) return ProbeOneRead(first);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "gpscard_bench: %s\n", error.what());
+        return 1;
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     try {

@@ -46,7 +46,8 @@ std::vector<ResultLine> OrientationCase(const BenchConfig& config);
 std::vector<ResultLine> BrowserStepCase(const BenchConfig& config);
 
 // The child-process halves of ImageLoadCase: one "Image laden", or the
-// floor's one read, of `path`; print their time and memory on stdout.
+// floor's reading of the whole file, of `path`; print their time and memory
+// on stdout.
 int ProbeImageLoad(const QString& path);
 int ProbeOneRead(const QString& path);
 

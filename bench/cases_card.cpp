@@ -6,7 +6,7 @@
 #include "bench_form.h"
 #include "card/card_layout.h"
 #include "cases.h"
-#include "floors.h"
+#include "io_floors.h"
 #include "tools/image_creation.h"
 
 namespace gpscard::bench {
@@ -57,32 +57,71 @@ int64_t UsedBytesOfCard(const QString& path) {
 
 }  // namespace
 
-std::vector<ResultLine> PictureExtractionCase(const BenchConfig& config) {
-    CaseFolder folder(config, QStringLiteral("pictures"));
+namespace {
+
+// Throws unless the files hold the pictures of the image, in order, byte for
+// byte.
+void ExpectPictures(const CaseFolder& folder, const QString& pattern, const QByteArray& image,
+                    const std::vector<PictureRange>& pictures) {
+    const QStringList files = folder.Files(pattern);
+    if (files.size() != static_cast<qsizetype>(pictures.size()))
+        throw BenchError(QStringLiteral("%1 files %2, not %3")
+                             .arg(files.size())
+                             .arg(pattern)
+                             .arg(pictures.size()));
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const QByteArray expected = QByteArray::fromRawData(
+            image.constData() + pictures[i].offset, static_cast<qsizetype>(pictures[i].bytes));
+        if (ReadWholeFile(folder.Path(files[static_cast<qsizetype>(i)])) != expected)
+            throw BenchError(files[static_cast<qsizetype>(i)] + QStringLiteral(" differs"));
+    }
+}
+
+ResultLine MeasurePictureExtraction(const BenchConfig& config, bool fromDevice) {
     const QString card = config.inputs.PicturesCard();
-    BenchForm bench;
+    const QString device = config.device.isEmpty() ? card : config.device;
+    CaseFolder folder(config,
+                      fromDevice ? QStringLiteral("pictures_device") : QStringLiteral("pictures"));
+    const QByteArray image = ReadWholeFile(card);
+    const std::vector<PictureRange> pictures = PictureRanges(image);
+    if (pictures.size() != static_cast<size_t>(kPictureCount))
+        throw BenchError(QStringLiteral("the card holds %1 pictures").arg(pictures.size()));
+    BenchForm bench(device);
     TForm1& form = bench.form();
-    bench.LoadImage(card);
+    if (!fromDevice) bench.LoadImage(card);
     bench.Event([&] { form.CheckBox1.SetChecked(true); });
 
-    const QString copy = folder.Path(QStringLiteral("floor.bin"));
-    const Step floor{[&] { QFile::remove(copy); }, [&] { CopyFileThroughMemory(card, copy); },
-                     [&] {
-                         ExpectSize(copy, QFileInfo(card).size());
-                         QFile::remove(copy);
-                     }};
-    const Step ours{
-        [&] { folder.Remove(QStringLiteral("*.jpg")); }, [&] { bench.Click(form.Button4); },
+    const QString floorFiles = QStringLiteral("floor_*.jpg");
+    const QString ourFiles = QStringLiteral("P*.jpg");
+    const Step floor{
+        [&] { folder.Remove(floorFiles); },
         [&] {
-            const QStringList files = folder.Files(QStringLiteral("*.jpg"));
-            if (files.size() != kPictureCount)
-                throw BenchError(QStringLiteral("%1 pictures written").arg(files.size()));
-            ExpectSize(folder.Path(files.front()), kPictureBytes);
-            ExpectSize(folder.Path(files.back()), kPictureBytes);
-            folder.Remove(QStringLiteral("*.jpg"));
+            if (fromDevice)
+                CopyPicturesFromDevice(device, pictures, folder.Path(QStringLiteral(".")));
+            else
+                WritePicturesFromMemory(image, pictures, folder.Path(QStringLiteral(".")));
+        },
+        [&] {
+            ExpectPictures(folder, floorFiles, image, pictures);
+            folder.Remove(floorFiles);
         }};
+    const Step ours{[&] { folder.Remove(ourFiles); }, [&] { bench.Click(form.Button4); },
+                    [&] {
+                        ExpectPictures(folder, ourFiles, image, pictures);
+                        folder.Remove(ourFiles);
+                    }};
     const Medians medians = MeasurePair(config.repeats, floor, ours);
-    return {RatioLine(QStringLiteral("Bilder lesen, 1024 pictures, 256 MiB"), medians, 2.0)};
+    QString from = QStringLiteral("loaded image");
+    if (fromDevice)
+        from = config.device.isEmpty() ? QStringLiteral("file as drive")
+                                       : QStringLiteral("from a device");
+    return RatioLine(QStringLiteral("Bilder lesen, 256 MiB, %1").arg(from), medians, 1.15);
+}
+
+}  // namespace
+
+std::vector<ResultLine> PictureExtractionCase(const BenchConfig& config) {
+    return {MeasurePictureExtraction(config, false), MeasurePictureExtraction(config, true)};
 }
 
 std::vector<ResultLine> ImageCreationCase(const BenchConfig& config) {
@@ -92,19 +131,23 @@ std::vector<ResultLine> ImageCreationCase(const BenchConfig& config) {
     // The copy ends at the last entry's last byte, which the card's
     // Master-TOC gives as its used bytes.
     const int64_t size = UsedBytesOfCard(card);
-    const int64_t lastSector = (size + kSectorSize - 1) / kSectorSize;
-    const int lastBytes = static_cast<int>(size - (lastSector - 1) * kSectorSize);
+
+    const QByteArray used = ReadWholeFile(card).left(size);
+    if (used.size() != size) throw BenchError(QStringLiteral("short card ") + card);
+    // Each check reads back its own copy and removes it, so that neither
+    // run starts with the other's dirty pages still being written back.
+    const auto expectCopy = [&](const QString& path) {
+        if (ReadWholeFile(path) != used)
+            throw BenchError(path + QStringLiteral(" differs from the card"));
+        QFile::remove(path);
+    };
 
     BenchForm bench(device);
     TForm1& form = bench.form();
     const QString copy = folder.Path(QStringLiteral("floor.img"));
     const QString image = folder.Path(QStringLiteral("copy.img"));
-    const Step floor{[&] { QFile::remove(copy); },
-                     [&] { CopyDeviceSectors(device, lastSector, lastBytes, copy); },
-                     [&] {
-                         ExpectSize(copy, size);
-                         QFile::remove(copy);
-                     }};
+    const Step floor{[&] { QFile::remove(copy); }, [&] { CopyDeviceInBlocks(device, size, copy); },
+                     [&] { expectCopy(copy); }};
     const Step ours{[&] {
                         QFile::remove(image);
                         bench.dialogs.answers = {folder.Path(QStringLiteral("copy"))};
@@ -113,14 +156,13 @@ std::vector<ResultLine> ImageCreationCase(const BenchConfig& config) {
                     [&] {
                         if (form.StatusBar1.SimpleText() != kImageSucceededText)
                             throw BenchError(form.StatusBar1.SimpleText());
-                        ExpectSize(image, size);
-                        QFile::remove(image);
+                        expectCopy(image);
                     }};
     const Medians medians = MeasurePair(config.repeats, floor, ours);
     const QString from =
         config.device.isEmpty() ? QStringLiteral("file") : QStringLiteral("device");
     return {
-        RatioLine(QStringLiteral("Image erstellen, 256 MiB from a %1").arg(from), medians, 1.5)};
+        RatioLine(QStringLiteral("Image erstellen, 256 MiB, %1, vs dd").arg(from), medians, 1.3)};
 }
 
 }  // namespace gpscard::bench

@@ -7,7 +7,7 @@
 
 #include "bench_form.h"
 #include "cases.h"
-#include "floors.h"
+#include "io_floors.h"
 
 namespace gpscard::bench {
 namespace {
@@ -70,7 +70,7 @@ int ProbeOneRead(const QString& path) {
     const int64_t before = StatusKiB("VmRSS");
     if (!ResetPeakMemory()) return 2;
     int64_t got = 0;
-    const double ms = MillisecondsOf([&] { got = ReadFileWithOneRead(path); });
+    const double ms = MillisecondsOf([&] { got = ReadFileInALoop(path); });
     if (got != QFileInfo(path).size()) return 3;
     PrintProbe(ms, before);
     return 0;

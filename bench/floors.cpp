@@ -22,17 +22,11 @@
 namespace gpscard::bench {
 namespace {
 
-constexpr size_t kStreamBuffer = 256 * 1024;
-
 struct FdCloser {
     int fd;
     ~FdCloser() {
         if (fd >= 0) ::close(fd);
     }
-};
-
-struct FileCloser {
-    void operator()(FILE* file) const { std::fclose(file); }
 };
 
 int OpenOrFail(const QString& path, int flags) {
@@ -68,31 +62,6 @@ MasterToc ForEachEntry(const QByteArray& image, Each each) {
 
 }  // namespace
 
-void CopyFileThroughMemory(const QString& from, const QString& to) {
-    FdCloser in{OpenOrFail(from, O_RDONLY)};
-    const off_t size = ::lseek(in.fd, 0, SEEK_END);
-    std::unique_ptr<char[]> bytes(new char[static_cast<size_t>(size)]);
-    if (::pread(in.fd, bytes.get(), static_cast<size_t>(size), 0) != size)
-        throw BenchError(QStringLiteral("short read of ") + from);
-    FdCloser out{OpenOrFail(to, O_WRONLY | O_CREAT | O_TRUNC)};
-    WriteAllOrFail(out.fd, bytes.get(), static_cast<size_t>(size));
-}
-
-void CopyDeviceSectors(const QString& device, int64_t lastSector, int lastSectorBytes,
-                       const QString& to) {
-    FdCloser in{OpenOrFail(device, O_RDONLY)};
-    std::unique_ptr<FILE, FileCloser> out(std::fopen(QFile::encodeName(to).constData(), "wb"));
-    if (!out) throw BenchError(QStringLiteral("cannot create ") + to);
-    std::setvbuf(out.get(), nullptr, _IOFBF, kStreamBuffer);
-    char sector[kSectorSize];
-    for (int64_t n = 1; n <= lastSector; ++n) {
-        if (::read(in.fd, sector, kSectorSize) != kSectorSize)
-            throw BenchError(QStringLiteral("short read of ") + device);
-        const size_t bytes = n == lastSector ? static_cast<size_t>(lastSectorBytes) : kSectorSize;
-        std::fwrite(sector, 1, bytes, out.get());
-    }
-}
-
 TrackLines DecodeAndFormatTrack(const QByteArray& image) {
     TrackLines lines;
     std::array<uint8_t, kSectorSize> master{};
@@ -127,17 +96,6 @@ void WriteLines(const QByteArrayList& lines, const QString& to) {
     const QByteArray bytes = JoinLinesCrLf(lines);
     FdCloser out{OpenOrFail(to, O_WRONLY | O_CREAT | O_TRUNC)};
     WriteAllOrFail(out.fd, bytes.constData(), static_cast<size_t>(bytes.size()));
-}
-
-int64_t ReadFileWithOneRead(const QString& path) {
-    FdCloser in{OpenOrFail(path, O_RDONLY)};
-    struct stat info {};
-    if (::fstat(in.fd, &info) != 0) throw BenchError(QStringLiteral("cannot stat ") + path);
-    const auto size = static_cast<size_t>(info.st_size);
-    std::unique_ptr<char[]> bytes(new char[size]);
-    const ssize_t got = ::read(in.fd, bytes.get(), size);
-    if (got != info.st_size) throw BenchError(QStringLiteral("short read of ") + path);
-    return got;
 }
 
 RawPicture BareDecode(const QByteArray& jpeg) {

@@ -11,15 +11,6 @@ namespace gpscard::bench {
 // What each command is measured against: the same work done the plainest
 // way, without the form.
 
-// Reads the file whole into memory and writes it out to `to`.
-void CopyFileThroughMemory(const QString& from, const QString& to);
-
-// Reads sectors 1..lastSector of `device` with one descriptor and 512-byte
-// reads, in order, and writes them to `to` through a buffered stream; of the
-// last sector only `lastSectorBytes`.
-void CopyDeviceSectors(const QString& device, int64_t lastSector, int lastSectorBytes,
-                       const QString& to);
-
 // Decodes the Master-TOC and entries 1..EntryCount of a loaded image and
 // formats the report lines of each and, for the entries that give a point,
 // the GPX and table lines.
@@ -34,9 +25,6 @@ TrackLines DecodeAndFormatTrack(const QByteArray& image);
 // lines and two empty lines each, written to `to` as CR LF lines.
 QByteArrayList DecodeAndFormatListing(const QByteArray& image);
 void WriteLines(const QByteArrayList& lines, const QString& to);
-
-// Reads the file into memory with one read; returns the bytes read.
-int64_t ReadFileWithOneRead(const QString& path);
 
 // libjpeg with nothing around it, in memory.
 struct RawPicture {

@@ -57,7 +57,7 @@ ResultLine RatioLine(const QString& name, const Medians& medians, double goal) {
             Ms(medians.oursMs),
             Ms(medians.floorMs),
             QString::number(ratio, 'f', 2),
-            QStringLiteral("<= %1").arg(goal, 0, 'f', 1),
+            QStringLiteral("<= %1").arg(goal, 0, 'g', 3),
             medians.floorMs > 0 && ratio <= goal,
             {}};
 }
@@ -68,7 +68,7 @@ ResultLine GrowthLine(const QString& name, double oursMs, double referenceMs, do
             Ms(oursMs),
             Ms(referenceMs),
             QString::number(ratio, 'f', 2),
-            QStringLiteral("<= %1").arg(goal, 0, 'f', 1),
+            QStringLiteral("<= %1").arg(goal, 0, 'g', 3),
             referenceMs > 0 && ratio <= goal,
             {}};
 }

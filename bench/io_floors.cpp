@@ -1,0 +1,131 @@
+#include "io_floors.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <array>
+#include <memory>
+
+#include "card/card_layout.h"
+#include "card/sector_source.h"
+#include "harness.h"
+#include "platform/core/raw_device.h"
+
+namespace gpscard::bench {
+namespace {
+
+constexpr size_t kBlockBytes = 1 << 20;
+
+class Descriptor {
+public:
+    Descriptor(const QString& path, int flags)
+        : fd_(::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, 0666)) {
+        if (fd_ < 0) throw BenchError(QStringLiteral("cannot open ") + path);
+    }
+    ~Descriptor() { ::close(fd_); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+void WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n <= 0) throw BenchError(QStringLiteral("write failed"));
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+
+void PreadAll(int fd, char* data, size_t size, int64_t offset) {
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, data, size, static_cast<off_t>(offset));
+        if (n <= 0) throw BenchError(QStringLiteral("short read"));
+        data += n;
+        size -= static_cast<size_t>(n);
+        offset += n;
+    }
+}
+
+void WriteFile(const QString& path, const char* data, size_t size) {
+    const Descriptor out(path, O_WRONLY | O_CREAT | O_TRUNC);
+    WriteAll(out.fd(), data, size);
+}
+
+}  // namespace
+
+std::vector<PictureRange> PictureRanges(const QByteArray& image) {
+    std::array<uint8_t, kSectorSize> sector{};
+    ReadImageSector(image, kMasterTocSector, sector.data());
+    const MasterToc toc = DecodeMasterToc(sector.data());
+    std::vector<PictureRange> pictures;
+    for (int32_t n = 1; n <= toc.EntryCount; ++n) {
+        sector.fill(0);
+        const EntryLocation where = LocateEntry(n);
+        ReadImageSector(image, where.sector, sector.data());
+        const TocEntry entry = DecodeTocEntry(sector.data(), where.slot);
+        if (entry.FolderName != QByteArrayLiteral("BILDER")) continue;
+        pictures.push_back({int64_t{entry.StartSector} * kSectorSize,
+                            (int64_t{entry.EndSector} - entry.StartSector) * kSectorSize +
+                                entry.EndSegmentBytes - 1});
+    }
+    return pictures;
+}
+
+QString FloorPictureName(const QString& folder, size_t i) {
+    return QDir(folder).filePath(QStringLiteral("floor_%1.jpg").arg(i, 5, 10, QLatin1Char('0')));
+}
+
+void WritePicturesFromMemory(const QByteArray& image, const std::vector<PictureRange>& pictures,
+                             const QString& folder) {
+    for (size_t i = 0; i < pictures.size(); ++i)
+        WriteFile(FloorPictureName(folder, i), image.constData() + pictures[i].offset,
+                  static_cast<size_t>(pictures[i].bytes));
+}
+
+void CopyPicturesFromDevice(const QString& device, const std::vector<PictureRange>& pictures,
+                            const QString& folder) {
+    const Descriptor in(device, O_RDONLY);
+    std::vector<char> buffer;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const auto bytes = static_cast<size_t>(pictures[i].bytes);
+        if (buffer.size() < bytes) buffer.resize(bytes);
+        PreadAll(in.fd(), buffer.data(), bytes, pictures[i].offset);
+        WriteFile(FloorPictureName(folder, i), buffer.data(), bytes);
+    }
+}
+
+void CopyDeviceInBlocks(const QString& device, int64_t bytes, const QString& to) {
+    const Descriptor in(device, O_RDONLY);
+    const Descriptor out(to, O_WRONLY | O_CREAT | O_TRUNC);
+    std::unique_ptr<char[]> block(new char[kBlockBytes]);
+    for (int64_t offset = 0; offset < bytes;) {
+        const size_t want = static_cast<size_t>(std::min<int64_t>(kBlockBytes, bytes - offset));
+        const ssize_t got = ::pread(in.fd(), block.get(), want, static_cast<off_t>(offset));
+        if (got <= 0) throw BenchError(QStringLiteral("short read of ") + device);
+        WriteAll(out.fd(), block.get(), static_cast<size_t>(got));
+        offset += got;
+    }
+}
+
+int64_t ReadFileInALoop(const QString& path) {
+    const Descriptor in(path, O_RDONLY);
+    struct stat info {};
+    if (::fstat(in.fd(), &info) != 0) throw BenchError(QStringLiteral("cannot stat ") + path);
+    const auto size = static_cast<size_t>(info.st_size);
+    std::unique_ptr<char[]> bytes(new char[size]);
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(in.fd(), bytes.get() + got, size - got);
+        if (n <= 0) throw BenchError(QStringLiteral("short read of ") + path);
+        got += static_cast<size_t>(n);
+    }
+    return static_cast<int64_t>(got);
+}
+
+}  // namespace gpscard::bench

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace gpscard::bench {
+
+// The plainest fast way of the work the copying commands do, for their
+// floors.
+
+// Where one picture lies in a card: its bytes as "Bilder lesen" copies them.
+struct PictureRange {
+    int64_t offset = 0;
+    int64_t bytes = 0;
+};
+
+// Every "BILDER" entry of a card image, in entry order.
+std::vector<PictureRange> PictureRanges(const QByteArray& image);
+
+// The file the floors write for picture i (from 0) in `folder`.
+QString FloorPictureName(const QString& folder, size_t i);
+
+// Writes each picture from the image in memory into a file of its own, one
+// write each.
+void WritePicturesFromMemory(const QByteArray& image, const std::vector<PictureRange>& pictures,
+                             const QString& folder);
+
+// Reads each picture from the device with one pread and writes it into a
+// file of its own with one write.
+void CopyPicturesFromDevice(const QString& device, const std::vector<PictureRange>& pictures,
+                            const QString& folder);
+
+// Copies the first `bytes` of the device into `to` as dd bs=1M does: a
+// read of 1 MiB, a write of what came.
+void CopyDeviceInBlocks(const QString& device, int64_t bytes, const QString& to);
+
+// Reads the whole file into a fresh buffer of its size, read after read
+// until it ends (one read returns at most 2 GiB less 4 KiB); the bytes read.
+int64_t ReadFileInALoop(const QString& path);
+
+}  // namespace gpscard::bench
