@@ -11,6 +11,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "pictures/display_scale.h"
 #include "pictures/jpeg_scans.h"
 #include "platform/core/platform_error.h"
 
@@ -149,7 +150,8 @@ std::vector<JSAMPROW> RowPointers(Bitmap& bitmap) {
 constexpr J_COLOR_SPACE kDisplayColourSpace =
     Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
 
-DecodedJpeg Decode(const uint8_t* data, size_t size, bool forDisplay) {
+DecodedJpeg Decode(const uint8_t* data, size_t size, bool forDisplay, int boxWidth = 0,
+                   int boxHeight = 0) {
     Decompressor decompressor;
     j_decompress_ptr info = decompressor.info();
     bool progressive = false;
@@ -172,6 +174,10 @@ DecodedJpeg Decode(const uint8_t* data, size_t size, bool forDisplay) {
         }
         if (uint64_t{info->image_width} * info->image_height > kMaxPixels)
             Fail(reinterpret_cast<j_common_ptr>(info), JERR_IMAGE_TOO_BIG);
+        info->scale_num = static_cast<unsigned>(
+            FillScaleEighths(static_cast<int>(info->image_width),
+                             static_cast<int>(info->image_height), boxWidth, boxHeight));
+        info->scale_denom = 8;
         jpeg_start_decompress(info);
     });
 
@@ -200,6 +206,10 @@ DecodedJpeg DecodeJpeg(const uint8_t* data, size_t size) { return Decode(data, s
 
 DecodedJpeg DecodeJpegForDisplay(const uint8_t* data, size_t size) {
     return Decode(data, size, true);
+}
+
+DecodedJpeg DecodeJpegToFill(const uint8_t* data, size_t size, int boxWidth, int boxHeight) {
+    return Decode(data, size, true, boxWidth, boxHeight);
 }
 
 QByteArray EncodeJpegRgb(const Bitmap& bitmap, bool progressive) {

@@ -27,6 +27,11 @@ DecodedJpeg DecodeJpeg(const uint8_t* data, size_t size);
 // colours are those DecodeJpeg gives.
 DecodedJpeg DecodeJpegForDisplay(const uint8_t* data, size_t size);
 
+// As DecodeJpegForDisplay, at the smallest of libjpeg's scales at which the
+// picture still covers a box of boxWidth x boxHeight (FillScaleEighths); a
+// box of no size decodes at full size.
+DecodedJpeg DecodeJpegToFill(const uint8_t* data, size_t size, int boxWidth, int boxHeight);
+
 // Encodes an 8-bit (through its palette) or 24-bit bitmap as a colour JPEG
 // from RGB, three components, quality 90 with baseline-compatible tables;
 // progressive when asked. Raises "JPEG-Fehler #<message code>" on a fatal

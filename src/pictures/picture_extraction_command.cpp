@@ -67,16 +67,23 @@ void CopySectors(TForm1& form, ExtractionRun& run, OutputFile& file, int32_t fir
     }
 }
 
-// Shows "Scroll.jpg" in Image1, turned first when asked. A picture that
-// can't be shown is reported in the status line and the run goes on; an
-// error while turning it ends the run.
+// Shows "Scroll.jpg" in Image1, turned first when asked, at the scale that
+// fills the box (the turned picture from the pixels just encoded). A picture
+// that can't be shown is reported in the status line and the run goes on;
+// an error while turning it ends the run.
 void ShowDisplayPicture(TForm1& form) {
-    if (form.CheckBox6.Checked()) form.OrientPictureFile();
+    const int boxWidth = form.Image1.Width();
+    const int boxHeight = form.Image1.Height();
     QImage picture;
-    try {
-        picture = LoadJpegImage(kDisplayPictureName);
-    } catch (const std::exception&) {
-        // Shown as a null picture below.
+    if (form.CheckBox6.Checked()) {
+        picture = OrientPictureFileForDisplay(kDisplayPictureName, form.CheckBox7.Checked(),
+                                              boxWidth, boxHeight);
+    } else {
+        try {
+            picture = LoadJpegImageToFill(kDisplayPictureName, boxWidth, boxHeight);
+        } catch (const std::exception&) {
+            // Shown as a null picture below.
+        }
     }
     if (picture.isNull())
         form.StatusBar1.SetSimpleText(QStringLiteral("Fehler beim Laden des Bildes"));

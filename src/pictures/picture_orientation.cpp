@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "pictures/display_scale.h"
 #include "pictures/jpeg_codec.h"
 #include "platform/core/output_file.h"
 #include "platform/core/platform_error.h"
@@ -32,20 +33,36 @@ void ReplaceFile(const QString& path, const QByteArray& bytes) {
     if (!file.Close() || !written) throw FileWriteError(path);
 }
 
-}  // namespace
-
-void OrientPictureFile(const QString& path, bool mirror) {
+// Turns the file and hands back the turned pixels.
+Bitmap TurnFile(const QString& path, bool mirror) {
     DecodedJpeg decoded = DecodeJpegFile(path);
     FlipBitmapVertically(decoded.bitmap);
     if (mirror) decoded.bitmap = MirrorBitmapHorizontally(std::move(decoded.bitmap));
     // Encoded in full before the file is touched, so a failure leaves it as it was.
     const QByteArray encoded = EncodeJpegRgb(decoded.bitmap, decoded.progressive);
-    decoded.bitmap = Bitmap();
     ReplaceFile(path, encoded);
+    return std::move(decoded.bitmap);
+}
+
+}  // namespace
+
+void OrientPictureFile(const QString& path, bool mirror) { TurnFile(path, mirror); }
+
+QImage OrientPictureFileForDisplay(const QString& path, bool mirror, int boxWidth, int boxHeight) {
+    const Bitmap turned = TurnFile(path, mirror);
+    return ToQImage(ShrinkForDisplay(
+        turned, FillScaleEighths(turned.width, turned.height, boxWidth, boxHeight)));
 }
 
 QImage LoadJpegImage(const QString& path) {
     return ToQImage(std::move(DecodeJpegFile(path, DecodeJpegForDisplay).bitmap));
+}
+
+QImage LoadJpegImageToFill(const QString& path, int boxWidth, int boxHeight) {
+    const QByteArray bytes = ReadWholeFile(path);
+    return ToQImage(DecodeJpegToFill(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                     static_cast<size_t>(bytes.size()), boxWidth, boxHeight)
+                        .bitmap);
 }
 
 }  // namespace gpscard
