@@ -163,6 +163,51 @@ TEST(CliProcessTest, OutputFolderThatTakesNoFilesFailsTheJob) {
     }
 }
 
+// A disk of 64 KiB: the files that were complete stay, the one that did not
+// fit leaves nothing behind.
+TEST(CliProcessTest, FullDiskFailsTheJobAndKeepsCompleteFiles) {
+    QTemporaryDir dir;
+    const QString mountPoint = dir.filePath(QStringLiteral("full"));
+    ASSERT_TRUE(QDir().mkpath(mountPoint));
+    if (::geteuid() != 0 ||
+        QProcess::execute(QStringLiteral("mount"),
+                          {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                           QStringLiteral("size=64k"), QStringLiteral("tmpfs"), mountPoint}) != 0)
+        GTEST_SKIP() << "needs root to mount a small disk";
+    struct Unmount {
+        QString path;
+        ~Unmount() { QProcess::execute(QStringLiteral("umount"), {path}); }
+    } unmount{mountPoint};
+    CardImageBuilder builder;
+    for (const char name : {'A', 'B', 'C'}) {
+        FixtureEntry e;
+        e.folder = "BILDER";
+        e.file = QByteArray(1, name);
+        e.content = QByteArray(40000, name);
+        builder.Add(e);
+    }
+    const QString card = dir.filePath(QStringLiteral("card.img"));
+    ASSERT_TRUE(WriteAll(card, builder.Build()));
+    const struct {
+        QStringList args;
+        QStringList left;  // files on the disk afterwards
+    } cases[] = {
+        {{"image", "-o", "copy.img", card}, {}},
+        {{"extract", card}, {"A_2000-00-00_000000.jpg"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.first().toStdString());
+        const CliRun run = RunCli(c.args, mountPoint);
+        EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("(disk full?); removed")) << run.err.toStdString();
+        EXPECT_EQ(QDir(mountPoint).entryList(QDir::Files | QDir::Hidden | QDir::System), c.left);
+        for (const QString& name : c.left)
+            EXPECT_EQ(ReadAll(QDir(mountPoint).filePath(name)),
+                      QByteArray(40000, name[0].toLatin1()));
+        for (const QString& name : c.left) QDir(mountPoint).remove(name);
+    }
+}
+
 // Root may read anything; the program then runs as nobody.
 TEST(CliProcessTest, NoPermissionExitsFourWithTheRemedies) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
