@@ -28,6 +28,7 @@ const Case kCases[] = {
     {"listing", TocListingCase},
     {"orientation", OrientationCase},
     {"browser", BrowserStepCase},
+    {"photos", PhotoBrowserCase},
     {"load", ImageLoadCase},
 };
 
@@ -36,7 +37,7 @@ int Usage() {
                  "usage: gpscard_bench make-inputs DIR\n"
                  "       gpscard_bench run --inputs DIR [--device PATH] [--repeats N] "
                  "[--only CASE,...]\n"
-                 "cases: pictures creation gps listing orientation browser load\n");
+                 "cases: pictures creation gps listing orientation browser photos load\n");
     return 2;
 }
 

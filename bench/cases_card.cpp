@@ -39,13 +39,6 @@ void CaseFolder::Remove(const QString& pattern) const {
 
 namespace {
 
-void ExpectSize(const QString& path, int64_t size) {
-    const int64_t actual = QFileInfo(path).size();
-    if (actual != size)
-        throw BenchError(
-            QStringLiteral("%1 holds %2 bytes, not %3").arg(path).arg(actual).arg(size));
-}
-
 int64_t UsedBytesOfCard(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) throw BenchError(QStringLiteral("cannot read ") + path);

@@ -98,7 +98,7 @@ void WriteLines(const QByteArrayList& lines, const QString& to) {
     WriteAllOrFail(out.fd, bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
-RawPicture BareDecode(const QByteArray& jpeg) {
+RawPicture BareDecode(const QByteArray& jpeg, int eighths) {
     jpeg_decompress_struct info{};
     jpeg_error_mgr errors{};
     info.err = jpeg_std_error(&errors);
@@ -109,6 +109,8 @@ RawPicture BareDecode(const QByteArray& jpeg) {
     RawPicture picture;
     picture.progressive = jpeg_has_multiple_scans(&info);
     info.out_color_space = JCS_RGB;
+    info.scale_num = static_cast<unsigned>(eighths);
+    info.scale_denom = 8;
     jpeg_start_decompress(&info);
     picture.width = static_cast<int>(info.output_width);
     picture.height = static_cast<int>(info.output_height);

@@ -33,7 +33,8 @@ struct RawPicture {
     bool progressive = false;
     std::vector<uint8_t> rgb;
 };
-RawPicture BareDecode(const QByteArray& jpeg);
+// At `eighths` / 8 of the size (libjpeg's scale_num over 8) when asked.
+RawPicture BareDecode(const QByteArray& jpeg, int eighths = 8);
 // Quality 90, baseline-compatible tables, progressive when asked.
 QByteArray BareEncode(const RawPicture& picture, bool progressive);
 

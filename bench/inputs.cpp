@@ -25,6 +25,10 @@ QString Inputs::Photo(bool progressive) const {
 }
 QString Inputs::BrowserCard() const { return dir + QStringLiteral("/browser_640.img"); }
 QString Inputs::BrowserPicture() const { return dir + QStringLiteral("/browser_640.jpg"); }
+QString Inputs::PhotoCard(bool progressive) const {
+    return dir + (progressive ? QStringLiteral("/photos_progressive.img")
+                              : QStringLiteral("/photos_baseline.img"));
+}
 
 namespace {
 
@@ -120,6 +124,15 @@ void MakeBrowserCard(const Inputs& inputs) {
     WriteCard(builder, inputs.BrowserCard());
 }
 
+void MakePhotoCard(const Inputs& inputs, bool progressive) {
+    CardImageBuilder builder;
+    builder.Label("BENCHFOTO").TruncateToUsed();
+    for (int i = 1; i <= kPhotoEntries; ++i)
+        builder.Add(PictureEntry(i, SyntheticPhoto(kPhotoWidth, kPhotoHeight, progressive,
+                                                   static_cast<uint32_t>(100 + i))));
+    WriteCard(builder, inputs.PhotoCard(progressive));
+}
+
 }  // namespace
 
 QByteArray SyntheticPhoto(int width, int height, bool progressive, uint32_t seed) {
@@ -164,6 +177,7 @@ void MakeInputs(const Inputs& inputs) {
                     static_cast<long long>(QFile(inputs.Photo(progressive)).size()));
     }
     MakeBrowserCard(inputs);
+    for (bool progressive : {false, true}) MakePhotoCard(inputs, progressive);
     std::fflush(stdout);
 }
 

@@ -16,6 +16,7 @@ constexpr int64_t kLargeImageBytes = int64_t{1} << 30;
 constexpr int kPhotoWidth = 2592, kPhotoHeight = 1944;
 constexpr int kBrowserWidth = 640, kBrowserHeight = 480;
 constexpr int kBrowserEntries = 40;
+constexpr int kPhotoEntries = 6;
 
 // The files the cases read, all made at run time by MakeInputs in one
 // folder, none kept in the repository.
@@ -28,6 +29,7 @@ struct Inputs {
     QString Photo(bool progressive) const;
     QString BrowserCard() const;  // kBrowserEntries pictures of the browser size
     QString BrowserPicture() const;
+    QString PhotoCard(bool progressive) const;  // kPhotoEntries photos of the photo size
 };
 
 // Writes every input; prints what it made. Throws BenchError on failure.
