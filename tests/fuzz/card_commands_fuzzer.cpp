@@ -2,10 +2,13 @@
 // click through them: Master-TOC, one TOC entry, the TOC listing, picture
 // extraction without and with picture output, the picture browser, the GPS
 // export with its plot, point picking; from a drive also the drive search and
-// image creation. Errors the program reports in its error box are expected;
-// a crash, a sanitizer report, a leak, an escaping exception, a file outside
-// the working folder or a changed card is a finding.
+// image creation. The output names hold old files, or links and FIFOs, to be
+// replaced. Errors the program reports in its error box are expected; a
+// crash, a sanitizer report, a leak, an escaping exception, a file outside
+// the working folder, a changed card, a file written through a link or a
+// temporary file left behind is a finding.
 
+#include <sys/stat.h>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -77,6 +80,34 @@ QByteArray ReadAll(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The names the commands write under with the fixed tick count and name text.
+const char* const kOutputNames[] = {"TOC_4711.txt", "GPS_Inhalt4711.txt", "GPS_Inhalt4711.gpx",
+                                    "Scroll.jpg", "kopie.img"};
+const QByteArray kTargetBytes = QByteArrayLiteral("the target of the links");
+
+// Old files under every output name, or by turns a link to the target and a
+// FIFO, which must be replaced and never written through or opened.
+void PlantOutputs(const CardFuzzInput& input, const QString& target) {
+    QFile file(target);
+    if (!file.open(QIODevice::WriteOnly) || file.write(kTargetBytes) != kTargetBytes.size())
+        Broken("cannot write the link target");
+    file.close();
+    bool link = true;
+    for (const char* name : kOutputNames) {
+        bool planted = false;
+        if (!(input.flags & CardFuzzFlag::kPlanted)) {
+            QFile old(QString::fromLatin1(name));
+            planted = old.open(QIODevice::WriteOnly) && old.write("old bytes", 9) == 9;
+        } else if (link) {
+            planted = QFile::link(target, QString::fromLatin1(name));
+        } else {
+            planted = ::mkfifo(name, 0666) == 0;
+        }
+        if (!planted) Broken("cannot plant under an output name");
+        link = !link;
+    }
+}
+
 void Prepare(const CardFuzzInput& input, gpscard::TForm1& form, FixedDialogs& dialogs,
              const QString& card) {
     const auto user = [&form](const std::function<void()>& action) { form.RunUserEvent(action); };
@@ -139,6 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     work.removeRecursively();
     if (!work.mkpath(".") || !QDir::setCurrent(harness->work)) Broken("cannot enter the folder");
     const QString card = work.filePath("card.img");
+    const QString target = work.filePath("target");
+    PlantOutputs(input, target);
     {
         QFile file(card);
         if (!file.open(QIODevice::WriteOnly) || file.write(input.card) != input.card.size())
@@ -162,5 +195,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QStringList{"work"})
         Broken("a file was written outside the working folder");
     if (ReadAll(card) != input.card) Broken("the card changed");
+    if (ReadAll(target) != kTargetBytes) Broken("a file was written through a link");
+    if (!work.entryList({".*.part"}, QDir::Files | QDir::Hidden).isEmpty())
+        Broken("a temporary file was left behind");
     return 0;
 }

@@ -19,6 +19,7 @@ enum CardFuzzFlag : uint8_t {
     kFlip = 1 << 4,           // CheckBox6 "Vertikal spiegeln"
     kMirror = 1 << 5,         // CheckBox7 "Horizontal spiegeln"
     kFromDrive = 1 << 6,      // the card as a drive instead of a loaded image
+    kPlanted = 1 << 7,        // links and FIFOs under the output names, not old files
 };
 
 struct CardFuzzInput {
