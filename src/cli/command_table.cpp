@@ -10,8 +10,8 @@ namespace gpscard::cli {
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands{
-        DevicesCommand(), InfoCommand(), ListCommand(),
-        ExtractCommand(), GpxCommand(),  ImageCommand(),
+        DevicesCommand(), InfoCommand(),   ListCommand(),  ExtractCommand(),
+        GpxCommand(),     ExportCommand(), ImageCommand(),
     };
     return commands;
 }

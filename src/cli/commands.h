@@ -11,5 +11,6 @@ Command ListCommand();
 Command ExtractCommand();
 Command GpxCommand();
 Command ImageCommand();
+Command ExportCommand();
 
 }  // namespace gpscard::cli

@@ -7,9 +7,11 @@
 #include "cli/commands.h"
 #include "cli/entry_loop.h"
 #include "cli/exit_codes.h"
+#include "cli/geotag_step.h"
 #include "cli/interrupt.h"
 #include "cli/output_target.h"
 #include "cli/picture_naming.h"
+#include "geo/xmp_sidecar.h"
 #include "platform/core/ansi.h"
 #include "platform/core/platform_error.h"
 
@@ -19,17 +21,21 @@ namespace {
 struct PictureInterrupted {};
 struct PictureWriteFailed {};
 
-// Streams a picture into its file, sector by sector, and tells each problem
-// on stderr as it comes.
+// Streams a picture into its file, sector by sector, or into `buffer` when
+// it is to be tagged first, and tells each problem on stderr as it comes.
 class FileSink : public PictureSink {
 public:
-    FileSink(OutputTarget& file, const Messages& messages, QString what)
-        : file_(file), messages_(messages), what_(std::move(what)) {}
+    FileSink(OutputTarget& file, const Messages& messages, QString what,
+             QByteArray* buffer = nullptr)
+        : file_(file), messages_(messages), what_(std::move(what)), buffer_(buffer) {}
     void BeginSector() override {
         if (Interrupted()) throw PictureInterrupted{};
     }
     void Write(const uint8_t* data, size_t size) override {
-        if (!file_.Write(data, size)) throw PictureWriteFailed{};
+        if (buffer_)
+            buffer_->append(reinterpret_cast<const char*>(data), qsizetype(size));
+        else if (!file_.Write(data, size))
+            throw PictureWriteFailed{};
     }
     void Problem(const PictureProblem& problem) override {
         ++problems;
@@ -50,6 +56,7 @@ private:
     OutputTarget& file_;
     const Messages& messages_;
     QString what_;
+    QByteArray* buffer_;
 };
 
 struct Run {
@@ -59,10 +66,34 @@ struct Run {
     QString pattern;
     bool force = false;
     bool skipExisting = false;
+    GeotagSettings geo;
     RunNames names;
     int problems = 0;
     std::optional<int> fatal;  // exit status that ends the run
 };
+
+// PICTURE.xmp beside the picture, under the picture's rules for files that
+// exist.
+void WriteSidecar(Run& run, const QString& what, const QString& picturePath,
+                  const QByteArray& bytes) {
+    const QString path = SidecarName(picturePath);
+    if (PathTaken(path) && !run.force) {
+        run.context.messages.Say(
+            QStringLiteral("%1: not_written: %2 exists (--force replaces it)").arg(what, path));
+        ++run.problems;
+        return;
+    }
+    try {
+        OutputTarget file(path);
+        if (file.Write(bytes.constData(), size_t(bytes.size())) && file.Commit()) {
+            run.context.out.Line(path.toUtf8());
+            return;
+        }
+    } catch (const PlatformError&) {
+    }
+    run.context.messages.Say(QStringLiteral("cannot write %1").arg(path));
+    run.fatal = kExitFailed;
+}
 
 void ExtractPicture(Run& run, int32_t n, const TocEntry& entry) {
     const Messages& messages = run.context.messages;
@@ -96,9 +127,16 @@ void ExtractPicture(Run& run, int32_t n, const TocEntry& entry) {
         run.fatal = kExitFailed;
         return;
     }
-    FileSink sink(*file, messages, what);
+    QByteArray picture;
+    FileSink sink(*file, messages, what, run.geo.Any() ? &picture : nullptr);
+    TaggedPicture tagged;
     try {
         run.card.reader->ReadPicture(entry, sink);
+        if (run.geo.Any()) {
+            tagged = TagPicture(run.geo, picture, entry, run.context, what, run.problems);
+            if (!file->Write(tagged.picture.constData(), size_t(tagged.picture.size())))
+                throw PictureWriteFailed{};
+        }
     } catch (const PictureInterrupted&) {
         file->Abandon();
         run.fatal = kExitInterrupted;
@@ -116,6 +154,7 @@ void ExtractPicture(Run& run, int32_t n, const TocEntry& entry) {
     }
     run.problems += sink.problems;
     run.context.out.Line(path.toUtf8());
+    if (!tagged.sidecar.isEmpty()) WriteSidecar(run, what, path, tagged.sidecar);
 }
 
 int RunExtract(CommandContext& context) {
@@ -130,6 +169,8 @@ int RunExtract(CommandContext& context) {
         context.messages.SayPlain(QStringLiteral("give --force or --skip-existing, not both"));
         return kExitUsage;
     }
+    const std::optional<GeotagSettings> geo = GeotagSettingsOf(context);
+    if (!geo) return kExitUsage;
     const QString dir = line.Value(QStringLiteral("dir"));
     if (!dir.isEmpty() && !QDir(dir).exists() && !QDir().mkpath(dir)) {
         context.messages.SayPlain(QStringLiteral("cannot make the folder %1").arg(dir));
@@ -148,6 +189,7 @@ int RunExtract(CommandContext& context) {
             pattern,
             line.Has(QStringLiteral("force")),
             line.Has(QStringLiteral("skip-existing")),
+            *geo,
             {},
             0,
             std::nullopt};
@@ -178,7 +220,8 @@ Command ExtractCommand() {
     return Command{
         QStringLiteral("extract"),
         QStringLiteral("the pictures as JPEG files"),
-        QStringLiteral("[--range A-B] [-C DIR] [--name PATTERN] [--skip-existing|--force] SOURCE"),
+        QStringLiteral("[--range A-B] [-C DIR] [--name PATTERN] [--skip-existing|--force] "
+                       "[--geotag] [--sidecar] [--tz ZONE] SOURCE"),
         QStringLiteral(
             "Writes every picture entry (folder BILDER) as a JPEG file, byte for byte as the\n"
             "card holds it, and prints the path of each file written. A sector that can't be\n"
@@ -187,7 +230,11 @@ Command ExtractCommand() {
             "PATTERN names the files: {file} the card's file name, {date} YYYY-MM-DD from the\n"
             "date bytes (years below 80 are 20yy), {time} HHMMSS (universal time as stored),\n"
             "{n} the entry number; default {file}_{date}_{time}.jpg. A name that comes twice\n"
-            "in a run gets _2, _3 ... before its extension. An existing file is not replaced."),
+            "in a run gets _2, _3 ... before its extension. An existing file is not replaced.\n"
+            "--geotag writes the entry's position, height and UTC time into the picture's EXIF\n"
+            "GPS tags (keeping everything else), and the local time into DateTimeOriginal when\n"
+            "the picture has none; --sidecar writes them into PICTURE.xmp instead or as well.\n"
+            "A picture the tags can't go into is written as it is, with a problem."),
         {{QStringLiteral("range"),
           {},
           QStringLiteral("A-B"),
@@ -202,7 +249,10 @@ Command ExtractCommand() {
           {},
           {},
           QStringLiteral("leave out pictures whose file exists")},
-         {QStringLiteral("force"), {}, {}, QStringLiteral("replace existing files")}},
+         {QStringLiteral("force"), {}, {}, QStringLiteral("replace existing files")},
+         GeotagOptions()[0],
+         GeotagOptions()[1],
+         GeotagOptions()[2]},
         SourceUse::Required,
         RunExtract,
     };

@@ -43,6 +43,12 @@ TEST(CliUsageTest, UsageErrorsExitTwoWithNothingOnStdout) {
         {{"devices", "--bogus"}, "gpscard-cli: unknown option '--bogus' for 'devices'\n"},
         {{"devices", "/dev/sdb"}, "gpscard-cli: 'devices' takes no SOURCE, but got '/dev/sdb'\n"},
         {{"--auto", "devices"}, "gpscard-cli: 'devices' takes no --auto\n"},
+        {{"extract", "--geotag", "--tz", "Mars/Olympus", "card.img"},
+         "gpscard-cli: --tz takes a zone name, UTC or an offset such as +01:00; got "
+         "'Mars/Olympus'\n"},
+        {{"export", "--as", "shp", "card.img"},
+         "gpscard-cli: --as takes kml, geojson or csv; got 'shp'\n"},
+        {{"gpx", "--name", "{nope}", "card.img"}, "gpscard-cli: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());

@@ -1,12 +1,13 @@
 // gpscard-cli and the window read the demo card alike: the same picture
 // bytes as "Bilder lesen", the same fields as the window's reports, the same
-// GPX lines, and the same image file as "Image erstellen".
+// positions in the GPX, and the same image file as "Image erstellen".
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QXmlStreamReader>
 #include <algorithm>
 
 #include "cli/cli_runner.h"
@@ -151,23 +152,39 @@ TEST_F(CliWindowAgreementTest, InfoAgreesWithTheMasterTocReport) {
     EXPECT_TRUE(info[QStringLiteral("first_entry_past_end")].isNull());
 }
 
-TEST_F(CliWindowAgreementTest, GpxHoldsTheWindowsGpxLines) {
+// The points of `element` ("trkpt", "wpt") as the single-precision values
+// the card stores.
+std::vector<std::pair<float, float>> GpxPoints(const QByteArray& gpx, const QString& element) {
+    std::vector<std::pair<float, float>> points;
+    QXmlStreamReader xml(gpx);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == element)
+            points.emplace_back(xml.attributes().value("lat").toFloat(),
+                                xml.attributes().value("lon").toFloat());
+    }
+    return points;
+}
+
+// The window's track holds the pictures of the demo card; the GPX 1.1 has
+// them as waypoints, with their positions unchanged.
+TEST_F(CliWindowAgreementTest, GpxHoldsTheWindowsPositions) {
     TForm1& f = UseCard(demo, true);
     UserClick(f.Button7);
     const QStringList gpx = FilesMatching(QStringLiteral("GPS_*.gpx"));
     ASSERT_EQ(gpx.size(), 1);
-    const QByteArray window = ReadAll(gpx.first());
-    ASSERT_GT(window.count("<trkpt"), 10);
+    const auto window = GpxPoints(ReadAll(gpx.first()), QStringLiteral("trkpt"));
+    ASSERT_GT(window.size(), 10u);
 
     const CliRun toStdout = RunCli({QStringLiteral("gpx"), demoPath});
     EXPECT_EQ(toStdout.exitCode, 0) << toStdout.err.toStdString();
-    EXPECT_EQ(toStdout.out, window);
+    EXPECT_EQ(GpxPoints(toStdout.out, QStringLiteral("wpt")), window);
     const CliRun toFile =
         RunCli({QStringLiteral("gpx"), QStringLiteral("-o"), QStringLiteral("t.gpx"), demoPath},
                dir.path());
     EXPECT_EQ(toFile.exitCode, 0) << toFile.err.toStdString();
     EXPECT_TRUE(toFile.out.isEmpty());
-    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("t.gpx"))), window);
+    const QByteArray file = ReadAll(dir.filePath(QStringLiteral("t.gpx")));
+    EXPECT_EQ(GpxPoints(file, QStringLiteral("wpt")), window);
 }
 
 // The card as a drive: "Image erstellen" reads it through the device reader.

@@ -1,0 +1,73 @@
+#include "cli/geotag_step.h"
+
+#include "geo/geotag.h"
+#include "geo/xmp_sidecar.h"
+#include "geo/zone_text.h"
+
+namespace gpscard::cli {
+
+std::optional<GeotagSettings> GeotagSettingsOf(const CommandContext& context) {
+    const ParsedLine& line = context.line;
+    GeotagSettings settings;
+    settings.geotag = line.Has(QStringLiteral("geotag"));
+    settings.sidecar = line.Has(QStringLiteral("sidecar"));
+    settings.zone = QTimeZone::systemTimeZone();
+    if (line.Has(QStringLiteral("tz"))) {
+        const QString text = line.Value(QStringLiteral("tz"));
+        const std::optional<QTimeZone> zone = ParseZone(text);
+        if (!zone) {
+            context.messages.SayPlain(
+                QStringLiteral("--tz takes a zone name, UTC or an offset such as +01:00; got '%1'")
+                    .arg(text));
+            return std::nullopt;
+        }
+        settings.zone = *zone;
+    }
+    return settings;
+}
+
+std::vector<OptionSpec> GeotagOptions() {
+    return {{QStringLiteral("geotag"),
+             {},
+             {},
+             QStringLiteral("write the entry's position, height and time into the picture's EXIF")},
+            {QStringLiteral("sidecar"),
+             {},
+             {},
+             QStringLiteral("write the same data into PICTURE.xmp beside the picture")},
+            {QStringLiteral("tz"),
+             {},
+             QStringLiteral("ZONE"),
+             QStringLiteral("zone of the local DateTimeOriginal: a name, UTC or +HH:MM "
+                            "(default the system's)")}};
+}
+
+TaggedPicture TagPicture(const GeotagSettings& settings, const QByteArray& picture,
+                         const TocEntry& entry, const CommandContext& context, const QString& what,
+                         int& problems) {
+    TaggedPicture out{picture, {}};
+    std::vector<GeoProblem> told;
+    bool hadDateTimeOriginal = false;
+    if (settings.geotag) {
+        GeotagResult result = GeotagJpeg(picture, entry, settings.zone);
+        out.picture = std::move(result.bytes);
+        hadDateTimeOriginal = result.hadDateTimeOriginal;
+        told = std::move(result.problems);
+    } else {
+        hadDateTimeOriginal = HasDateTimeOriginal(picture);
+    }
+    if (settings.sidecar) {
+        out.sidecar = XmpSidecar(entry, settings.zone, !hadDateTimeOriginal);
+        if (out.sidecar.isEmpty() && !settings.geotag)
+            told.push_back(
+                {QStringLiteral("no_position"), QStringLiteral("no usable position; no sidecar")});
+    }
+    for (const GeoProblem& p : told) {
+        context.messages.Say(QStringLiteral("%1: %2: %3").arg(what, p.code, p.text));
+        // A picture without a fix has nothing to tag; that is no fault.
+        if (p.code != u"no_position") ++problems;
+    }
+    return out;
+}
+
+}  // namespace gpscard::cli

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTimeZone>
+#include <optional>
+#include <vector>
+
+#include "card/card_layout.h"
+#include "cli/command_table.h"
+
+namespace gpscard::cli {
+
+// What extract does to a picture beyond copying it.
+struct GeotagSettings {
+    bool geotag = false;   // EXIF GPS tags in the picture
+    bool sidecar = false;  // an XMP file beside it
+    QTimeZone zone;        // for DateTimeOriginal
+    bool Any() const { return geotag || sidecar; }
+};
+
+// From --geotag, --sidecar and --tz (default the system's zone). Nothing
+// when --tz names no zone; then said on stderr.
+std::optional<GeotagSettings> GeotagSettingsOf(const CommandContext& context);
+std::vector<OptionSpec> GeotagOptions();
+
+// The picture with its tags, and its sidecar (empty for none). Each
+// problem is told on stderr as "WHAT: code: text"; those that leave the
+// picture without tags it should have are counted in `problems`.
+struct TaggedPicture {
+    QByteArray picture;
+    QByteArray sidecar;
+};
+TaggedPicture TagPicture(const GeotagSettings& settings, const QByteArray& picture,
+                         const TocEntry& entry, const CommandContext& context, const QString& what,
+                         int& problems);
+
+}  // namespace gpscard::cli
