@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -176,8 +178,60 @@ const Case kCases[] = {
      "beyond_end",
      [](const CliRun& run, const QDir&) {
          // Past entry 3 the "entries" are picture bytes, read as the window reads them.
-         EXPECT_TRUE(run.out.contains("<trkpt lat=\"48.5\" lon=\"11.25\">\r\n<ele>512</ele>"));
-         EXPECT_TRUE(run.out.endsWith("</gpx>\r\n"));
+         EXPECT_TRUE(
+             run.out.contains("<trkpt lat=\"48.5\" lon=\"11.25\">\n        <ele>512.7</ele>"));
+         EXPECT_TRUE(run.out.endsWith("</gpx>\n"));
+     }},
+    {"gpx with links",
+     [] { return SmallCard().Build(); },
+     {"gpx", "--links-to", "pics", "card.img"},
+     0,
+     "",
+     [](const CliRun& run, const QDir&) {
+         EXPECT_TRUE(
+             run.out.contains("<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" "
+                              "version=\"1.1\" creator=\"gpscard-cli "));
+         EXPECT_TRUE(run.out.contains("<name>TESTCARD</name>"));
+         EXPECT_EQ(run.out.count("<wpt "), 2);
+         EXPECT_EQ(run.out.count("<trkseg>"), 1);
+         // The start entry at 0/0 has no position.
+         EXPECT_EQ(run.out.count("<trkpt "), 2);
+         EXPECT_TRUE(run.out.contains("<link href=\"pics/IMG2_2026-06-21_090200.jpg\"/>"));
+     }},
+    {"export geojson",
+     [] { return SmallCard().Build(); },
+     {"export", "--as", "geojson", "card.img"},
+     0,
+     "",
+     [](const CliRun& run, const QDir&) {
+         const QJsonDocument doc = QJsonDocument::fromJson(run.out);
+         EXPECT_EQ(doc["features"].toArray().size(), 3);
+     }},
+    {"geotag pictures that are no JPEG",
+     [] { return SmallCard().Build(); },
+     {"extract", "--geotag", "card.img"},
+     3,
+     "entry 3: not_jpeg: not a JPEG; picture left untagged",
+     [](const CliRun& run, const QDir& dir) {
+         EXPECT_EQ(Lines(run.out).size(), 2);
+         EXPECT_EQ(QFileInfo(dir.filePath("IMG1_2026-06-21_090100.jpg")).size(), 1500);
+         EXPECT_EQ(QFileInfo(dir.filePath("IMG2_2026-06-21_090200.jpg")).size(), 700);
+     }},
+    {"sidecars",
+     [] { return SmallCard().Build(); },
+     {"extract", "--sidecar", "--tz", "UTC", "card.img"},
+     0,
+     "",
+     [](const CliRun& run, const QDir& dir) {
+         EXPECT_EQ(
+             Lines(run.out),
+             (QList<QByteArray>{"IMG1_2026-06-21_090100.jpg", "IMG1_2026-06-21_090100.jpg.xmp",
+                                "IMG2_2026-06-21_090200.jpg", "IMG2_2026-06-21_090200.jpg.xmp"}));
+         QFile xmp(dir.filePath("IMG2_2026-06-21_090200.jpg.xmp"));
+         ASSERT_TRUE(xmp.open(QIODevice::ReadOnly));
+         const QByteArray text = xmp.readAll();
+         EXPECT_TRUE(text.contains("exif:GPSLatitude=\"48,30.000000N\""));
+         EXPECT_TRUE(text.contains("exif:DateTimeOriginal=\"2026-06-21T09:02:00+00:00\""));
      }},
     {"picture outside",
      WithOutside,
