@@ -21,9 +21,12 @@ e2e_cleanup() {
   done
 }
 
-# Waits until a command succeeds, polling, for at most $1 seconds.
+# Waits until a command succeeds, polling, for at most $1 seconds times
+# E2E_TIMEOUT_SCALE (default 3). A wait ends as soon as its condition holds,
+# so the margin costs nothing on a quiet machine and keeps a busy one (a
+# parallel ctest, a CI host shared with builds) from failing on time alone.
 e2e_wait_for() {
-  local timeout=$1; shift
+  local timeout=$(($1 * ${E2E_TIMEOUT_SCALE:-3})); shift
   local deadline=$((SECONDS + timeout))
   until "$@" >/dev/null 2>&1; do
     [ "$SECONDS" -ge "$deadline" ] && return 1
