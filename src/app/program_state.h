@@ -19,6 +19,7 @@ namespace gpscard {
 struct ProgramState {
     MasterToc CurrentMasterToc;
     TocEntry CurrentEntry;
+    TocEntryTexts CurrentEntryTexts;  // of CurrentEntry's floats
 
     bool ImageMode = false;
     QByteArray CardImage;

@@ -4,8 +4,7 @@
 #include <bit>
 #include <cmath>
 
-#include <QVarLengthArray>
-
+#include "platform/core/line_store.h"
 #include "platform/core/number_text.h"
 #include "platform/core/raw_device.h"
 
@@ -36,28 +35,6 @@ constexpr int kEndSectorOffset = 54;
 constexpr int kEndSegmentOffset = 58;
 
 constexpr int kTextWidth = 16;
-
-// One report line, put together on the stack and then copied into a text of
-// exactly its length: the commands that loop over entries keep ten of these
-// per entry, so each allocation, and each byte of slack, counts there.
-class ReportLine {
-public:
-    explicit ReportLine(const char* label) { Text(label); }
-    ReportLine& Text(QByteArrayView text) {
-        line_.append(text.data(), text.size());
-        return *this;
-    }
-    // In decimal, as IntToStr writes it.
-    ReportLine& Int(int64_t value) {
-        char digits[kNumberTextCapacity];
-        line_.append(digits, WriteInt(digits, value) - digits);
-        return *this;
-    }
-    QByteArray Take() const { return QByteArray(line_.data(), line_.size()); }
-
-private:
-    QVarLengthArray<char, 96> line_;  // longer lines than usual go to the heap
-};
 
 // Names drop every zero byte, wherever it stands.
 QByteArray NameWithoutZeros(const uint8_t* bytes) {
@@ -136,42 +113,61 @@ EntryLocation LocateEntry(int32_t n) {
     return location;
 }
 
-QByteArrayList MasterTocReport(const MasterToc& toc) {
-    QByteArrayList lines;
-    lines.reserve(7);
-    lines << ReportLine("Datentraegerbezeichnung: ").Text(toc.VolumeLabel).Take()
-          << ReportLine("Datentraegergroesse: ").Int(toc.VolumeSize).Text(" Bytes").Take()
-          << ReportLine("Belegter Speicher: ").Int(toc.UsedBytes).Text(" Bytes").Take()
-          << ReportLine("Anzahl der Eintraege: ").Int(toc.EntryCount).Text(" Eintraege").Take()
-          << ReportLine("Anzahl der Ordner: ").Int(toc.FolderCount).Text(" Ordner").Take()
-          << ReportLine("Beginn der TOC: ").Int(toc.TocBegin).Text(" Segment").Take()
-          << ReportLine("Ende der TOC: ").Int(toc.TocEnd).Text(" Segment").Take();
-    return lines;
+void AppendMasterTocReport(const MasterToc& toc, LineStore& lines) {
+    LineBuilder(lines).Text("Datentraegerbezeichnung: ").Text(toc.VolumeLabel).End();
+    LineBuilder(lines).Text("Datentraegergroesse: ").Int(toc.VolumeSize).Text(" Bytes").End();
+    LineBuilder(lines).Text("Belegter Speicher: ").Int(toc.UsedBytes).Text(" Bytes").End();
+    LineBuilder(lines).Text("Anzahl der Eintraege: ").Int(toc.EntryCount).Text(" Eintraege").End();
+    LineBuilder(lines).Text("Anzahl der Ordner: ").Int(toc.FolderCount).Text(" Ordner").End();
+    LineBuilder(lines).Text("Beginn der TOC: ").Int(toc.TocBegin).Text(" Segment").End();
+    LineBuilder(lines).Text("Ende der TOC: ").Int(toc.TocEnd).Text(" Segment").End();
 }
 
-QByteArrayList TocEntryReport(const TocEntry& entry) {
+TocEntryTexts FormatTocEntryNumbers(const TocEntry& entry) {
+    return {NumberText::Float(entry.North), NumberText::Float(entry.East),
+            NumberText::Float(entry.Altitude)};
+}
+
+void AppendTocEntryReport(const TocEntry& entry, const TocEntryTexts& texts, LineStore& lines) {
     // The degree sign as its single CP1252 byte.
     constexpr char kDegree[] = "\xB0";
     const auto& date = entry.DateBytes;
-    QByteArrayList lines;
-    lines.reserve(10);
-    lines << ReportLine("Ordnername: ").Text(entry.FolderName).Take()
-          << ReportLine("Dateiname: ").Text(entry.FileName).Take()
-          << ReportLine("Datum: ").Int(date[0]).Text("/").Int(date[1]).Text("/").Int(date[2]).Take()
-          << ReportLine("Zeit: ")
-                 .Int(entry.Hour)
-                 .Text(":")
-                 .Int(entry.Minute)
-                 .Text(":")
-                 .Int(entry.Second)
-                 .Take()
-          << ReportLine("Position Nord ").Text(FloatToStr(entry.North)).Text(kDegree).Take()
-          << ReportLine("Position Ost: ").Text(FloatToStr(entry.East)).Text(kDegree).Take()
-          << ReportLine("Hoehe: ").Text(FloatToStr(entry.Altitude)).Text(" m").Take()
-          << ReportLine("Dateianfang ").Int(entry.StartSector).Text(" Sektor").Take()
-          << ReportLine("Dateiende ").Int(entry.EndSector).Text(" Sektor").Take()
-          << ReportLine("Dateiende Segment ").Int(entry.EndSegmentBytes).Text(" Byte").Take();
-    return lines;
+    LineBuilder(lines).Text("Ordnername: ").Text(entry.FolderName).End();
+    LineBuilder(lines).Text("Dateiname: ").Text(entry.FileName).End();
+    LineBuilder(lines)
+        .Text("Datum: ")
+        .Int(date[0])
+        .Text("/")
+        .Int(date[1])
+        .Text("/")
+        .Int(date[2])
+        .End();
+    LineBuilder(lines)
+        .Text("Zeit: ")
+        .Int(entry.Hour)
+        .Text(":")
+        .Int(entry.Minute)
+        .Text(":")
+        .Int(entry.Second)
+        .End();
+    LineBuilder(lines).Text("Position Nord ").Text(texts.North.View()).Text(kDegree).End();
+    LineBuilder(lines).Text("Position Ost: ").Text(texts.East.View()).Text(kDegree).End();
+    LineBuilder(lines).Text("Hoehe: ").Text(texts.Altitude.View()).Text(" m").End();
+    LineBuilder(lines).Text("Dateianfang ").Int(entry.StartSector).Text(" Sektor").End();
+    LineBuilder(lines).Text("Dateiende ").Int(entry.EndSector).Text(" Sektor").End();
+    LineBuilder(lines).Text("Dateiende Segment ").Int(entry.EndSegmentBytes).Text(" Byte").End();
+}
+
+QByteArrayList MasterTocReport(const MasterToc& toc) {
+    LineStore lines;
+    AppendMasterTocReport(toc, lines);
+    return lines.ToList();
+}
+
+QByteArrayList TocEntryReport(const TocEntry& entry) {
+    LineStore lines;
+    AppendTocEntryReport(entry, FormatTocEntryNumbers(entry), lines);
+    return lines.ToList();
 }
 
 int ConvertHour(int hour, bool mez, bool summerTime) {

@@ -14,8 +14,7 @@ void TForm1::Button2Click() {
     std::array<uint8_t, kSectorSize> sector{};
     ReadSourceSector(kMasterTocSector, sector.data());
     State.CurrentMasterToc = DecodeMasterToc(sector.data());
-    for (const QByteArray& line : MasterTocReport(State.CurrentMasterToc))
-        Memo1.Add(line);
+    AppendMasterTocReport(State.CurrentMasterToc, Memo1.Edit());
     if (CheckBox2.Checked()) {
         State.FastReadLatch = true;
         Button2.SetVisible(false);

@@ -18,11 +18,12 @@ void TForm1::Button3Click() {
         ReadSourceSector(where.sector, sector.data());
     TocEntry entry = DecodeTocEntry(sector.data(), where.valid ? where.slot : 1);
 
-    for (const QByteArray& line : TocEntryReport(entry))
-        Memo1.Add(line);
+    const TocEntryTexts texts = FormatTocEntryNumbers(entry);
+    AppendTocEntryReport(entry, texts, Memo1.Edit());
     // The report shows the stored hour; the entry keeps the converted one.
     entry.Hour = ConvertHour(entry.Hour, CheckBox4.Checked(), CheckBox5.Checked());
     State.CurrentEntry = entry;
+    State.CurrentEntryTexts = texts;
 
     Edit1.SetText(IntText(int64_t{entry.StartSector} + 1));
     Edit2.SetText(IntText(int64_t{entry.EndSector} + 1));

@@ -1,5 +1,6 @@
 #include "tools/toc_listing.h"
 
+#include "platform/core/line_store.h"
 #include "platform/core/number_text.h"
 
 namespace gpscard {
@@ -11,6 +12,14 @@ QString TocListingFileName(uint32_t tickCount) {
     return QStringLiteral("TOC_") + UIntText(tickCount) + QStringLiteral(".txt");
 }
 
-QByteArray TocListingBlockHeader(int64_t entry) { return "TOC-Eintrag: " + IntToStr(entry); }
+QByteArray TocListingBlockHeader(int64_t entry) {
+    LineStore lines;
+    AppendTocListingBlockHeader(entry, lines);
+    return lines.Line(0).toByteArray();
+}
+
+void AppendTocListingBlockHeader(int64_t entry, LineStore& lines) {
+    LineBuilder(lines).Text("TOC-Eintrag: ").Int(entry).End();
+}
 
 }  // namespace gpscard

@@ -12,7 +12,10 @@ extern const QString kTocListingSavedText;
 // "TOC_" + the tick count as an unsigned decimal number + ".txt".
 QString TocListingFileName(uint32_t tickCount);
 
+class LineStore;
+
 // The first line of an entry's block in the listing.
 QByteArray TocListingBlockHeader(int64_t entry);
+void AppendTocListingBlockHeader(int64_t entry, LineStore& lines);
 
 }  // namespace gpscard

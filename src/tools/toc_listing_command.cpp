@@ -20,7 +20,7 @@ void TForm1::Button6Click() {
     EntryLoopEnd end(*this);
     // 64-bit so that the step past a last entry of 2^31 - 1 cannot wrap.
     for (int64_t n = range.first; n <= range.last && end.Reaches(n); ++n) {
-        Memo1.Add(TocListingBlockHeader(n));
+        AppendTocListingBlockHeader(n, Memo1.Edit());
         Button3.Click();
         Edit4.SetText(IntText(n + 1));
         Memo1.Add(QByteArray());

@@ -45,8 +45,12 @@ void TForm1::Button7Click() {
         if (EntryGivesPoint(entry.FolderName, entry.East)) {
             State.trackPoints.Append(entry.East, entry.North, static_cast<int32_t>(n));
             State.trackBounds.Include(entry.East, entry.North);
-            AddLines(Memo3, GpxPointLines(entry.North, entry.East, entry.Altitude));
-            Memo2.Add(TableLine(entry.Hour, entry.Minute, entry.North, entry.East, entry.Altitude));
+            // The entry's floats as the report wrote them, not formatted again.
+            const TocEntryTexts& texts = State.CurrentEntryTexts;
+            const TrackPointTexts point =
+                MakeTrackPointTexts(texts.North.View(), texts.East.View(), entry.Altitude);
+            AppendGpxPointLines(point, Memo3.Edit());
+            AppendTableLine(entry.Hour, entry.Minute, point, Memo2.Edit());
         }
         ++n;
         Edit4.SetText(IntText(n));

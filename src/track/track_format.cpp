@@ -1,6 +1,6 @@
 #include "track/track_format.h"
 
-#include "platform/core/number_text.h"
+#include "platform/core/line_store.h"
 
 namespace gpscard {
 
@@ -10,20 +10,58 @@ QByteArray TableTimeText(int hour, int minute) {
     return TwoDigitsWhenSmall(hour) + TwoDigitsWhenSmall(minute);
 }
 
+TrackPointTexts MakeTrackPointTexts(QByteArrayView latitude, QByteArrayView longitude,
+                                    double altitude) {
+    TrackPointTexts point{latitude, longitude, {}};
+    const int64_t metres = TruncToInt64(altitude);
+    point.altitude.size =
+        static_cast<uint8_t>(WriteInt(point.altitude.bytes, metres) - point.altitude.bytes);
+    return point;
+}
+
 QByteArrayList GpxHeaderLines() { return {"<gpx>", "<trk>", "<name>Morvanto</name>", "<trkseg>"}; }
 
-QByteArrayList GpxPointLines(double latitude, double longitude, double altitude) {
-    return {"<trkpt lat=\"" + PointFloatToStr(latitude) + "\" lon=\"" + PointFloatToStr(longitude) +
-                "\">",
-            "<ele>" + AltitudeText(altitude) + "</ele>", "</trkpt>"};
+void AppendGpxPointLines(const TrackPointTexts& point, LineStore& lines) {
+    LineBuilder(lines)
+        .Text("<trkpt lat=\"")
+        .PointText(point.latitude)
+        .Text("\" lon=\"")
+        .PointText(point.longitude)
+        .Text("\">")
+        .End();
+    LineBuilder(lines).Text("<ele>").Text(point.altitude.View()).Text("</ele>").End();
+    lines.Append("</trkpt>");
 }
 
 QByteArrayList GpxFooterLines() { return {"</trkseg>", "</trk>", "</gpx>"}; }
 
-QByteArray TableLine(int hour, int minute, double latitude, double longitude, double altitude) {
+void AppendTableLine(int hour, int minute, const TrackPointTexts& point, LineStore& lines) {
     static constexpr char kGap[] = "   ";
-    return TableTimeText(hour, minute) + kGap + PointFloatToStr(latitude) + kGap +
-           PointFloatToStr(longitude) + kGap + AltitudeText(altitude);
+    char time[2 * kNumberTextCapacity];
+    const char* end = WriteTwoDigitsWhenSmall(WriteTwoDigitsWhenSmall(time, hour), minute);
+    LineBuilder(lines)
+        .Text(QByteArrayView(time, end - time))
+        .Text(kGap)
+        .PointText(point.latitude)
+        .Text(kGap)
+        .PointText(point.longitude)
+        .Text(kGap)
+        .Text(point.altitude.View())
+        .End();
+}
+
+QByteArrayList GpxPointLines(double latitude, double longitude, double altitude) {
+    const NumberText lat = NumberText::Float(latitude), lon = NumberText::Float(longitude);
+    LineStore lines;
+    AppendGpxPointLines(MakeTrackPointTexts(lat.View(), lon.View(), altitude), lines);
+    return lines.ToList();
+}
+
+QByteArray TableLine(int hour, int minute, double latitude, double longitude, double altitude) {
+    const NumberText lat = NumberText::Float(latitude), lon = NumberText::Float(longitude);
+    LineStore lines;
+    AppendTableLine(hour, minute, MakeTrackPointTexts(lat.View(), lon.View(), altitude), lines);
+    return lines.Line(0).toByteArray();
 }
 
 bool EntryGivesPoint(const QByteArray& folderName, double east) {

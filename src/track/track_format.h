@@ -2,8 +2,13 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QByteArrayView>
+
+#include "platform/core/number_text.h"
 
 namespace gpscard {
+
+class LineStore;
 
 // Texts of the GPS export: the GPX file and the text table. Every line is
 // CP1252 bytes without its line end; the file writer adds CR LF. Latitudes
@@ -18,17 +23,31 @@ QByteArray AltitudeText(double metres);
 // any other is written in plain decimal (9, 5 -> "0905"; 14, 30 -> "1430").
 QByteArray TableTimeText(int hour, int minute);
 
+// The numbers of one track point as both files write them, each formatted
+// once: latitude and longitude from their general-format texts in the
+// locale's form (as the report has them), the altitude as AltitudeText.
+struct TrackPointTexts {
+    QByteArrayView latitude;
+    QByteArrayView longitude;
+    NumberText altitude;
+};
+// Raises as AltitudeText does.
+TrackPointTexts MakeTrackPointTexts(QByteArrayView latitude, QByteArrayView longitude,
+                                    double altitude);
+
 // "<gpx>", "<trk>", "<name>Morvanto</name>", "<trkseg>".
 QByteArrayList GpxHeaderLines();
 // `<trkpt lat="48.5" lon="11.25">`, `<ele>512</ele>`, `</trkpt>`.
-// Raises as AltitudeText does.
-QByteArrayList GpxPointLines(double latitude, double longitude, double altitude);
+void AppendGpxPointLines(const TrackPointTexts& point, LineStore& lines);
 // "</trkseg>", "</trk>", "</gpx>".
 QByteArrayList GpxFooterLines();
 
 // One line of the text table: time, latitude, longitude and altitude, each
 // joined to the next by three blanks ("0905   48.5   11.25   512").
-// Raises as AltitudeText does.
+void AppendTableLine(int hour, int minute, const TrackPointTexts& point, LineStore& lines);
+
+// The same lines from the numbers; raise as AltitudeText does.
+QByteArrayList GpxPointLines(double latitude, double longitude, double altitude);
 QByteArray TableLine(int hour, int minute, double latitude, double longitude, double altitude);
 
 // Whether a TOC entry gives a track point: its folder is not exactly "INIT"

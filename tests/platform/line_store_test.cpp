@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace gpscard {
 namespace {
 
@@ -38,6 +40,50 @@ TEST(LineStoreTest, EmptyGivesNoBytesAndClearStartsAgain) {
     EXPECT_TRUE(store.TextCrLf().isEmpty());
     store.Append("neu");
     EXPECT_EQ(store.TextCrLf(), "neu\r\n");
+}
+
+TEST(LineStoreTest, ABuilderWritesItsPiecesAsOneLine) {
+    LineStore store;
+    store.Append("erste");
+    LineBuilder(store).Text("Dateianfang ").Int(-2147483648LL).Text(" Sektor").End();
+    LineBuilder(store).Text("lat=").PointText("48,0999984741211").End();
+    LineBuilder(store).End();
+    EXPECT_EQ(store.ToList(), (QByteArrayList{"erste", "Dateianfang -2147483648 Sektor",
+                                              "lat=48.0999984741211", ""}));
+    EXPECT_EQ(store.TextCrLf(),
+              "erste\r\nDateianfang -2147483648 Sektor\r\nlat=48.0999984741211\r\n\r\n");
+}
+
+TEST(LineStoreTest, ABuilderDroppedBeforeItsEndLeavesNoTrace) {
+    LineStore store;
+    store.Append("vorher");
+    try {
+        LineBuilder line(store);
+        line.Text("halbe Zeile ").Int(17);
+        throw std::runtime_error("midway");
+    } catch (const std::runtime_error&) {
+    }
+    store.Append("nachher");
+    EXPECT_EQ(store.ToList(), (QByteArrayList{"vorher", "nachher"}));
+    EXPECT_EQ(store.TextCrLf(), "vorher\r\nnachher\r\n");
+}
+
+// As a memo shows a line: up to its first zero byte, whichever piece holds it.
+TEST(LineStoreTest, ACuttingStoreEndsEachLineAtItsFirstZero) {
+    LineStore store(LineStore::Zeros::CutLine);
+    store.Append(QByteArray("CARD\0\0rest", 10));
+    LineBuilder(store).Text("Bezeichnung: ").Text(QByteArray("AB\0C", 4)).Int(5).Text("x").End();
+    LineBuilder(store).Text("ohne ").Int(0).End();
+    EXPECT_EQ(store.ToList(), (QByteArrayList{"CARD", "Bezeichnung: AB", "ohne 0"}));
+}
+
+TEST(LineStoreTest, LongTextsGrowTheBufferIntact) {
+    LineStore store;
+    const QByteArray wide(100000, 'x');
+    for (int i = 0; i < 50; ++i) LineBuilder(store).Int(i).Text(wide).End();
+    ASSERT_EQ(store.Count(), 50);
+    EXPECT_EQ(store.Line(49), "49" + wide);
+    EXPECT_EQ(store.TextCrLf().size(), 50 * (wide.size() + 2) + 10 + 40 * 2);
 }
 
 }  // namespace

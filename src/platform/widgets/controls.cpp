@@ -20,8 +20,6 @@
 namespace gpscard {
 namespace {
 
-constexpr qint64 kRepaintIntervalMs = 50;
-
 // Takes a click anywhere in its rectangle, not only on the box and caption.
 class WholeAreaCheckBox : public QCheckBox {
 public:
@@ -51,19 +49,30 @@ QIcon DriveIcon(QWidget* widget, DriveKind kind) {
 
 // ---------------------------------------------------------------- refresher
 
-UiRefresher::UiRefresher() { sinceFlush_.start(); }
+UiRefresher::UiRefresher(Clock clock) : clock_(std::move(clock)) {
+    if (!clock_) {
+        timer_.start();
+        clock_ = [this] { return timer_.nsecsElapsed(); };
+    }
+    lastFlushNs_ = lastReadingNs_ = clock_();
+}
 
-void UiRefresher::MarkDirty(TControl* control) {
+void UiRefresher::MarkDirty(TControl* control, bool mayRepaint) {
     if (!control->dirty_) {
         control->dirty_ = true;
         dirty_.push_back(control);
     }
-    Tick();
+    if (mayRepaint && ++changesSinceReading_ >= budget_) ReadClock();
 }
 
-void UiRefresher::Tick() {
-    if (sinceFlush_.elapsed() >= kRepaintIntervalMs)
-        FlushNow();
+void UiRefresher::ReadClock() {
+    const qint64 now = clock_();
+    const qint64 perChange = std::max<qint64>(1, (now - lastReadingNs_) / changesSinceReading_);
+    budget_ = static_cast<int>(
+        std::clamp<qint64>(kReadingIntervalNs / perChange, 1, kMaxChangesPerReading));
+    changesSinceReading_ = 0;
+    lastReadingNs_ = now;
+    if (now - lastFlushNs_ >= kRepaintIntervalNs) FlushNow();
 }
 
 void UiRefresher::FlushNow() {
@@ -85,7 +94,7 @@ void UiRefresher::FlushNow() {
         QEvent paintNow(QEvent::UpdateRequest);
         QCoreApplication::sendEvent(window, &paintNow);
     }
-    sinceFlush_.restart();
+    lastFlushNs_ = clock_();
 }
 
 // ---------------------------------------------------------------- TControl
@@ -105,9 +114,9 @@ void TControl::SetBounds(int left, int top, int width, int height) {
         widget_->setGeometry(left, top, width, height);
 }
 
-void TControl::MarkDirty() {
+void TControl::MarkDirty(bool mayRepaint) {
     if (context_.refresher)
-        context_.refresher->MarkDirty(this);
+        context_.refresher->MarkDirty(this, mayRepaint);
     else
         SyncWidget();
 }
@@ -197,9 +206,15 @@ TMemo::TMemo(const ControlContext& context, const QByteArrayList& lines)
 }
 
 void TMemo::Add(QByteArrayView line) {
-    const qsizetype zero = line.indexOf('\0');
-    lines_.Append(zero < 0 ? line : line.first(zero));
+    lines_.Append(line);
     MarkDirty();
+}
+
+LineStore& TMemo::Edit() {
+    // No repaint now, before the lines come: the next change or the end of
+    // the event shows them.
+    MarkDirty(false);
+    return lines_;
 }
 
 void TMemo::Clear() {

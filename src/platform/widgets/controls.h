@@ -36,17 +36,37 @@ class MemoView;
 
 // Pushes model state into the widgets in batches: at most every ~50 ms while
 // a command runs, and once when it has ended. Commands never wait for it.
+//
+// A loop over entries makes millions of changes a second; reading the clock
+// at each would cost more than the change. The clock is read once per
+// budget of changes instead, the budget sized from the pace of the changes
+// since the last reading to fall about a millisecond apart, and never more
+// than kMaxChangesPerReading. A sudden slowdown can so delay a repaint by one
+// budget of slow changes.
 class UiRefresher {
 public:
-    UiRefresher();
-    void MarkDirty(TControl* control);
-    // Repaints the dirty controls if the last repaint is long enough ago.
-    void Tick();
+    static constexpr qint64 kRepaintIntervalNs = 50'000'000;
+    static constexpr qint64 kReadingIntervalNs = 1'000'000;
+    static constexpr int kMaxChangesPerReading = 256;
+
+    // Nanoseconds on a steady clock; the default reads QElapsedTimer.
+    using Clock = std::function<qint64()>;
+    explicit UiRefresher(Clock clock = {});
+    // A change to `control`; with `mayRepaint`, one that counts toward the
+    // next clock reading, which repaints when the interval is over.
+    void MarkDirty(TControl* control, bool mayRepaint = true);
     void FlushNow();
 
 private:
+    void ReadClock();
+
     std::vector<TControl*> dirty_;
-    QElapsedTimer sinceFlush_;
+    Clock clock_;
+    QElapsedTimer timer_;
+    qint64 lastFlushNs_ = 0;
+    qint64 lastReadingNs_ = 0;
+    int changesSinceReading_ = 0;
+    int budget_ = 1;  // changes until the next reading
 };
 
 struct ControlContext {
@@ -72,7 +92,7 @@ public:
 
 protected:
     TControl(const ControlContext& context, QWidget* widget);
-    void MarkDirty();
+    void MarkDirty(bool mayRepaint = true);
     EventGuard* guard() const { return context_.guard; }
 
 private:
@@ -129,6 +149,9 @@ class TMemo : public TControl {
 public:
     TMemo(const ControlContext& context, const QByteArrayList& lines);
     void Add(QByteArrayView line);
+    // The lines, for writing lines in place with a LineBuilder; marks the
+    // memo for repainting.
+    LineStore& Edit();
     void Clear();
     qsizetype Count() const { return lines_.Count(); }
     QByteArrayView Line(qsizetype i) const { return lines_.Line(i); }
@@ -141,7 +164,7 @@ public:
 
 private:
     MemoView* view_;
-    LineStore lines_;
+    LineStore lines_{LineStore::Zeros::CutLine};
     bool reset_ = true;  // the lines were replaced since the last sync
 };
 
