@@ -5,11 +5,11 @@ set -euo pipefail
 
 GPSCARD_PACKAGES=(
   build-essential cmake ninja-build pkg-config help2man dpkg-dev
-  qt6-base-dev libjpeg62-turbo-dev libgtest-dev libbenchmark-dev libexiv2-dev
+  qt6-base-dev libjpeg62-turbo-dev libexiv2-dev
   fonts-dejavu-core fonts-liberation2 fonts-comic-neue
 )
 GPSCARD_TEST_PACKAGES=(
-  xvfb xdotool imagemagick libjpeg-turbo-progs gpsbabel
+  libgtest-dev xvfb xdotool imagemagick libjpeg-turbo-progs gpsbabel
   clang libclang-rt-14-dev dbus-daemon locales
   exiv2 libimage-exiftool-perl libxml2-utils
 )
