@@ -27,8 +27,10 @@ struct ProgramState {
 
     bool FastReadLatch = false;
 
-    TrackPoints trackPoints;
-    TrackBounds trackBounds;
+    // Named as the data they hold; the types are spelled out in full because
+    // the members take the types' own names.
+    gpscard::TrackPoints TrackPoints;
+    gpscard::TrackBounds TrackBounds;
     double PlotScaleX = 0.0;
     double PlotScaleY = 0.0;
     int32_t SelectedEntry = 0;

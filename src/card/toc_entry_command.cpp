@@ -25,6 +25,9 @@ void TForm1::Button3Click() {
     State.CurrentEntry = entry;
     State.CurrentEntryTexts = texts;
 
+    // The card counts its sectors from 0, the sector source from 1. The last
+    // sector holds EndSegmentBytes - 1 bytes of the file (the stored value
+    // counts one more), so the index of its last byte is EndSegmentBytes - 2.
     Edit1.SetText(IntText(int64_t{entry.StartSector} + 1));
     Edit2.SetText(IntText(int64_t{entry.EndSector} + 1));
     Edit5.SetText(IntText(int64_t{entry.EndSegmentBytes} - 2));

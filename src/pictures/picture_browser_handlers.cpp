@@ -19,7 +19,9 @@ void TForm1::CheckBox3Click() {
     if (CheckBox3.Checked()) {
         StatusBar1.SetSimpleText(QStringLiteral("Bildausgabe aktiviert."));
         Button2.Click();
-        // Each may move the position and so show an entry, nested.
+        // Each may move the position and so show an entry, nested. The
+        // minimum is 2, not 1, as the element range starts at "2": entry 1,
+        // the first one the logger writes, is not taken for a picture.
         TrackBar1.SetMax(State.CurrentMasterToc.EntryCount);
         TrackBar1.SetMin(2);
         ShowEntryCommands(*this, false);

@@ -34,8 +34,8 @@ void TForm1::Button7Click() {
 
     Memo3.Clear();
     AddLines(Memo3, GpxHeaderLines());
-    State.trackPoints.Reset();
-    State.trackBounds = TrackBounds::ExportStart();
+    State.TrackPoints.Reset();
+    State.TrackBounds = TrackBounds::ExportStart();
 
     EntryLoopEnd end(*this);
     // 64 bits, so that a last entry of INT32_MAX still ends the loop.
@@ -43,8 +43,8 @@ void TForm1::Button7Click() {
         Button3.Click();  // decodes the entry named by Edit4, which holds n
         const TocEntry& entry = State.CurrentEntry;
         if (EntryGivesPoint(entry.FolderName, entry.East)) {
-            State.trackPoints.Append(entry.East, entry.North, static_cast<int32_t>(n));
-            State.trackBounds.Include(entry.East, entry.North);
+            State.TrackPoints.Append(entry.East, entry.North, static_cast<int32_t>(n));
+            State.TrackBounds.Include(entry.East, entry.North);
             // The entry's floats as the report wrote them, not formatted again.
             const TocEntryTexts& texts = State.CurrentEntryTexts;
             const TrackPointTexts point =

@@ -13,7 +13,7 @@ QString LabelText(double bound) { return QString::fromLatin1(BoundLabelText(boun
 void TForm1::DrawTrackPlot() {
     const int width = Image2.Width();
     const int height = Image2.Height();
-    const TrackBounds& bounds = State.trackBounds;
+    const TrackBounds& bounds = State.TrackBounds;
 
     const PlotScales scales = ComputePlotScales(bounds, width, height);
     if (scales.spanFailed)
@@ -22,8 +22,8 @@ void TForm1::DrawTrackPlot() {
     State.PlotScaleY = scales.scaleY;
 
     // Drawn with a scale of 0 too: that axis then puts every point on its start edge.
-    MapPlotPositions(State.trackPoints, bounds, scales);
-    Image2.SetPicture(RenderTrackPlot(State.trackPoints, width, height));
+    MapPlotPositions(State.TrackPoints, bounds, scales);
+    Image2.SetPicture(RenderTrackPlot(State.TrackPoints, width, height));
 
     Label16.SetCaption(LabelText(bounds.MaxLongitude));
     Label15.SetCaption(LabelText(bounds.MinLongitude));
@@ -40,9 +40,9 @@ void TForm1::Image2MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int X, int 
 
     const int height = Image2.Height();
     const PickResult pick =
-        PickNearestPoint(State.trackPoints, height, X, Y, StartDistance(Image2.Width(), height));
+        PickNearestPoint(State.TrackPoints, height, X, Y, StartDistance(Image2.Width(), height));
     if (pick.found) {
-        State.SelectedEntry = State.trackPoints[pick.index].EntryNumber;
+        State.SelectedEntry = State.TrackPoints[pick.index].EntryNumber;
         // The point's place in the track, not its entry number.
         Label19.SetCaption(QStringLiteral("GPS-Punkt: ") + IntText(pick.index));
     }

@@ -4,8 +4,8 @@ namespace gpscard {
 
 void TrackPoints::Append(double longitude, double latitude, int32_t entryNumber) {
     const auto index = static_cast<std::size_t>(PointCount);
-    if (index >= Points.size()) Points.resize(index + 1);
-    TrackPoint& p = Points[index];
+    if (index >= slots_.size()) slots_.resize(index + 1);
+    TrackPoint& p = slots_[index];
     p.Longitude = longitude;
     p.Latitude = latitude;
     p.EntryNumber = entryNumber;

@@ -18,14 +18,20 @@ struct TrackPoint {
 // an export resets PointCount and overwrites positions and entry numbers, but
 // the plot positions of a slot stay until the next plot, so a pick after an
 // export that ended before its plot measures against the previous plot.
-struct TrackPoints {
+class TrackPoints {
+public:
     int32_t PointCount = 0;
-    std::vector<TrackPoint> Points;
 
     void Reset() { PointCount = 0; }
     void Append(double longitude, double latitude, int32_t entryNumber);
-    const TrackPoint& operator[](int32_t i) const { return Points[static_cast<std::size_t>(i)]; }
-    TrackPoint& operator[](int32_t i) { return Points[static_cast<std::size_t>(i)]; }
+    // Point i, for i below PointCount.
+    const TrackPoint& operator[](int32_t i) const { return slots_[static_cast<std::size_t>(i)]; }
+    TrackPoint& operator[](int32_t i) { return slots_[static_cast<std::size_t>(i)]; }
+
+private:
+    // Every slot an export has filled so far; only the first PointCount are
+    // points of the last export.
+    std::vector<TrackPoint> slots_;
 };
 
 struct TrackBounds {

@@ -268,16 +268,16 @@ std::vector<BadInput> Cases() {
                  "<trkpt lat=\"-INF\" lon=\"13\">", "<ele>-3</ele>", "</trkpt>", "</trkseg>",
                  "</trk>", "</gpx>"})}},
          [](const TForm1& f) {
-             EXPECT_EQ(f.State.trackPoints.PointCount, 4);  // East NaN is not above 0
+             EXPECT_EQ(f.State.TrackPoints.PointCount, 4);  // East NaN is not above 0
              // Both spans are infinite, so positive: scale 0, no message, and
              // every point on the start edges.
              EXPECT_EQ(f.Label15.Caption(), "11");
              EXPECT_EQ(f.Label16.Caption(), "INF");
              EXPECT_EQ(f.Label17.Caption(), "49");
              EXPECT_EQ(f.Label18.Caption(), "-INF");
-             for (int32_t i = 0; i < f.State.trackPoints.PointCount; ++i) {
-                 EXPECT_EQ(f.State.trackPoints[i].PlotX, 0);
-                 EXPECT_EQ(f.State.trackPoints[i].PlotY, 0);
+             for (int32_t i = 0; i < f.State.TrackPoints.PointCount; ++i) {
+                 EXPECT_EQ(f.State.TrackPoints[i].PlotX, 0);
+                 EXPECT_EQ(f.State.TrackPoints[i].PlotY, 0);
              }
              EXPECT_FALSE(f.Image2.Picture().isNull());
          }},

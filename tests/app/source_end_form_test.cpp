@@ -87,7 +87,7 @@ TEST_P(SourceEndFormTest, GpsExportOfAnAbsurdCountKeepsItsPointsAndWritesItsFile
     UserClick(f.Button7);
 
     EXPECT_TRUE(errors.shown.isEmpty()) << errors.shown.join('|').toStdString();
-    EXPECT_EQ(f.State.trackPoints.PointCount, 2);  // the INIT entry gives none
+    EXPECT_EQ(f.State.TrackPoints.PointCount, 2);  // the INIT entry gives none
     EXPECT_EQ(f.Memo2.Count(), 2);
     EXPECT_EQ(f.Memo1.Count(), 17 * 10);
     EXPECT_EQ(Written("GPS_*.gpx").size(), 1);

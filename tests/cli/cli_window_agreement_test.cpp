@@ -148,7 +148,7 @@ TEST_F(CliWindowAgreementTest, InfoAgreesWithTheMasterTocReport) {
     for (const QJsonValue& count : folders) sum += count.toInteger();
     EXPECT_EQ(sum, f.State.CurrentMasterToc.EntryCount);
     EXPECT_EQ(info[QStringLiteral("entries_with_position")].toInteger(),
-              f.State.trackPoints.PointCount);
+              f.State.TrackPoints.PointCount);
     EXPECT_TRUE(info[QStringLiteral("first_entry_past_end")].isNull());
 }
 

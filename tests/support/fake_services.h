@@ -35,7 +35,7 @@ public:
     void Show(QWidget*, const QString& text) override { shown << text; }
 };
 
-// Each reading returns the previous one plus `step`, starting at `start`;
+// Each reading returns the previous one plus `step`, starting at `next`;
 // scripted values, when given, come first.
 class FakeTicks : public TickSource {
 public:

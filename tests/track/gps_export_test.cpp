@@ -45,7 +45,7 @@ TEST_F(GpsExportTest, LeavesTrackBoundsAndControlsAsAfterACompleteRun) {
     Export();
     ASSERT_TRUE(errors.shown.isEmpty()) << errors.shown.join('|').toStdString();
 
-    const TrackPoints& points = f.State.trackPoints;
+    const TrackPoints& points = f.State.TrackPoints;
     ASSERT_EQ(points.PointCount, 4);
     const int32_t entries[] = {1, 5, 6, 7};
     const double north[] = {double{48.1f}, -33.875, 48.5, 47.75};
@@ -55,7 +55,7 @@ TEST_F(GpsExportTest, LeavesTrackBoundsAndControlsAsAfterACompleteRun) {
         EXPECT_EQ(points[i].Latitude, north[i]) << i;
         EXPECT_EQ(points[i].Longitude, east[i]) << i;
     }
-    const TrackBounds& b = f.State.trackBounds;
+    const TrackBounds& b = f.State.TrackBounds;
     EXPECT_EQ(b.MaxLongitude, 18.5);
     EXPECT_EQ(b.MinLongitude, 11.0);
     EXPECT_EQ(b.MaxLatitude, 48.5);
@@ -85,7 +85,7 @@ TEST_F(GpsExportTest, NoPointGivesTheSevenLineGpxAndAnEmptyTable) {
     EXPECT_EQ(ExportedFile("gpx"), kSevenLineGpx);
     EXPECT_EQ(FilesMatching("GPS_*.txt").size(), 1);
     EXPECT_EQ(ExportedFile("txt"), QByteArray());
-    EXPECT_EQ(f.State.trackPoints.PointCount, 0);
+    EXPECT_EQ(f.State.TrackPoints.PointCount, 0);
     EXPECT_EQ(f.Edit4.Text(), "4");
 }
 
@@ -98,7 +98,7 @@ TEST_F(GpsExportTest, NoEntriesRaisesTheRangeErrorBeforeTouchingTheTrack) {
     const QByteArrayList gpx = f.Memo3.Lines();
     const QImage plot = f.Image2.Picture();
     const QStringList files = FilesMatching("*");
-    const TrackBounds bounds = f.State.trackBounds;
+    const TrackBounds bounds = f.State.TrackBounds;
 
     InsertCard(CardWith({}));
     ticks.scripted = {200, 201};
@@ -110,10 +110,10 @@ TEST_F(GpsExportTest, NoEntriesRaisesTheRangeErrorBeforeTouchingTheTrack) {
     EXPECT_EQ(f.Memo1.Count(), 0);
     EXPECT_EQ(f.Memo2.Count(), 0);
     EXPECT_EQ(f.Memo3.Lines(), gpx);
-    EXPECT_EQ(f.State.trackPoints.PointCount, 4);
-    EXPECT_EQ(f.State.trackPoints[3].EntryNumber, 7);
-    EXPECT_EQ(f.State.trackBounds.MinLatitude, bounds.MinLatitude);
-    EXPECT_EQ(f.State.trackBounds.MaxLongitude, bounds.MaxLongitude);
+    EXPECT_EQ(f.State.TrackPoints.PointCount, 4);
+    EXPECT_EQ(f.State.TrackPoints[3].EntryNumber, 7);
+    EXPECT_EQ(f.State.TrackBounds.MinLatitude, bounds.MinLatitude);
+    EXPECT_EQ(f.State.TrackBounds.MaxLongitude, bounds.MaxLongitude);
     EXPECT_EQ(f.Image2.Picture(), plot);
     EXPECT_EQ(FilesMatching("*"), files);
     EXPECT_EQ(f.StatusBar1.SimpleText(), "GPS Datensatz wird erstellt.");
@@ -179,8 +179,8 @@ TEST_F(GpsExportTest, TableThatCannotBeCreatedEndsTheExportWithoutFiles) {
     ASSERT_EQ(f.Memo3.Count(), 4 + 3 * 4);
     EXPECT_EQ(f.Memo3.Lines().last(), "</trkpt>");
     EXPECT_EQ(f.Memo2.Count(), 4);
-    EXPECT_EQ(f.State.trackPoints.PointCount, 4);
-    EXPECT_EQ(f.State.trackBounds.MinLatitude, -33.875);
+    EXPECT_EQ(f.State.TrackPoints.PointCount, 4);
+    EXPECT_EQ(f.State.TrackBounds.MinLatitude, -33.875);
     // No plot.
     EXPECT_FALSE(f.Image2.Visible());
     EXPECT_TRUE(f.Image2.Picture().isNull());
@@ -212,7 +212,7 @@ TEST_F(GpsExportTest, KeepsEveryPointBeyondTenThousandAndOne) {
     Export();
     ASSERT_TRUE(errors.shown.isEmpty()) << errors.shown.join('|').toStdString();
 
-    const TrackPoints& points = f.State.trackPoints;
+    const TrackPoints& points = f.State.TrackPoints;
     ASSERT_EQ(points.PointCount, kEntries);
     EXPECT_EQ(points[kEntries - 1].EntryNumber, kEntries);
     EXPECT_EQ(points[kEntries - 1].Latitude, double{48.0f + float(kEntries % 100) / 128.0f});

@@ -171,7 +171,7 @@ TEST_F(PointPickingTest, NoPointsPicksNothingButStillHandsOn) {
     InsertCard(CardWith({PositionEntry("INIT", 10, 0, 45.0f, 12.0f, 1.0f)}));
     Export();
     ASSERT_TRUE(errors.shown.isEmpty()) << errors.shown.join('|').toStdString();
-    ASSERT_EQ(f.State.trackPoints.PointCount, 0);
+    ASSERT_EQ(f.State.TrackPoints.PointCount, 0);
     f.Label19.SetCaption("vorher");
 
     Press(158, 3);
@@ -201,7 +201,7 @@ TEST_F(PointPickingTest, StartDistanceIsNotPickedAndLeftoverPositionsCount) {
     f.Edit3.SetText("x/y");
     Export();
     ASSERT_EQ(errors.shown.size(), 1);
-    ASSERT_EQ(f.State.trackPoints.PointCount, 1);
+    ASSERT_EQ(f.State.TrackPoints.PointCount, 1);
     f.Label19.SetCaption("vorher");
 
     // Exactly the start distance (400) from index 0; index 1 is no longer

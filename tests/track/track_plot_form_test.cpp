@@ -62,8 +62,8 @@ TEST_F(TrackPlotFormTest, DrawsTheTrackOneToOneNorthUp) {
     const int32_t columns[] = {0, 160, 160, 160, 320};
     const int32_t plotY[] = {120, 120, 240, 0, 0};
     for (int32_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(f.State.trackPoints[i].PlotX, columns[i]) << i;
-        EXPECT_EQ(f.State.trackPoints[i].PlotY, plotY[i]) << i;
+        EXPECT_EQ(f.State.TrackPoints[i].PlotX, columns[i]) << i;
+        EXPECT_EQ(f.State.TrackPoints[i].PlotY, plotY[i]) << i;
     }
     EXPECT_EQ(f.Label15.Caption(), "10");
     EXPECT_EQ(f.Label16.Caption(), "18");
@@ -120,8 +120,8 @@ TEST_F(TrackPlotFormTest, SpanThatIsNotPositiveReportsAndStillDraws) {
         EXPECT_TRUE(f.Image2.Visible());
         EXPECT_EQ(f.State.PlotScaleX, c.scaleX);
         EXPECT_EQ(f.State.PlotScaleY, 0.0);
-        for (int32_t i = 0; i < f.State.trackPoints.PointCount; ++i)
-            EXPECT_EQ(f.State.trackPoints[i].PlotY, 0) << i;
+        for (int32_t i = 0; i < f.State.TrackPoints.PointCount; ++i)
+            EXPECT_EQ(f.State.TrackPoints[i].PlotY, 0) << i;
         ASSERT_EQ(f.Image2.Picture().size(), QSize(320, 240));
         // Also shows that each plot covers the previous one completely.
         EXPECT_EQ(WrongPixels(f.Image2.Picture(), {}), 0);

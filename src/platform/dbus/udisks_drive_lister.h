@@ -12,9 +12,9 @@ namespace gpscard {
 // host: such a drive can hold a card.
 bool DriveCanHoldCard(const UdisksDriveFacts& drive);
 
-// The drive list of /sys/block, where the udisks2 service runs told by its
-// view of the drives which devices can hold a card; the item texts are the
-// same either way. Without the service, /sys/block alone decides.
+// The drive list of /sys/block. Where the udisks2 service runs, its view of
+// the drives tells which devices can hold a card; without the service,
+// /sys/block alone decides. The item texts are the same either way.
 class UdisksDriveLister : public SystemDriveLister {
 public:
     explicit UdisksDriveLister(QString busAddress = {},
