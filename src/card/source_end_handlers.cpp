@@ -6,9 +6,7 @@
 namespace gpscard {
 
 std::optional<int64_t> DriveByteCount(TForm1& form) {
-    DeviceReader* device = form.Services().device;
-    if (!device) return std::nullopt;
-    return device->DeviceSize(form.DriveComboBox1.Text());
+    return form.Services().device->DeviceSize(form.DriveComboBox1.Text());
 }
 
 std::optional<int64_t> SourceByteCount(TForm1& form) {

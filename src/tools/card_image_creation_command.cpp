@@ -37,8 +37,8 @@ CopyResult CopySectors(TForm1& form, OutputFile& file, int32_t first, int32_t la
         }
         const uint32_t start = ticks.GetTickCount();
         const bool read = form.ReadCardSector(static_cast<int32_t>(n), buffer, drive);
-        UpdateCardRate(ElapsedTicks(start, ticks.GetTickCount()),
-                       device ? device->SectorsOfLastRead() : 1, rate);
+        UpdateCardRate(ElapsedTicks(start, ticks.GetTickCount()), device->SectorsOfLastRead(),
+                       rate);
         if (!read) {
             // Zeros, not the previous sector's bytes: a gap must not pass for data.
             std::memset(buffer, 0, kSectorSize);
