@@ -2,6 +2,8 @@
 // that the form refuses to start without one of its services.
 #include <gtest/gtest.h>
 
+#include <QPushButton>
+
 #include <new>
 #include <ostream>
 #include <stdexcept>
@@ -33,15 +35,19 @@ const ThrowCase kThrowCases[] = {
 
 class UserEventTest : public FormTest, public ::testing::WithParamInterface<ThrowCase> {};
 
+// A click on the button's widget, as the user makes it.
+void Press(TButton& button) { static_cast<QPushButton*>(button.widget())->click(); }
+
 TEST_P(UserEventTest, ACommandThatThrowsEndsAndTheWindowStaysUsable) {
     AddDrive("card", CardImageBuilder().Label("KARTE").Build());
     TForm1& f = Form();
     f.State.FastReadLatch = false;
-    f.RunUserEvent([&] {
+    f.Button5.OnClick = [&] {
         f.Button2.Click();  // opens the drive within the event
         f.StatusBar1.SetSimpleText("vor dem Fehler");
         GetParam().raise();
-    });
+    };
+    Press(f.Button5);
     EXPECT_EQ(errors.shown, QStringList{QString::fromUtf8(GetParam().shown)});
     EXPECT_EQ(device.opens, 1);
     // What the command set before the exception stays.
@@ -49,11 +55,12 @@ TEST_P(UserEventTest, ACommandThatThrowsEndsAndTheWindowStaysUsable) {
 
     // The next event is an outermost one again: its error is shown on its
     // own, and the drive, closed when the first event ended, opens afresh.
-    f.RunUserEvent([&] {
+    f.Button5.OnClick = [&] {
         f.State.FastReadLatch = false;
         f.Button2.Click();
         throw FileOpenError("b.img");
-    });
+    };
+    Press(f.Button5);
     EXPECT_EQ(errors.shown.size(), 2);
     EXPECT_EQ(errors.shown.value(1), "Datei b.img kann nicht geöffnet werden.");
     EXPECT_EQ(device.opens, 2);
