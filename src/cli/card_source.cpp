@@ -16,12 +16,6 @@ namespace {
 
 QString SystemMessage(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-bool IsDevice(const QString& path) {
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 &&
-           (S_ISBLK(info.st_mode) || S_ISCHR(info.st_mode));
-}
-
 int NoPermission(const Messages& messages, const QString& why) {
     messages.Say(QStringLiteral("no permission to read it (%1)").arg(why));
     messages.SayPermissionRemedies();
@@ -45,7 +39,13 @@ std::unique_ptr<OpenedCard> OpenPath(const QString& path, const Messages& messag
         status = kExitFailed;
         return nullptr;
     }
-    const bool device = IsDevice(path);
+    // A FIFO would hold the program until someone writes to it.
+    if (!S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode)) {
+        messages.Say(QStringLiteral("is neither a card image file nor a block device"));
+        status = kExitFailed;
+        return nullptr;
+    }
+    const bool device = S_ISBLK(info.st_mode);
     if (!device && ::access(name.constData(), R_OK) != 0) {
         const int error = errno;
         status =

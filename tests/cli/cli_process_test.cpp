@@ -163,6 +163,19 @@ TEST(CliProcessTest, OutputFolderThatTakesNoFilesFailsTheJob) {
     }
 }
 
+TEST(CliProcessTest, SourcesThatAreNoFileNorDiskAreRefusedAtOnce) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("card.img"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& source : {fifo, QStringLiteral("/dev/null")}) {
+        SCOPED_TRACE(source.toStdString());
+        const CliRun run = RunCli({QStringLiteral("info"), source});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains("is neither a card image file nor a block device"))
+            << run.err.toStdString();
+    }
+}
+
 // A disk of 64 KiB: the files that were complete stay, the one that did not
 // fit leaves nothing behind.
 TEST(CliProcessTest, FullDiskFailsTheJobAndKeepsCompleteFiles) {
