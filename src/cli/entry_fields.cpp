@@ -1,8 +1,9 @@
 #include "cli/entry_fields.h"
 
-#include <QJsonArray>
+#include <cstdio>
 
 #include "card/card_reader.h"
+#include "cli/json_line.h"
 #include "cli/picture_naming.h"
 #include "platform/core/ansi.h"
 #include "platform/core/number_text.h"
@@ -17,10 +18,10 @@ QByteArray DateBytesText(const std::array<int, 3>& date) {
 }
 
 QString ClockText(const TocEntry& entry) {
-    return QStringLiteral("%1:%2:%3")
-        .arg(entry.Hour, 2, 10, QChar(u'0'))
-        .arg(entry.Minute, 2, 10, QChar(u'0'))
-        .arg(entry.Second, 2, 10, QChar(u'0'));
+    char text[32];
+    const int n =
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d", entry.Hour, entry.Minute, entry.Second);
+    return QString::fromLatin1(text, n);
 }
 
 }  // namespace
@@ -74,23 +75,23 @@ QList<QByteArray> EntryRow(int32_t n, const TocEntry& entry, const QString& stat
             status.toLatin1()};
 }
 
-QJsonObject EntryJson(int32_t n, const TocEntry& entry, const QString& status) {
-    return QJsonObject{
-        {QStringLiteral("n"), n},
-        {QStringLiteral("folder"), FromAnsi(entry.FolderName)},
-        {QStringLiteral("file"), FromAnsi(entry.FileName)},
-        {QStringLiteral("date_bytes"),
-         QJsonArray{entry.DateBytes[0], entry.DateBytes[1], entry.DateBytes[2]}},
-        {QStringLiteral("date"), DateText(entry.DateBytes)},
-        {QStringLiteral("time"), ClockText(entry)},
-        {QStringLiteral("latitude"), entry.North},
-        {QStringLiteral("longitude"), entry.East},
-        {QStringLiteral("altitude"), entry.Altitude},
-        {QStringLiteral("start_sector"), entry.StartSector},
-        {QStringLiteral("end_sector"), entry.EndSector},
-        {QStringLiteral("end_segment_bytes"), entry.EndSegmentBytes},
-        {QStringLiteral("status"), status},
-    };
+QByteArray EntryJson(int32_t n, const TocEntry& entry, const QString& status) {
+    const auto& date = entry.DateBytes;
+    return JsonLine()
+        .Int("n", n)
+        .Text("folder", FromAnsi(entry.FolderName))
+        .Text("file", FromAnsi(entry.FileName))
+        .Ints("date_bytes", {date[0], date[1], date[2]})
+        .Text("date", DateText(date))
+        .Text("time", ClockText(entry))
+        .Real("latitude", entry.North)
+        .Real("longitude", entry.East)
+        .Real("altitude", entry.Altitude)
+        .Int("start_sector", entry.StartSector)
+        .Int("end_sector", entry.EndSector)
+        .Int("end_segment_bytes", entry.EndSegmentBytes)
+        .Text("status", status)
+        .Done();
 }
 
 }  // namespace gpscard::cli

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QJsonObject>
 #include <QList>
 
 #include "card/card_layout.h"
@@ -21,9 +20,10 @@ inline const QString kStatusNoPosition = QStringLiteral("no_position");
 // leave the source; an entry (other than INIT) without a position; else ok.
 QString EntryStatus(const TocEntry& entry, bool pastEnd, SectorSource& source);
 
-// One row of `list`: the fields as stored, the hour in universal time.
+// One row of `list`: the fields as stored, the hour in universal time; as
+// TSV fields or as one JSON object.
 QList<QByteArray> EntryHeader();
 QList<QByteArray> EntryRow(int32_t n, const TocEntry& entry, const QString& status);
-QJsonObject EntryJson(int32_t n, const TocEntry& entry, const QString& status);
+QByteArray EntryJson(int32_t n, const TocEntry& entry, const QString& status);
 
 }  // namespace gpscard::cli

@@ -29,7 +29,7 @@ int RunList(CommandContext& context) {
                          if (filtered && FromAnsi(entry.FolderName) != folder) return;
                          const QString entryStatus = EntryStatus(entry, pastEnd, source);
                          if (json)
-                             WriteJsonLine(context.out, EntryJson(n, entry, entryStatus));
+                             context.out.Line(EntryJson(n, entry, entryStatus));
                          else
                              WriteTsvRow(context.out, EntryRow(n, entry, entryStatus));
                      });

@@ -1,6 +1,7 @@
 #include "cli/picture_naming.h"
 
 #include <QRegularExpression>
+#include <cstdio>
 
 #include "pictures/picture_names.h"
 #include "platform/core/ansi.h"
@@ -12,8 +13,6 @@ const QRegularExpression& Placeholder() {
     static const QRegularExpression placeholder(QStringLiteral("\\{([^{}]*)\\}"));
     return placeholder;
 }
-
-QString TwoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QChar(u'0')); }
 
 }  // namespace
 
@@ -35,13 +34,16 @@ std::optional<QString> CheckNamePattern(const QString& pattern) {
 
 QString DateText(const std::array<int, 3>& dateBytes) {
     const int year = dateBytes[2] < 80 ? 2000 + dateBytes[2] : 1900 + dateBytes[2];
-    return QStringLiteral("%1-%2-%3")
-        .arg(year)
-        .arg(TwoDigits(dateBytes[1]), TwoDigits(dateBytes[0]));
+    char text[32];
+    const int n =
+        std::snprintf(text, sizeof text, "%d-%02d-%02d", year, dateBytes[1], dateBytes[0]);
+    return QString::fromLatin1(text, n);
 }
 
 QString TimeText(int hour, int minute, int second) {
-    return TwoDigits(hour) + TwoDigits(minute) + TwoDigits(second);
+    char text[32];
+    const int n = std::snprintf(text, sizeof text, "%02d%02d%02d", hour, minute, second);
+    return QString::fromLatin1(text, n);
 }
 
 QString ExpandNamePattern(const QString& pattern, const TocEntry& entry, int64_t number) {
