@@ -1,6 +1,8 @@
 // The command line as a user meets it: help, version, usage errors, and a
 // program that needs no display and no widgets.
 #include <gtest/gtest.h>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
 #include "cli/cli_runner.h"
@@ -57,6 +59,37 @@ TEST(CliUsageTest, UsageErrorsExitTwoWithNothingOnStdout) {
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
         EXPECT_TRUE(run.err.startsWith(c.firstLine)) << run.err.toStdString();
+    }
+}
+
+// The machine's own drives: whatever they are, each is one row of five
+// fields, and --json gives one object per row with the same facts.
+TEST(CliUsageTest, DevicesListsEveryDriveOnce) {
+    const CliRun tsv = RunCli({QStringLiteral("devices")});
+    ASSERT_EQ(tsv.exitCode, 0) << tsv.err.toStdString();
+    QList<QByteArray> rows = tsv.out.split('\n');
+    ASSERT_TRUE(rows.last().isEmpty());
+    rows.removeLast();
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_EQ(rows.first(), "path\tsize\tmodel\tremovable\tcard");
+    rows.removeFirst();
+    const CliRun json = RunCli({QStringLiteral("devices"), QStringLiteral("--json")});
+    ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
+    QList<QByteArray> objects = json.out.split('\n');
+    objects.removeLast();
+    ASSERT_EQ(objects.size(), rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QList<QByteArray> fields = rows[i].split('\t');
+        ASSERT_EQ(fields.size(), 5) << rows[i].toStdString();
+        EXPECT_TRUE(fields[0].startsWith("/dev/"));
+        const QJsonObject object = QJsonDocument::fromJson(objects[i]).object();
+        EXPECT_EQ(object[QStringLiteral("path")].toString().toUtf8(), fields[0]);
+        EXPECT_EQ(object[QStringLiteral("removable")].toBool() ? "yes" : "no", fields[3]);
+        EXPECT_EQ(object[QStringLiteral("card")].toString().toUtf8(), fields[4]);
+        // Only a drive that can hold a card is read.
+        if (fields[3] == "no") {
+            EXPECT_EQ(fields[4], "no");
+        }
     }
 }
 
