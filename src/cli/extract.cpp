@@ -22,7 +22,7 @@ struct PictureInterrupted {};
 struct PictureWriteFailed {};
 
 // Streams a picture into its file, sector by sector, or into `buffer` when
-// it is to be tagged first, and tells each problem on stderr as it comes.
+// it is to be tagged first.
 class FileSink : public PictureSink {
 public:
     FileSink(OutputTarget& file, const Messages& messages, QString what,
@@ -37,22 +37,34 @@ public:
         else if (!file_.Write(data, size))
             throw PictureWriteFailed{};
     }
+    // Summed up: one line per picture and kind, however many sectors it met.
     void Problem(const PictureProblem& problem) override {
-        ++problems;
-        if (problem.code == QLatin1String(kSectorUnreadableCode))
-            messages_.Say(QStringLiteral("%1: %2: sector %3 could not be read; written as zeros")
-                              .arg(what_, problem.code)
-                              .arg(problem.first));
-        else
-            messages_.Say(QStringLiteral("%1: %2: sectors %3 to %4 lie outside the source; "
-                                         "left out of the file")
-                              .arg(what_, problem.code)
-                              .arg(problem.first)
-                              .arg(problem.last));
+        Tally& tally = problem.code == QLatin1String(kSectorUnreadableCode) ? unreadable_ : outside_;
+        if (tally.count == 0) tally.first = problem.first;
+        tally.last = problem.last;
+        tally.count += problem.last - problem.first + 1;
     }
-    int problems = 0;
+    // Tells the problems met; gives how many kinds there were.
+    int Report() const {
+        const auto say = [this](const Tally& tally, const char* code, const char* what) {
+            if (tally.count == 0) return 0;
+            messages_.Say(QStringLiteral("%1: %2: %3 sector(s) from %4 to %5 %6")
+                              .arg(what_, QLatin1String(code))
+                              .arg(tally.count)
+                              .arg(tally.first)
+                              .arg(tally.last)
+                              .arg(QLatin1String(what)));
+            return 1;
+        };
+        return say(unreadable_, kSectorUnreadableCode, "could not be read; written as zeros") +
+               say(outside_, kSectorsOutsideCode, "lie outside the source; left out of the file");
+    }
 
 private:
+    struct Tally {
+        int64_t count = 0, first = 0, last = 0;
+    };
+    Tally unreadable_, outside_;
     OutputTarget& file_;
     const Messages& messages_;
     QString what_;
@@ -152,7 +164,7 @@ void ExtractPicture(Run& run, int32_t n, const TocEntry& entry) {
         run.fatal = kExitFailed;
         return;
     }
-    run.problems += sink.problems;
+    run.problems += sink.Report();
     run.context.out.Line(path.toUtf8());
     if (!tagged.sidecar.isEmpty()) WriteSidecar(run, what, path, tagged.sidecar);
 }
