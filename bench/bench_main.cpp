@@ -24,6 +24,7 @@ struct Case {
 const Case kCases[] = {
     {"pictures", PictureExtractionCase},
     {"creation", ImageCreationCase},
+    {"status", StatusTextCase},
     {"gps", GpsExportCase},
     {"listing", TocListingCase},
     {"orientation", OrientationCase},
@@ -37,7 +38,7 @@ int Usage() {
                  "usage: gpscard_bench make-inputs DIR\n"
                  "       gpscard_bench run --inputs DIR [--device PATH] [--repeats N] "
                  "[--only CASE,...]\n"
-                 "cases: pictures creation gps listing orientation browser photos load\n");
+                 "cases: pictures creation status gps listing orientation browser photos load\n");
     return 2;
 }
 

@@ -39,6 +39,7 @@ private:
 
 std::vector<ResultLine> PictureExtractionCase(const BenchConfig& config);
 std::vector<ResultLine> ImageCreationCase(const BenchConfig& config);
+std::vector<ResultLine> StatusTextCase(const BenchConfig& config);
 std::vector<ResultLine> ImageLoadCase(const BenchConfig& config);
 std::vector<ResultLine> GpsExportCase(const BenchConfig& config);
 std::vector<ResultLine> TocListingCase(const BenchConfig& config);
