@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <QFile>
 #include <algorithm>
+#include <memory>
 
 #include "card/source_end.h"
 #include "platform/core/number_text.h"
@@ -61,10 +62,66 @@ PictureExtent PictureExtentOf(const TocEntry& entry) {
             FieldValue(int64_t{entry.EndSegmentBytes} - 2)};
 }
 
+namespace {
+
+// Sectors read in one go at most: 4 MiB, a few pictures' worth.
+constexpr int64_t kRunSectors = 8192;
+
+// Copies sector k, of which `bytes` go to the sink, through the buffer.
+void CopySector(SectorSource& source, int64_t k, size_t bytes, uint8_t* buffer, PictureSink& sink) {
+    sink.BeginSector();
+    const bool read = SectorPartRead(source, k, bytes, source.ReadSector(k, buffer));
+    if (!read) {
+        std::fill(buffer, buffer + kSectorSize, uint8_t{0});
+        sink.Problem({QString::fromLatin1(kSectorUnreadableCode), k, k, UnreadableSectorLine(k)});
+    }
+    sink.EndSector();
+    if (bytes > 0) sink.Write(buffer, bytes);
+}
+
+// The bytes of the last sector a read in one go takes: the whole sector
+// from a drive, what the image holds of it (at least the wanted bytes, as
+// SectorPartRead asks); nothing when the copy does not lie wholly inside
+// the source, so that it goes sector by sector by the rules for outside.
+std::optional<size_t> LastSectorTaken(SectorSource& source, const PictureExtent& extent,
+                                      size_t wanted) {
+    if (extent.firstSector < 1 || extent.firstSector > extent.lastSector) return std::nullopt;
+    if (!source.ByteCount()) return std::nullopt;
+    const size_t held = source.BytesHeld(extent.lastSector);
+    if (source.IsDrive() ? held < size_t{kSectorSize} : held < std::max<size_t>(wanted, 1))
+        return std::nullopt;
+    return held;
+}
+
+}  // namespace
+
 void CopyPictureSectors(SectorSource& source, const PictureExtent& extent, uint8_t* buffer,
                         PictureSink& sink) {
     const int32_t first = extent.firstSector;
     const int32_t last = extent.lastSector;
+    const size_t lastBytes = LastSectorBytes(extent.lastByteIndex);
+    // A picture wholly inside the source is read in runs of many sectors and
+    // handed on whole; a run that fails is read again sector by sector.
+    if (const std::optional<size_t> lastTaken = LastSectorTaken(source, extent, lastBytes)) {
+        const int64_t total = int64_t{last} - first + 1;
+        std::unique_ptr<uint8_t[]> run(
+            new uint8_t[static_cast<size_t>(std::min(total, kRunSectors)) * kSectorSize]);
+        for (int64_t a = first; a <= last; a += kRunSectors) {
+            const int64_t b = std::min<int64_t>(a + kRunSectors - 1, last);
+            const auto whole = static_cast<size_t>(b - a) * kSectorSize;
+            sink.BeginSector();
+            if (source.ReadRun(a, whole + (b == last ? *lastTaken : size_t{kSectorSize}),
+                               run.get())) {
+                sink.EndSectors(b - a + 1);
+                const size_t written = whole + (b == last ? lastBytes : size_t{kSectorSize});
+                if (written > 0) sink.Write(run.get(), written);
+                continue;
+            }
+            for (int64_t k = a; k <= b; ++k)
+                CopySector(source, k, k == last ? lastBytes : size_t{kSectorSize}, buffer, sink);
+        }
+        return;
+    }
     const std::optional<int64_t> sourceBytes = source.ByteCount();
     for (int64_t k = first; k <= last; ++k) {
         if (const std::optional<int64_t> skipTo = SkippedSectors(k, first, last, sourceBytes)) {
@@ -73,17 +130,7 @@ void CopyPictureSectors(SectorSource& source, const PictureExtent& extent, uint8
             k = *skipTo;
             continue;
         }
-        const size_t bytes =
-            k == last ? LastSectorBytes(extent.lastByteIndex) : size_t{kSectorSize};
-        sink.BeginSector();
-        const bool read = SectorPartRead(source, k, bytes, source.ReadSector(k, buffer));
-        if (!read) {
-            std::fill(buffer, buffer + kSectorSize, uint8_t{0});
-            sink.Problem(
-                {QString::fromLatin1(kSectorUnreadableCode), k, k, UnreadableSectorLine(k)});
-        }
-        sink.EndSector();
-        if (bytes > 0) sink.Write(buffer, bytes);
+        CopySector(source, k, k == last ? lastBytes : size_t{kSectorSize}, buffer, sink);
     }
 }
 

@@ -72,6 +72,11 @@ public:
     // could not be read comes between the two.
     virtual void BeginSector() {}
     virtual void EndSector() {}
+    // Ends a read of `sectors` sectors in one go, which began with BeginSector.
+    virtual void EndSectors(int64_t sectors) {
+        (void)sectors;
+        EndSector();
+    }
     virtual void Write(const uint8_t* data, size_t size) = 0;
     virtual void Problem(const PictureProblem& problem) = 0;
 };
@@ -80,7 +85,9 @@ public:
 // last one up to its last byte index, reusing the 512-byte `buffer`. A
 // sector that can't be read gives zeros; of a run of sectors outside the
 // source only the first is read (and reported unreadable), the rest are left
-// out with one problem that names them.
+// out with one problem that names them. A copy that lies wholly inside the
+// source is read in runs of up to 4 MiB and written a run at a time; a run
+// that can't be read whole goes sector by sector, with the same findings.
 void CopyPictureSectors(SectorSource& source, const PictureExtent& extent, uint8_t* buffer,
                         PictureSink& sink);
 

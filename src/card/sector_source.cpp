@@ -67,6 +67,19 @@ bool ImageSectorSource::ReadSector(int64_t n, uint8_t* buffer) {
     return got == kSectorSize;
 }
 
+bool ImageSectorSource::ReadRun(int64_t first, size_t bytes, uint8_t* out) {
+    const std::optional<int64_t> offset = SectorOffsetWithin(first, size_);
+    if (!offset || static_cast<int64_t>(bytes) > size_ - *offset) return false;
+    size_t got = 0;
+    while (got < bytes) {
+        const ssize_t r = ::pread(fd_, out + got, bytes - got, *offset + int64_t(got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        got += static_cast<size_t>(r);
+    }
+    return true;
+}
+
 DriveSectorSource::DriveSectorSource(DeviceReader& device, QString drive)
     : device_(device), drive_(std::move(drive)) {}
 

@@ -25,6 +25,14 @@ public:
     virtual std::optional<int64_t> ByteCount() = 0;
     // Whether the medium is a drive, read through the device reader.
     virtual bool IsDrive() const = 0;
+    // Reads `bytes` bytes from the start of sector `first` on into `out` in
+    // as few reads as it can; false when any of it did not come (which sector
+    // failed is then found by reading them one by one). The default reads
+    // nothing.
+    virtual bool ReadRun(int64_t first, size_t bytes, uint8_t* out) {
+        (void)first, (void)bytes, (void)out;
+        return false;
+    }
 
     // How many bytes of sector n the medium holds: 512, fewer at a short
     // end, 0 outside it (and below sector 1). A medium of unknown length is
@@ -48,6 +56,7 @@ public:
     bool ReadSector(int64_t n, uint8_t* buffer) override;
     std::optional<int64_t> ByteCount() override { return size_; }
     bool IsDrive() const override { return false; }
+    bool ReadRun(int64_t first, size_t bytes, uint8_t* out) override;
 
     const QString& Path() const { return path_; }
 
@@ -69,6 +78,9 @@ public:
     // Asks the device reader each time.
     std::optional<int64_t> ByteCount() override;
     bool IsDrive() const override { return true; }
+    bool ReadRun(int64_t first, size_t bytes, uint8_t* out) override {
+        return device_.ReadRun(drive_, first, bytes, out);
+    }
 
     const QString& Drive() const { return drive_; }
 

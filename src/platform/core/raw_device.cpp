@@ -151,6 +151,22 @@ bool RawDeviceReader::ReadSector(const QString& device, int32_t n, uint8_t* buff
     return open.fd >= 0 && ReadInSession(open, n, buffer);
 }
 
+bool RawDeviceReader::ReadRun(const QString& device, int64_t first, size_t bytes, uint8_t* out) {
+    if (sessionDepth_ == 0 || sectorsPerBlock_ == 1 || first < 1) return false;
+    const OpenedDevice& open = Opened(device);
+    if (open.fd < 0) return false;
+    int64_t offset = SectorOffset(first);
+    size_t got = 0;
+    while (got < bytes) {
+        const ssize_t r = ReadAt(open.fd, out + got, bytes - got, offset);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        got += static_cast<size_t>(r);
+        offset += r;
+    }
+    return true;
+}
+
 std::optional<int64_t> RawDeviceReader::DeviceSize(const QString& device) {
     if (sessionDepth_ == 0) {
         const int fd = OpenDevice(device);

@@ -47,6 +47,15 @@ public:
     // read ahead, 0 when the sector came out of a block read earlier. Lets a
     // card rate share a block read's time among the sectors it brought.
     virtual int SectorsOfLastRead() const { return 1; }
+
+    // Reads `bytes` bytes from the start of sector `first` on into `out` with
+    // as few reads as the system allows; false when any of it did not come,
+    // and then nothing is said about which sector failed: read them one by
+    // one to find it. The default reads nothing.
+    virtual bool ReadRun(const QString& device, int64_t first, size_t bytes, uint8_t* out) {
+        (void)device, (void)first, (void)bytes, (void)out;
+        return false;
+    }
 };
 
 // Bytes a session reads ahead from a device, aligned to their own size.
@@ -70,6 +79,8 @@ public:
     void BeginSession() override;
     void EndSession() override;
     int SectorsOfLastRead() const override { return sectorsOfLastRead_; }
+    // Within a session only, and not when reading ahead is off.
+    bool ReadRun(const QString& device, int64_t first, size_t bytes, uint8_t* out) override;
 
 protected:
     // Opens the device read-only; -1 when it can't be opened.
