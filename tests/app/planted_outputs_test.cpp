@@ -1,5 +1,6 @@
-// Something planted under an output's name beforehand: a link to a file, to a
-// missing file, to a block device, or a FIFO. Every command writes its output
+// Something planted under an output's name beforehand: a link to a file, a
+// second (hard) link to a file, a link to a missing file, to a block device,
+// or a FIFO. Every command writes its output
 // as a new regular file in its place, leaves the target untouched and does
 // not hang.
 
@@ -44,12 +45,13 @@ const CommandCase kCommands[] = {
     {"Image", "kopie.img", [](TForm1&) {}, [](TForm1& f) -> TButton& { return f.Button8; }},
 };
 
-enum class Plant { LinkToFile, LinkToMissingFile, LinkToBlockDevice, Fifo };
+enum class Plant { LinkToFile, HardLinkToFile, LinkToMissingFile, LinkToBlockDevice, Fifo };
 
 const struct {
     const char* name;
     Plant plant;
 } kPlants[] = {{"LinkToFile", Plant::LinkToFile},
+               {"HardLinkToFile", Plant::HardLinkToFile},
                {"LinkToMissingFile", Plant::LinkToMissingFile},
                {"LinkToBlockDevice", Plant::LinkToBlockDevice},
                {"Fifo", Plant::Fifo}};
@@ -124,12 +126,19 @@ TEST_P(PlantedOutputTest, TheOutputReplacesWhatWasPlantedAndLeavesItsTargetAlone
     const QString target = dir.filePath("ziel");
     const QByteArray targetBytes = Pattern(64 * 1024);
     switch (Planted()) {
-        case Plant::LinkToFile: {
+        case Plant::LinkToFile:
+        case Plant::HardLinkToFile: {
             QFile file(target);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly) &&
                         file.write(targetBytes) == targetBytes.size());
             file.close();
-            ASSERT_TRUE(QFile::link(target, c.output));
+            if (Planted() == Plant::LinkToFile) {
+                ASSERT_TRUE(QFile::link(target, c.output));
+            } else {
+                ASSERT_EQ(::link(QFile::encodeName(target).constData(),
+                                 QFile::encodeName(c.output).constData()),
+                          0);
+            }
             break;
         }
         case Plant::LinkToMissingFile:

@@ -75,7 +75,8 @@ bool OutputFile::OpenInPlace(const QByteArray& native) {
     // else, it is neither followed nor opened for long.
     fd_ = ::open(native.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat info {};
-    if (fd_ >= 0 && (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode))) {
+    // A second name for the same file would see the new bytes too.
+    if (fd_ >= 0 && (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1)) {
         ::close(fd_);
         fd_ = -1;
     }

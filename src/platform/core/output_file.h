@@ -27,7 +27,7 @@ public:
         // Written whole beside the final name, renamed over it when complete.
         Whole,
         // Only for the display file, rewritten at every step of the browser:
-        // when the name is a regular file, its old bytes are overwritten and
+        // when the name is a regular file of one name, its old bytes are overwritten and
         // the rest cut off at Close (or when dropped), since a new file in its
         // place makes ext4 push the new blocks to disk at once. Anything else
         // under the name (a link, a FIFO, nothing) is replaced as for Whole.
