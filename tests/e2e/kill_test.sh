@@ -91,18 +91,13 @@ old=$(head -c 100000 "$card" | sha256sum)
 head -c 100000 "$card" >"$work/karten/kopie.img"
 cd "$work/start"
 DBUS_SYSTEM_BUS_ADDRESS=$bus e2e_start_gpscard "$binary"
-# The drive list as the program makes it: /sys/block sorted, unattached loop
-# and RAM devices left out; the loop device is chosen with the keyboard.
-index=0
-for entry in $(LC_ALL=C ls /sys/block); do
-  case "$entry" in loop* | ram*) [ "$(cat "/sys/block/$entry/size")" = 0 ] && continue ;; esac
-  [ "/dev/$entry" = "$loop" ] && break
-  index=$((index + 1))
-done
+# The loop device is chosen by typing its name into the drive selection,
+# where it stands as a card reader, without brackets.
 e2e_click "${E2E_DRIVECOMBO[@]}"
 sleep 0.3
-xdotool key Escape Home
-for _ in $(seq "$index"); do xdotool key Down; done
+xdotool key Escape
+xdotool type --delay 20 "$loop"
+sleep 0.5
 e2e_click "${E2E_BUTTON8[@]}"
 e2e_answer_dialog "Image anlegen" "$work/karten/kopie"
 wait_for_part 'kopie.img'

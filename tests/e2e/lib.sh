@@ -34,19 +34,21 @@ e2e_wait_for() {
   done
 }
 
+# Xvfb picks a free display itself and names it once it serves it, so that
+# end-to-end tests running side by side never share one.
 e2e_start_xvfb() {
-  local display
-  for display in $(seq $((100 + $$ % 400)) 600); do
-    [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ] && continue
-    Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    E2E_PIDS+=($!)
-    export DISPLAY=":$display"
-    if e2e_wait_for 10 xdpyinfo -display "$DISPLAY"; then
-      return 0
-    fi
-    e2e_wait_for 10 xdotool getdisplaygeometry && return 0
-  done
-  e2e_fail "no X display could be started"
+  local named
+  named=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$named" >/dev/null 2>&1 &
+  E2E_PIDS+=($!)
+  if ! e2e_wait_for 20 grep -q '^[0-9]' "$named"; then
+    rm -f "$named"
+    e2e_fail "no X display could be started"
+  fi
+  export DISPLAY=":$(head -n 1 "$named")"
+  rm -f "$named"
+  e2e_wait_for 10 xdpyinfo -display "$DISPLAY" || e2e_wait_for 10 xdotool getdisplaygeometry ||
+    e2e_fail "the X display $DISPLAY does not answer"
 }
 
 # Starts the program in the current directory and finds its window.
