@@ -8,7 +8,7 @@
 #include <QMap>
 
 #include "fixtures/card_image_builder.h"
-#include "platform/failing_sector_reader.h"
+#include "support/failing_sector_reader.h"
 #include "support/form_fixture.h"
 
 namespace gpscard::testing {

@@ -8,7 +8,7 @@
 
 #include "card/card_reader.h"
 #include "fixtures/card_image_builder.h"
-#include "platform/failing_sector_reader.h"
+#include "support/failing_sector_reader.h"
 
 namespace gpscard::testing {
 namespace {

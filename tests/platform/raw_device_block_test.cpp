@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/failing_sector_reader.h"
+#include "support/failing_sector_reader.h"
 
 namespace gpscard::testing {
 namespace {
