@@ -3,6 +3,7 @@
 #include <exiv2/exiv2.hpp>
 #include <memory>
 
+#include "geo/exif_block.h"
 #include "geo/gps_tags.h"
 
 namespace gpscard {
@@ -19,32 +20,64 @@ void MuteMetadataLog() {
     (void)muted;
 }
 
-Exiv2::URational ToExiv(const URational& r) { return {r.numerator, r.denominator}; }
+// Tags by number, as the block stores them.
+struct Tag {
+    uint16_t number;
+    const char* group;
+};
+constexpr Tag kGpsVersionId{0x0000, "GPSInfo"}, kGpsLatitudeRef{0x0001, "GPSInfo"},
+    kGpsLatitude{0x0002, "GPSInfo"}, kGpsLongitudeRef{0x0003, "GPSInfo"},
+    kGpsLongitude{0x0004, "GPSInfo"}, kGpsAltitudeRef{0x0005, "GPSInfo"},
+    kGpsAltitude{0x0006, "GPSInfo"}, kGpsTimeStamp{0x0007, "GPSInfo"},
+    kGpsMapDatum{0x0012, "GPSInfo"}, kGpsDateStamp{0x001d, "GPSInfo"},
+    kXResolution{0x011a, "Image"}, kYResolution{0x011b, "Image"}, kResolutionUnit{0x0128, "Image"},
+    kYCbCrPositioning{0x0213, "Image"}, kExifVersion{0x9000, "Photo"},
+    kDateTimeOriginal{0x9003, "Photo"}, kDateTimeDigitized{0x9004, "Photo"},
+    kOffsetTimeOriginal{0x9011, "Photo"}, kOffsetTimeDigitized{0x9012, "Photo"},
+    kComponentsConfiguration{0x9101, "Photo"}, kFlashpixVersion{0xa000, "Photo"},
+    kColorSpace{0xa001, "Photo"}, kPixelXDimension{0xa002, "Photo"},
+    kPixelYDimension{0xa003, "Photo"};
 
-void SetRationals(Exiv2::ExifData& exif, const char* key, std::initializer_list<URational> values) {
+// Adds the tag, or replaces its value where the picture has it already.
+void Put(Exiv2::ExifData& exif, const Tag& tag, const Exiv2::Value& value, bool mayExist) {
+    const Exiv2::ExifKey key(tag.number, tag.group);
+    if (mayExist) {
+        if (const auto it = exif.findKey(key); it != exif.end()) {
+            it->setValue(&value);
+            return;
+        }
+    }
+    exif.add(key, &value);
+}
+
+void PutRationals(Exiv2::ExifData& exif, const Tag& tag, std::initializer_list<URational> values) {
     Exiv2::URationalValue value;
-    for (const URational& r : values) value.value_.push_back(ToExiv(r));
-    exif[key].setValue(&value);
+    for (const URational& r : values) value.value_.emplace_back(r.numerator, r.denominator);
+    Put(exif, tag, value, false);
 }
 
-void SetByte(Exiv2::ExifData& exif, const char* key, const char* text) {
-    Exiv2::DataValue value(Exiv2::unsignedByte);
-    value.read(text);
-    exif[key].setValue(&value);
+void PutData(Exiv2::ExifData& exif, const Tag& tag, Exiv2::TypeId type, const char* bytes) {
+    Exiv2::DataValue value(type);
+    value.read(bytes);
+    Put(exif, tag, value, false);
 }
 
-void SetShort(Exiv2::ExifData& exif, const char* key, uint16_t number) { exif[key] = number; }
+void PutShort(Exiv2::ExifData& exif, const Tag& tag, uint16_t number) {
+    Exiv2::UShortValue value;
+    value.value_.push_back(number);
+    Put(exif, tag, value, false);
+}
 
-void SetAscii(Exiv2::ExifData& exif, const char* key, const QString& text) {
+void PutLong(Exiv2::ExifData& exif, const Tag& tag, uint32_t number) {
+    Exiv2::ULongValue value;
+    value.value_.push_back(number);
+    Put(exif, tag, value, false);
+}
+
+void PutAscii(Exiv2::ExifData& exif, const Tag& tag, const QString& text, bool mayExist = false) {
     Exiv2::AsciiValue value;
     value.read(text.toStdString());  // adds the closing NUL the count includes
-    exif[key].setValue(&value);
-}
-
-void SetUndefined(Exiv2::ExifData& exif, const char* key, const char* bytes) {
-    Exiv2::DataValue value(Exiv2::undefined);
-    value.read(bytes);
-    exif[key].setValue(&value);
+    Put(exif, tag, value, mayExist);
 }
 
 void EraseGpsTags(Exiv2::ExifData& exif) {
@@ -56,56 +89,57 @@ void EraseGpsTags(Exiv2::ExifData& exif) {
     }
 }
 
-void WriteCoordinate(Exiv2::ExifData& exif, const char* refKey, const char* key,
+void WriteCoordinate(Exiv2::ExifData& exif, const Tag& refTag, const Tag& tag,
                      const Coordinate& c) {
-    SetAscii(exif, refKey, QString(QChar(c.ref)));
-    SetRationals(exif, key, {c.dms[0], c.dms[1], c.dms[2]});
+    PutAscii(exif, refTag, QString(QChar(c.ref)));
+    PutRationals(exif, tag, {c.dms[0], c.dms[1], c.dms[2]});
 }
 
+// Into a block without GPS tags.
 void WriteGpsTags(Exiv2::ExifData& exif, const GpsTags& tags) {
-    SetByte(exif, "Exif.GPSInfo.GPSVersionID", "2 3 0 0");
-    WriteCoordinate(exif, "Exif.GPSInfo.GPSLatitudeRef", "Exif.GPSInfo.GPSLatitude", tags.latitude);
-    WriteCoordinate(exif, "Exif.GPSInfo.GPSLongitudeRef", "Exif.GPSInfo.GPSLongitude",
-                    tags.longitude);
+    PutData(exif, kGpsVersionId, Exiv2::unsignedByte, "2 3 0 0");
+    WriteCoordinate(exif, kGpsLatitudeRef, kGpsLatitude, tags.latitude);
+    WriteCoordinate(exif, kGpsLongitudeRef, kGpsLongitude, tags.longitude);
     if (tags.altitudeRef) {
-        SetByte(exif, "Exif.GPSInfo.GPSAltitudeRef", *tags.altitudeRef ? "1" : "0");
-        SetRationals(exif, "Exif.GPSInfo.GPSAltitude", {tags.altitude});
+        PutData(exif, kGpsAltitudeRef, Exiv2::unsignedByte, *tags.altitudeRef ? "1" : "0");
+        PutRationals(exif, kGpsAltitude, {tags.altitude});
     }
     if (tags.utcTime) {
         const QTime& t = *tags.utcTime;
-        SetRationals(exif, "Exif.GPSInfo.GPSTimeStamp",
+        PutRationals(exif, kGpsTimeStamp,
                      {URational{uint32_t(t.hour()), 1}, URational{uint32_t(t.minute()), 1},
                       URational{uint32_t(t.second()), 1}});
     }
-    if (tags.date) SetAscii(exif, "Exif.GPSInfo.GPSDateStamp", tags.date->toString(u"yyyy:MM:dd"));
-    SetAscii(exif, "Exif.GPSInfo.GPSMapDatum", QStringLiteral("WGS-84"));
+    PutAscii(exif, kGpsMapDatum, QStringLiteral("WGS-84"));
+    if (tags.date) PutAscii(exif, kGpsDateStamp, tags.date->toString(u"yyyy:MM:dd"));
 }
 
 // The tags a reader expects in every EXIF block; written only where we make
 // the block ourselves.
 void WriteBaseTags(Exiv2::ExifData& exif, const Exiv2::Image& image) {
-    SetRationals(exif, "Exif.Image.XResolution", {URational{72, 1}});
-    SetRationals(exif, "Exif.Image.YResolution", {URational{72, 1}});
-    SetShort(exif, "Exif.Image.ResolutionUnit", 2);
-    SetShort(exif, "Exif.Image.YCbCrPositioning", 1);
-    SetUndefined(exif, "Exif.Photo.ExifVersion", "48 50 51 50");
-    SetUndefined(exif, "Exif.Photo.ComponentsConfiguration", "1 2 3 0");
-    SetUndefined(exif, "Exif.Photo.FlashpixVersion", "48 49 48 48");
-    SetShort(exif, "Exif.Photo.ColorSpace", 1);
-    exif["Exif.Photo.PixelXDimension"] = uint32_t(image.pixelWidth());
-    exif["Exif.Photo.PixelYDimension"] = uint32_t(image.pixelHeight());
+    PutRationals(exif, kXResolution, {URational{72, 1}});
+    PutRationals(exif, kYResolution, {URational{72, 1}});
+    PutShort(exif, kResolutionUnit, 2);
+    PutShort(exif, kYCbCrPositioning, 1);
+    PutData(exif, kExifVersion, Exiv2::undefined, "48 50 51 50");
+    PutData(exif, kComponentsConfiguration, Exiv2::undefined, "1 2 3 0");
+    PutData(exif, kFlashpixVersion, Exiv2::undefined, "48 49 48 48");
+    PutShort(exif, kColorSpace, 1);
+    PutLong(exif, kPixelXDimension, uint32_t(image.pixelWidth()));
+    PutLong(exif, kPixelYDimension, uint32_t(image.pixelHeight()));
 }
 
+// Into a block without DateTimeOriginal; the other three may be there.
 void WriteLocalTime(Exiv2::ExifData& exif, const LocalTime& local) {
     const QString text = local.dateTime.toString(u"yyyy:MM:dd HH:mm:ss");
-    SetAscii(exif, "Exif.Photo.DateTimeOriginal", text);
-    SetAscii(exif, "Exif.Photo.DateTimeDigitized", text);
-    SetAscii(exif, "Exif.Photo.OffsetTimeOriginal", local.offset);
-    SetAscii(exif, "Exif.Photo.OffsetTimeDigitized", local.offset);
+    PutAscii(exif, kDateTimeOriginal, text);
+    PutAscii(exif, kDateTimeDigitized, text, true);
+    PutAscii(exif, kOffsetTimeOriginal, local.offset, true);
+    PutAscii(exif, kOffsetTimeDigitized, local.offset, true);
 }
 
-bool HasKey(const Exiv2::ExifData& exif, const char* key) {
-    return exif.findKey(Exiv2::ExifKey(key)) != exif.end();
+bool HasKey(const Exiv2::ExifData& exif, const Tag& tag) {
+    return exif.findKey(Exiv2::ExifKey(tag.number, tag.group)) != exif.end();
 }
 
 QByteArray ReadBack(Exiv2::BasicIo& io) {
@@ -135,7 +169,7 @@ std::unique_ptr<Exiv2::Image> OpenJpeg(const QByteArray& jpeg) {
 }
 
 bool ReadsBackTagged(const QByteArray& jpeg) {
-    return HasKey(OpenJpeg(jpeg)->exifData(), "Exif.GPSInfo.GPSLatitude");
+    return HasKey(OpenJpeg(jpeg)->exifData(), kGpsLatitude);
 }
 
 GeotagResult Unchanged(const QByteArray& jpeg, QString code, QString text) {
@@ -164,12 +198,25 @@ GeotagResult GeotagJpeg(const QByteArray& jpeg, const TocEntry& entry, const QTi
                                             .arg(entry.Hour)
                                             .arg(entry.Minute)
                                             .arg(entry.Second)});
+    // A picture without EXIF gets a block made here: nothing to merge, and
+    // the library's encoder costs more than copying the picture does.
+    if (const std::optional<JpegLayout> layout = ReadJpegLayout(jpeg); layout && !layout->hasExif) {
+        std::optional<LocalTime> local;
+        if (tags->date && tags->utcTime) local = ToLocalTime(*tags->date, *tags->utcTime, zone);
+        GeotagResult result;
+        result.bytes = jpeg.left(layout->insertAt) +
+                       NewExifSegment(*tags, local, layout->width, layout->height) +
+                       jpeg.mid(layout->insertAt);
+        result.tagged = true;
+        result.problems = std::move(problems);
+        return result;
+    }
     try {
         const auto image = OpenJpeg(jpeg);
         Exiv2::ExifData& exif = image->exifData();
         const bool newBlock = exif.empty();
         GeotagResult result;
-        result.hadDateTimeOriginal = HasKey(exif, "Exif.Photo.DateTimeOriginal");
+        result.hadDateTimeOriginal = HasKey(exif, kDateTimeOriginal);
         EraseGpsTags(exif);
         if (newBlock) WriteBaseTags(exif, *image);
         WriteGpsTags(exif, *tags);
@@ -201,7 +248,7 @@ bool HasDateTimeOriginal(const QByteArray& jpeg) {
     MuteMetadataLog();
     if (!IsJpeg(jpeg)) return false;
     try {
-        return HasKey(OpenJpeg(jpeg)->exifData(), "Exif.Photo.DateTimeOriginal");
+        return HasKey(OpenJpeg(jpeg)->exifData(), kDateTimeOriginal);
     } catch (const std::exception&) {
         return false;
     }

@@ -1,0 +1,159 @@
+#include "geo/exif_block.h"
+
+#include <vector>
+
+namespace gpscard {
+
+std::optional<JpegLayout> ReadJpegLayout(const QByteArray& jpeg) {
+    const auto byte = [&](qsizetype i) { return uint8_t(jpeg[i]); };
+    if (jpeg.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8) return std::nullopt;
+    JpegLayout layout;
+    bool leadingApp0 = true;
+    qsizetype at = 2;
+    while (at + 4 <= jpeg.size()) {
+        if (byte(at) != 0xFF) return std::nullopt;
+        const uint8_t marker = byte(at + 1);
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0xDA) return layout.width > 0 ? std::optional(layout) : std::nullopt;
+        if (marker == 0xD8 || marker == 0xD9 || marker == 0x01 ||
+            (marker >= 0xD0 && marker <= 0xD7))
+            return std::nullopt;
+        const int length = (byte(at + 2) << 8) | byte(at + 3);
+        if (length < 2 || at + 2 + length > jpeg.size()) return std::nullopt;
+        const qsizetype body = at + 4;
+        if (marker == 0xE1 && length >= 8 && jpeg.mid(body, 6) == QByteArray("Exif\0\0", 6))
+            layout.hasExif = true;
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame && length >= 7) {
+            layout.height = (byte(body + 1) << 8) | byte(body + 2);
+            layout.width = (byte(body + 3) << 8) | byte(body + 4);
+        }
+        if (leadingApp0 && marker == 0xE0)
+            layout.insertAt = int(at + 2 + length);
+        else
+            leadingApp0 = false;
+        at += 2 + length;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+enum Type : uint16_t {
+    kByte = 1,
+    kAscii = 2,
+    kShort = 3,
+    kLong = 4,
+    kRational = 5,
+    kUndefined = 7
+};
+
+struct Entry {
+    uint16_t tag;
+    Type type;
+    uint32_t count;
+    QByteArray value;  // little-endian
+};
+
+QByteArray Le16(uint16_t v) {
+    const char bytes[] = {char(v & 0xFF), char(v >> 8)};
+    return QByteArray(bytes, 2);
+}
+QByteArray Le32(uint32_t v) {
+    const char bytes[] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF),
+                          char(v >> 24)};
+    return QByteArray(bytes, 4);
+}
+
+Entry Ascii(uint16_t tag, const QByteArray& text) {
+    return {tag, kAscii, uint32_t(text.size() + 1), text + '\0'};
+}
+Entry Short(uint16_t tag, uint16_t v) { return {tag, kShort, 1, Le16(v)}; }
+Entry Long(uint16_t tag, uint32_t v) { return {tag, kLong, 1, Le32(v)}; }
+Entry Bytes(uint16_t tag, Type type, const QByteArray& bytes) {
+    return {tag, type, uint32_t(bytes.size()), bytes};
+}
+Entry Rationals(uint16_t tag, std::initializer_list<URational> values) {
+    QByteArray bytes;
+    for (const URational& r : values) bytes += Le32(r.numerator) + Le32(r.denominator);
+    return {tag, kRational, uint32_t(values.size()), bytes};
+}
+
+// An IFD and the values that don't fit in its entries, placed at `start`
+// (offsets count from the TIFF header). Entries are in tag order.
+QByteArray Ifd(const std::vector<Entry>& entries, uint32_t start) {
+    QByteArray table = Le16(uint16_t(entries.size()));
+    QByteArray data;
+    const uint32_t dataStart = start + 2 + 12 * uint32_t(entries.size()) + 4;
+    for (const Entry& e : entries) {
+        table += Le16(e.tag) + Le16(e.type) + Le32(e.count);
+        if (e.value.size() <= 4) {
+            table += e.value + QByteArray(4 - e.value.size(), '\0');
+        } else {
+            table += Le32(dataStart + uint32_t(data.size()));
+            data += e.value;
+            if (data.size() % 2) data += '\0';  // offsets stay even
+        }
+    }
+    return table + Le32(0) + data;
+}
+
+}  // namespace
+
+QByteArray NewExifSegment(const GpsTags& tags, const std::optional<LocalTime>& local, int width,
+                          int height) {
+    std::vector<Entry> gps{
+        Bytes(0x0000, kByte, QByteArray("\2\3\0\0", 4)),
+        Ascii(0x0001, QByteArray(1, tags.latitude.ref)),
+        Rationals(0x0002, {tags.latitude.dms[0], tags.latitude.dms[1], tags.latitude.dms[2]}),
+        Ascii(0x0003, QByteArray(1, tags.longitude.ref)),
+        Rationals(0x0004, {tags.longitude.dms[0], tags.longitude.dms[1], tags.longitude.dms[2]}),
+    };
+    if (tags.altitudeRef) {
+        gps.push_back(Bytes(0x0005, kByte, QByteArray(1, char(*tags.altitudeRef))));
+        gps.push_back(Rationals(0x0006, {tags.altitude}));
+    }
+    if (tags.utcTime)
+        gps.push_back(Rationals(0x0007, {URational{uint32_t(tags.utcTime->hour()), 1},
+                                         URational{uint32_t(tags.utcTime->minute()), 1},
+                                         URational{uint32_t(tags.utcTime->second()), 1}}));
+    gps.push_back(Ascii(0x0012, "WGS-84"));
+    if (tags.date) gps.push_back(Ascii(0x001d, tags.date->toString(u"yyyy:MM:dd").toLatin1()));
+
+    std::vector<Entry> exif{Bytes(0x9000, kUndefined, "0232")};
+    if (local) {
+        const QByteArray text = local->dateTime.toString(u"yyyy:MM:dd HH:mm:ss").toLatin1();
+        const QByteArray offset = local->offset.toLatin1();
+        exif.insert(exif.end(), {Ascii(0x9003, text), Ascii(0x9004, text), Ascii(0x9011, offset),
+                                 Ascii(0x9012, offset)});
+    }
+    exif.insert(exif.end(), {Bytes(0x9101, kUndefined, QByteArray("\1\2\3\0", 4)),
+                             Bytes(0xA000, kUndefined, "0100"), Short(0xA001, 1),
+                             Long(0xA002, uint32_t(width)), Long(0xA003, uint32_t(height))});
+
+    // IFD0 first; its two pointers are filled in once the sizes are known.
+    std::vector<Entry> ifd0{Rationals(0x011A, {URational{72, 1}}),
+                            Rationals(0x011B, {URational{72, 1}}),
+                            Short(0x0128, 2),
+                            Short(0x0213, 1),
+                            Long(0x8769, 0),
+                            Long(0x8825, 0)};
+    const uint32_t ifd0Size = uint32_t(Ifd(ifd0, 8).size());
+    const uint32_t exifStart = 8 + ifd0Size;
+    const QByteArray exifIfd = Ifd(exif, exifStart);
+    const uint32_t gpsStart = exifStart + uint32_t(exifIfd.size());
+    ifd0[4] = Long(0x8769, exifStart);
+    ifd0[5] = Long(0x8825, gpsStart);
+    const QByteArray tiff =
+        QByteArray("II*\0\x08\0\0\0", 8) + Ifd(ifd0, 8) + exifIfd + Ifd(gps, gpsStart);
+
+    const int length = 2 + 6 + int(tiff.size());
+    return QByteArray("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) +
+           QByteArray("Exif\0\0", 6) + tiff;
+}
+
+}  // namespace gpscard
