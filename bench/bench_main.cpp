@@ -31,6 +31,7 @@ const Case kCases[] = {
     {"browser", BrowserStepCase},
     {"photos", PhotoBrowserCase},
     {"load", ImageLoadCase},
+    {"geotag", GeotagExtractionCase},
 };
 
 int Usage() {
@@ -38,7 +39,8 @@ int Usage() {
                  "usage: gpscard_bench make-inputs DIR\n"
                  "       gpscard_bench run --inputs DIR [--device PATH] [--repeats N] "
                  "[--only CASE,...]\n"
-                 "cases: pictures creation status gps listing orientation browser photos load\n");
+                 "cases: pictures creation status gps listing orientation browser photos load "
+                 "geotag\n");
     return 2;
 }
 

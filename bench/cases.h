@@ -45,6 +45,7 @@ std::vector<ResultLine> GpsExportCase(const BenchConfig& config);
 std::vector<ResultLine> TocListingCase(const BenchConfig& config);
 std::vector<ResultLine> OrientationCase(const BenchConfig& config);
 std::vector<ResultLine> BrowserStepCase(const BenchConfig& config);
+std::vector<ResultLine> GeotagExtractionCase(const BenchConfig& config);
 std::vector<ResultLine> PhotoBrowserCase(const BenchConfig& config);
 
 // The child-process halves of ImageLoadCase: one "Image laden", or the
