@@ -4,6 +4,7 @@
 #include "support/file_size_limit.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -86,6 +87,18 @@ TEST_F(OutputFileTest, AWriteErrorSurfacesAndLeavesTheOldFile) {
     EXPECT_EQ(ReadAll(path), QByteArray("alt\r\n"));
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"list.txt"});
+}
+
+TEST_F(OutputFileTest, ANewFileHasMode0666LessTheUmask) {
+    for (const mode_t mask : {mode_t{022}, mode_t{0}, mode_t{077}}) {
+        const mode_t previous = ::umask(mask);
+        const QString path = PathOf("maske.txt");
+        WriteLines(path, {"x"});
+        ::umask(previous);
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask) << std::oct << mask;
+    }
 }
 
 TEST_F(OutputFileTest, SmallAndLargeWritesLandInOrder) {
