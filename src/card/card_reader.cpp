@@ -75,7 +75,7 @@ void CopySector(SectorSource& source, int64_t k, size_t bytes, uint8_t* buffer, 
         std::fill(buffer, buffer + kSectorSize, uint8_t{0});
         sink.Problem({QString::fromLatin1(kSectorUnreadableCode), k, k, UnreadableSectorLine(k)});
     }
-    sink.EndSector();
+    sink.EndSector(1);
     if (bytes > 0) sink.Write(buffer, bytes);
 }
 
@@ -112,7 +112,7 @@ void CopyPictureSectors(SectorSource& source, const PictureExtent& extent, uint8
             sink.BeginSector();
             if (source.ReadRun(a, whole + (b == last ? *lastTaken : size_t{kSectorSize}),
                                run.get())) {
-                sink.EndSectors(b - a + 1);
+                sink.EndSector(b - a + 1);
                 const size_t written = whole + (b == last ? lastBytes : size_t{kSectorSize});
                 if (written > 0) sink.Write(run.get(), written);
                 continue;

@@ -25,8 +25,7 @@ public:
     int writes = 0;
 
     void BeginSector() override { ++begun; }
-    void EndSector() override { runs.push_back(1); }
-    void EndSectors(int64_t sectors) override { runs.push_back(sectors); }
+    void EndSector(int64_t sectors) override { runs.push_back(sectors); }
     void Write(const uint8_t* data, size_t size) override {
         ++writes;
         out.bytes.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
