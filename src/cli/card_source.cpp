@@ -24,7 +24,10 @@ int NoPermission(const Messages& messages, const QString& why) {
 
 // Opens `path` and reads sector 2. Nothing when that went wrong, said on
 // stderr, with the exit status in `status`.
-std::unique_ptr<OpenedCard> OpenPath(const QString& path, const Messages& messages, int& status) {
+// `askService`: a device the user may not open is asked of udisks2, which
+// may show a password prompt.
+std::unique_ptr<OpenedCard> OpenPath(const QString& path, const Messages& messages, int& status,
+                                     bool askService = true) {
     auto card = std::make_unique<OpenedCard>();
     card->name = path;
     const QByteArray name = QFile::encodeName(path);
@@ -46,7 +49,7 @@ std::unique_ptr<OpenedCard> OpenPath(const QString& path, const Messages& messag
         return nullptr;
     }
     const bool device = S_ISBLK(info.st_mode);
-    if (!device && ::access(name.constData(), R_OK) != 0) {
+    if ((!device || !askService) && ::access(name.constData(), R_OK) != 0) {
         const int error = errno;
         status =
             error == EACCES || error == EPERM
@@ -55,7 +58,10 @@ std::unique_ptr<OpenedCard> OpenPath(const QString& path, const Messages& messag
                    kExitFailed);
         return nullptr;
     }
-    card->device = std::make_unique<UdisksDeviceReader>();
+    if (askService)
+        card->device = std::make_unique<UdisksDeviceReader>();
+    else
+        card->device = std::make_unique<RawDeviceReader>();
     // One open for the whole command: a block device drops its cache at
     // every last close.
     card->device->BeginSession();
@@ -141,7 +147,7 @@ OpenResult OpenCard(CommandContext& context) {
 QString CardVerdict(const QString& devicePath) {
     const Messages quiet(nullptr);
     int status = kExitDone;
-    const std::unique_ptr<OpenedCard> card = OpenPath(devicePath, quiet, status);
+    const std::unique_ptr<OpenedCard> card = OpenPath(devicePath, quiet, status, false);
     if (card) return QStringLiteral("yes");
     return status == kExitNoPermission ? QStringLiteral("no access") : QStringLiteral("no");
 }

@@ -14,7 +14,7 @@ namespace gpscard::cli {
 // The card a command reads: an image file or a drive, opened read-only, with
 // its Master-TOC read and found to be a logger's card.
 struct OpenedCard {
-    std::unique_ptr<UdisksDeviceReader> device;  // outlives the reader
+    std::unique_ptr<DeviceReader> device;  // outlives the reader
     std::unique_ptr<CardReader> reader;
     QString name;  // as the user gave it, or the drive --auto found
     MasterToc toc;
@@ -32,8 +32,8 @@ struct OpenResult {
 };
 OpenResult OpenCard(CommandContext& context);
 
-// The devices the drive list shows as able to hold a card, and whether the
-// Master-TOC of each shows one: "yes", "no", or "no access".
+// Whether the Master-TOC of a drive shows a card: "yes", "no", or "no access".
+// Asks no password: a drive the user may not open is "no access".
 QString CardVerdict(const QString& devicePath);
 
 }  // namespace gpscard::cli
