@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -80,6 +81,57 @@ TEST(CliProcessTest, CtrlCDuringImageLeavesNoFile) {
     EXPECT_EQ(process.exitCode(), 130);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
               QStringList{QStringLiteral("huge.img")});
+}
+
+// Three pictures of 128 MiB each in a sparse image; Ctrl-C once the first
+// is written. The complete ones stay whole, the one being written goes.
+TEST(CliProcessTest, CtrlCDuringExtractKeepsTheCompletePictures) {
+    QTemporaryDir dir;
+    constexpr int32_t kSectors = 262144;  // 128 MiB
+    CardImageBuilder builder;
+    for (int i = 0; i < 3; ++i) {
+        FixtureEntry e;
+        e.folder = "BILDER";
+        e.file = "P" + QByteArray::number(i + 1);
+        e.startSector = 100 + i * kSectors;
+        e.endSector = e.startSector + kSectors - 1;
+        e.endSegmentBytes = 513;
+        builder.Add(e);
+    }
+    const QString card = dir.filePath(QStringLiteral("card.img"));
+    {
+        QFile file(card);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(builder.Build());
+        ASSERT_TRUE(file.resize((100 + 3 * int64_t{kSectors}) * 512));
+    }
+    QProcess process;
+    process.setProcessEnvironment(CliEnvironment());
+    process.setWorkingDirectory(dir.path());
+    process.start(CliProgram(), {QStringLiteral("--progress"), QStringLiteral("extract"),
+                                 QStringLiteral("-C"), QStringLiteral("out"), card});
+    ASSERT_TRUE(process.waitForStarted());
+    process.setReadChannel(QProcess::StandardError);
+    QByteArray err;
+    while (!err.contains("extract: 1 of 3") && process.waitForReadyRead(60000))
+        err += process.readAllStandardError();
+    ASSERT_TRUE(err.contains("extract: 1 of 3")) << err.toStdString();
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 130);
+
+    const QDir out(dir.filePath(QStringLiteral("out")));
+    const QStringList left = out.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    ASSERT_FALSE(left.isEmpty());
+    EXPECT_LT(left.size(), 3);
+    for (const QString& name : left) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(name.endsWith(QStringLiteral(".jpg")));
+        EXPECT_EQ(QFileInfo(out.filePath(name)).size(), int64_t{kSectors} * 512);
+    }
+    // What stdout named is what was kept.
+    const QList<QByteArray> named = process.readAllStandardOutput().split('\n');
+    EXPECT_EQ(named.size() - 1, left.size());
 }
 
 TEST(CliProcessTest, ProgressLineOnlyWhenAsked) {
