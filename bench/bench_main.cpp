@@ -32,6 +32,7 @@ const Case kCases[] = {
     {"photos", PhotoBrowserCase},
     {"load", ImageLoadCase},
     {"geotag", GeotagExtractionCase},
+    {"gps-memory", GpsMemoryCase},
 };
 
 int Usage() {
@@ -40,7 +41,7 @@ int Usage() {
                  "       gpscard_bench run --inputs DIR [--device PATH] [--repeats N] "
                  "[--only CASE,...]\n"
                  "cases: pictures creation status gps listing orientation browser photos load "
-                 "geotag\n");
+                 "geotag gps-memory\n");
     return 2;
 }
 
@@ -106,6 +107,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     try {
         if (mode == QLatin1String("probe-load")) return ProbeImageLoad(first);
+        if (mode == QLatin1String("probe-gps")) return ProbeGpsExport(first);
         if (mode == QLatin1String("make-inputs")) {
             QDir().mkpath(first);
             MakeInputs(Inputs{QDir(first).absolutePath()});

@@ -52,6 +52,11 @@ std::vector<ResultLine> PhotoBrowserCase(const BenchConfig& config);
 // floor's reading of the whole file, of `path`; print their time and memory
 // on stdout.
 int ProbeImageLoad(const QString& path);
+// The child-process half of GpsMemoryCase: one "GPS-Datensatz auslesen" of
+// the card image at `path`; prints its time, its peak memory above the
+// resident size before it, the report's bytes and all memos' bytes.
+std::vector<ResultLine> GpsMemoryCase(const BenchConfig& config);
+int ProbeGpsExport(const QString& path);
 int ProbeOneRead(const QString& path);
 
 }  // namespace gpscard::bench

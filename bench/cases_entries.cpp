@@ -1,11 +1,10 @@
-// "GPS-Datensatz auslesen" and "TOC-Einträge lesen": the loops over entries.
-#include <QFile>
+// "GPS-Datensatz auslesen" and "TOC-Einträge lesen": the loops over entries,
+// against a plain formatter writing the same bytes.
 #include <QLocale>
 
 #include "bench_form.h"
 #include "cases.h"
-#include "floors.h"
-#include "platform/core/output_file.h"
+#include "plain_format.h"
 
 namespace gpscard::bench {
 namespace {
@@ -19,12 +18,16 @@ void ExpectEqual(qsizetype actual, qsizetype expected, const char* what) {
         throw BenchError(QStringLiteral("%1: %2, not %3").arg(what).arg(actual).arg(expected));
 }
 
+void ExpectSameBytes(QByteArrayView ours, const std::string& floor, const QString& what) {
+    if (ours != QByteArrayView(floor.data(), static_cast<qsizetype>(floor.size())))
+        throw BenchError(what + QStringLiteral(" differs from the plain formatter's bytes"));
+}
+
 // The one file matching `pattern`, which must hold exactly `expected`.
-void ExpectFile(const CaseFolder& folder, const QString& pattern, const QByteArray& expected) {
+void ExpectFile(const CaseFolder& folder, const QString& pattern, const std::string& expected) {
     const QStringList files = folder.Files(pattern);
     if (files.size() != 1) throw BenchError(QStringLiteral("no single %1").arg(pattern));
-    if (ReadWholeFile(folder.Path(files.front())) != expected)
-        throw BenchError(files.front() + QStringLiteral(" differs from the floor's lines"));
+    ExpectSameBytes(ReadWholeFile(folder.Path(files.front())), expected, files.front());
 }
 
 // One card's export: the form with the card loaded, its floor and its run.
@@ -35,9 +38,16 @@ public:
           folder_(config, QStringLiteral("gps_%1").arg(entries)),
           image_(ReadWholeFile(config.inputs.GpsCard(entries))) {
         bench_.LoadImage(config.inputs.GpsCard(entries));
-        floor = {{},
-                 [this] { lines_ = DecodeAndFormatTrack(image_); },
-                 [this] { ExpectEqual(lines_.table.size(), entries_, "floor table lines"); }};
+        floor = {[this] {
+                     folder_.Enter();
+                     folder_.Remove(QStringLiteral("floor.*"));
+                 },
+                 [this] {
+                     track_ = FormatTrackPlainly(image_);
+                     WriteInOneGo(track_.table, folder_.Path(QStringLiteral("floor.txt")));
+                     WriteInOneGo(track_.gpx, folder_.Path(QStringLiteral("floor.gpx")));
+                 },
+                 {}};
         ours = {[this] {
                     folder_.Enter();
                     folder_.Remove(QStringLiteral("GPS_*"));
@@ -48,17 +58,18 @@ public:
 
 private:
     void Check() {
-        ExpectEqual(bench_.form().Memo1.Count(), qsizetype{kEntryReportLines} * entries_,
-                    "report lines");
-        ExpectFile(folder_, QStringLiteral("GPS_*.txt"), JoinLinesCrLf(lines_.table));
-        ExpectFile(folder_, QStringLiteral("GPS_*.gpx"), JoinLinesCrLf(lines_.gpx));
+        const TForm1& form = bench_.form();
+        ExpectEqual(form.Memo1.Count(), qsizetype{kEntryReportLines} * entries_, "report lines");
+        ExpectSameBytes(form.Memo1.TextCrLf(), track_.report, QStringLiteral("the report"));
+        ExpectFile(folder_, QStringLiteral("GPS_*.txt"), track_.table);
+        ExpectFile(folder_, QStringLiteral("GPS_*.gpx"), track_.gpx);
     }
 
     int entries_;
     CaseFolder folder_;
     QByteArray image_;
     BenchForm bench_;
-    TrackLines lines_;
+    PlainTrack track_;
 };
 
 }  // namespace
@@ -71,8 +82,8 @@ std::vector<ResultLine> GpsExportCase(const BenchConfig& config) {
         MeasureInTurns(config.repeats, {&small.floor, &small.ours, &large.floor, &large.ours});
     const QString name = QStringLiteral("GPS-Datensatz auslesen, %1 entries");
     return {
-        RatioLine(name.arg(Count(kGpsSmallEntries)), {ms[0], ms[1]}, 3.0),
-        RatioLine(name.arg(Count(kGpsLargeEntries)), {ms[2], ms[3]}, 3.0),
+        RatioLine(name.arg(Count(kGpsSmallEntries)), {ms[0], ms[1]}, 2.0),
+        RatioLine(name.arg(Count(kGpsLargeEntries)), {ms[2], ms[3]}, 2.0),
         GrowthLine(QStringLiteral("GPS-Datensatz auslesen, 20,000 vs 10,000"), ms[3], ms[1], 2.2)};
 }
 
@@ -86,23 +97,23 @@ std::vector<ResultLine> TocListingCase(const BenchConfig& config) {
     bench.Event([&] { form.CheckBox1.SetChecked(true); });
 
     const QString listing = folder.Path(QStringLiteral("floor.txt"));
-    QByteArrayList lines;
-    const Step floor{[&] { QFile::remove(listing); },
+    std::string text;
+    const Step floor{{},
                      [&] {
-                         lines = DecodeAndFormatListing(image);
-                         WriteLines(lines, listing);
+                         text = FormatListingPlainly(image);
+                         WriteInOneGo(text, listing);
                      },
-                     [&] {
-                         ExpectEqual(lines.size(),
-                                     qsizetype{kEntryReportLines + 3} * kGpsSmallEntries,
-                                     "floor listing lines");
-                     }};
-    const Step ours{[&] { folder.Remove(QStringLiteral("TOC_*")); },
-                    [&] { bench.Click(form.Button6); },
-                    [&] { ExpectFile(folder, QStringLiteral("TOC_*.txt"), JoinLinesCrLf(lines)); }};
+                     {}};
+    const Step ours{
+        [&] { folder.Remove(QStringLiteral("TOC_*")); }, [&] { bench.Click(form.Button6); },
+        [&] {
+            ExpectEqual(form.Memo1.Count(), qsizetype{kEntryReportLines + 3} * kGpsSmallEntries,
+                        "listing lines");
+            ExpectFile(folder, QStringLiteral("TOC_*.txt"), text);
+        }};
     const Medians medians = MeasurePair(config.repeats, floor, ours);
     return {RatioLine(QStringLiteral("TOC-Einträge lesen, %1 entries").arg(Count(kGpsSmallEntries)),
-                      medians, 3.0)};
+                      medians, 2.0)};
 }
 
 }  // namespace gpscard::bench

@@ -1,102 +1,12 @@
 #include "floors.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <QFile>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 // jpeglib.h needs FILE and size_t declared before it.
 #include <jpeglib.h>
 
-#include "card/card_layout.h"
-#include "card/sector_source.h"
-#include "harness.h"
-#include "platform/core/output_file.h"
-#include "platform/core/raw_device.h"
-#include "track/track_format.h"
-
 namespace gpscard::bench {
-namespace {
-
-struct FdCloser {
-    int fd;
-    ~FdCloser() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
-int OpenOrFail(const QString& path, int flags) {
-    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, 0666);
-    if (fd < 0) throw BenchError(QStringLiteral("cannot open ") + path);
-    return fd;
-}
-
-void WriteAllOrFail(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n <= 0) throw BenchError(QStringLiteral("write failed"));
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-}
-
-// Calls `each` with every entry of the image, decoded as the TOC entry
-// command decodes it, after the Master-TOC.
-template <typename Each>
-MasterToc ForEachEntry(const QByteArray& image, Each each) {
-    std::array<uint8_t, kSectorSize> sector{};
-    ReadImageSector(image, kMasterTocSector, sector.data());
-    const MasterToc toc = DecodeMasterToc(sector.data());
-    for (int32_t n = 1; n <= toc.EntryCount; ++n) {
-        sector.fill(0);
-        const EntryLocation where = LocateEntry(n);
-        ReadImageSector(image, where.sector, sector.data());
-        each(n, DecodeTocEntry(sector.data(), where.slot));
-    }
-    return toc;
-}
-
-}  // namespace
-
-TrackLines DecodeAndFormatTrack(const QByteArray& image) {
-    TrackLines lines;
-    std::array<uint8_t, kSectorSize> master{};
-    ReadImageSector(image, kMasterTocSector, master.data());
-    lines.report += MasterTocReport(DecodeMasterToc(master.data()));
-    lines.gpx += GpxHeaderLines();
-    ForEachEntry(image, [&](int32_t, TocEntry entry) {
-        lines.report += TocEntryReport(entry);
-        entry.Hour = ConvertHour(entry.Hour, true, false);
-        if (EntryGivesPoint(entry.FolderName, entry.East)) {
-            lines.gpx += GpxPointLines(entry.North, entry.East, entry.Altitude);
-            lines.table +=
-                TableLine(entry.Hour, entry.Minute, entry.North, entry.East, entry.Altitude);
-        }
-    });
-    lines.gpx += GpxFooterLines();
-    return lines;
-}
-
-QByteArrayList DecodeAndFormatListing(const QByteArray& image) {
-    QByteArrayList lines;
-    ForEachEntry(image, [&](int32_t n, const TocEntry& entry) {
-        lines += QByteArrayLiteral("TOC-Eintrag: ") + QByteArray::number(n);
-        lines += TocEntryReport(entry);
-        lines += QByteArray();
-        lines += QByteArray();
-    });
-    return lines;
-}
-
-void WriteLines(const QByteArrayList& lines, const QString& to) {
-    const QByteArray bytes = JoinLinesCrLf(lines);
-    FdCloser out{OpenOrFail(to, O_WRONLY | O_CREAT | O_TRUNC)};
-    WriteAllOrFail(out.fd, bytes.constData(), static_cast<size_t>(bytes.size()));
-}
 
 RawPicture BareDecode(const QByteArray& jpeg, int eighths) {
     jpeg_decompress_struct info{};

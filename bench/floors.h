@@ -11,20 +11,7 @@ namespace gpscard::bench {
 // What each command is measured against: the same work done the plainest
 // way, without the form.
 
-// Decodes the Master-TOC and entries 1..EntryCount of a loaded image and
-// formats the report lines of each and, for the entries that give a point,
-// the GPX and table lines.
-struct TrackLines {
-    QByteArrayList report;
-    QByteArrayList gpx;
-    QByteArrayList table;
-};
-TrackLines DecodeAndFormatTrack(const QByteArray& image);
-
-// The listing of entries 1..EntryCount: a header line, the entry's report
-// lines and two empty lines each, written to `to` as CR LF lines.
-QByteArrayList DecodeAndFormatListing(const QByteArray& image);
-void WriteLines(const QByteArrayList& lines, const QString& to);
+// The entry commands' floors are in plain_format.h.
 
 // libjpeg with nothing around it, in memory.
 struct RawPicture {

@@ -169,6 +169,7 @@ void MakeInputs(const Inputs& inputs) {
     MakePicturesCard(inputs);
     MakeGpsCard(inputs, kGpsSmallEntries);
     MakeGpsCard(inputs, kGpsLargeEntries);
+    MakeGpsCard(inputs, kGpsMemoryEntries);
     MakeLargeImage(inputs);
     for (bool progressive : {false, true}) {
         WriteFile(inputs.Photo(progressive),

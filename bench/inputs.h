@@ -12,6 +12,7 @@ constexpr int kPictureCount = 1024;
 constexpr int kPictureBytes = 256 * 1024 - 77;
 constexpr int kGpsSmallEntries = 10'000;
 constexpr int kGpsLargeEntries = 20'000;
+constexpr int kGpsMemoryEntries = 1'000'000;
 constexpr int64_t kLargeImageBytes = int64_t{1} << 30;
 constexpr int kPhotoWidth = 2592, kPhotoHeight = 1944;
 constexpr int kBrowserWidth = 640, kBrowserHeight = 480;
