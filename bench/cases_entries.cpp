@@ -1,5 +1,6 @@
 // "GPS-Datensatz auslesen" and "TOC-Einträge lesen": the loops over entries,
 // against a plain formatter writing the same bytes.
+#include <QFile>
 #include <QLocale>
 
 #include "bench_form.h"
@@ -43,7 +44,7 @@ public:
                      folder_.Remove(QStringLiteral("floor.*"));
                  },
                  [this] {
-                     track_ = FormatTrackPlainly(image_);
+                     FormatTrackPlainly(image_, track_);
                      WriteInOneGo(track_.table, folder_.Path(QStringLiteral("floor.txt")));
                      WriteInOneGo(track_.gpx, folder_.Path(QStringLiteral("floor.gpx")));
                  },
@@ -98,9 +99,9 @@ std::vector<ResultLine> TocListingCase(const BenchConfig& config) {
 
     const QString listing = folder.Path(QStringLiteral("floor.txt"));
     std::string text;
-    const Step floor{{},
+    const Step floor{[&] { QFile::remove(listing); },
                      [&] {
-                         text = FormatListingPlainly(image);
+                         FormatListingPlainly(image, text);
                          WriteInOneGo(text, listing);
                      },
                      {}};

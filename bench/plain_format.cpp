@@ -170,9 +170,11 @@ void Point(char* text, size_t size) {
 
 }  // namespace
 
-PlainTrack FormatTrackPlainly(const QByteArray& image) {
+void FormatTrackPlainly(const QByteArray& image, PlainTrack& track) {
     const char separator = DecimalSeparator();
-    PlainTrack track;
+    track.report.clear();
+    track.gpx.clear();
+    track.table.clear();
     Out report(track.report), gpx(track.gpx), table(track.table);
     gpx << "<gpx>\r\n<trk>\r\n<name>Morvanto</name>\r\n<trkseg>\r\n";
     ForEachRecord(image, [&](int32_t, const uint8_t* r) {
@@ -204,12 +206,11 @@ PlainTrack FormatTrackPlainly(const QByteArray& image) {
         table.Int(metres).End();
     });
     gpx << "</trkseg>\r\n</trk>\r\n</gpx>\r\n";
-    return track;
 }
 
-std::string FormatListingPlainly(const QByteArray& image) {
+void FormatListingPlainly(const QByteArray& image, std::string& text) {
     const char separator = DecimalSeparator();
-    std::string text;
+    text.clear();
     Out out(text);
     ForEachRecord(image, [&](int32_t n, const uint8_t* r) {
         Floats floats[3];
@@ -218,7 +219,6 @@ std::string FormatListingPlainly(const QByteArray& image) {
         Report(out, r, floats, separator);
         out.End().End();
     });
-    return text;
 }
 
 void WriteInOneGo(const std::string& bytes, const QString& path) {

@@ -20,11 +20,12 @@ struct PlainTrack {
     std::string gpx;
     std::string table;
 };
-PlainTrack FormatTrackPlainly(const QByteArray& image);
+// Into `track`, whose buffers are emptied but kept, as the memos keep theirs.
+void FormatTrackPlainly(const QByteArray& image, PlainTrack& track);
 
 // The listing of entries 1..EntryCount: a header line, the entry's report
 // lines and two empty lines each, all CR LF.
-std::string FormatListingPlainly(const QByteArray& image);
+void FormatListingPlainly(const QByteArray& image, std::string& text);
 
 // Writes `bytes` to `path` with one write.
 void WriteInOneGo(const std::string& bytes, const QString& path);

@@ -7,6 +7,12 @@
 namespace gpscard {
 namespace {
 
+QByteArray JoinedCrLf(const QByteArrayList& lines) {
+    QByteArray text;
+    for (const QByteArray& line : lines) text += line + "\r\n";
+    return text;
+}
+
 TEST(LineStoreTest, KeepsEachLineAndTheFileText) {
     LineStore store;
     store.Append("Ordnername: BILDER");
@@ -84,6 +90,24 @@ TEST(LineStoreTest, LongTextsGrowTheBufferIntact) {
     ASSERT_EQ(store.Count(), 50);
     EXPECT_EQ(store.Line(49), "49" + wide);
     EXPECT_EQ(store.TextCrLf().size(), 50 * (wide.size() + 2) + 10 + 40 * 2);
+}
+
+// Lines of every size across many groups, some longer than a short length
+// holds: each comes back whole, in its place.
+TEST(LineStoreTest, EveryLineFoundAcrossGroupsAndLongLines) {
+    LineStore store;
+    QByteArrayList expected;
+    for (int i = 0; i < 300; ++i) {
+        const qsizetype size = i % 7 == 5 ? 250 + i : i % 13;
+        expected << QByteArray(size, static_cast<char>('a' + i % 26));
+        store.Append(expected.back());
+    }
+    ASSERT_EQ(store.Count(), expected.size());
+    for (qsizetype i = 0; i < store.Count(); ++i) {
+        ASSERT_EQ(store.LineSize(i), expected[i].size()) << i;
+        ASSERT_EQ(store.Line(i), expected[i]) << i;
+    }
+    EXPECT_EQ(store.TextCrLf(), JoinedCrLf(expected));
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
 #include "platform/core/number_text.h"
@@ -15,52 +14,88 @@ LineStore::Buffer<T>::~Buffer() {
 }
 
 template <typename T>
-T* LineStore::Buffer<T>::Room(size_t count) {
-    if (capacity_ - size_ < count) {
-        const size_t wanted = std::max({size_ + count, 2 * capacity_, 4096 / sizeof(T)});
-        void* grown = std::realloc(data_, wanted * sizeof(T));
-        if (!grown) throw std::bad_alloc();
-        data_ = static_cast<T*>(grown);
-        capacity_ = wanted;
-    }
-    return data_ + size_;
+void LineStore::Buffer<T>::Grow(size_t count) {
+    const size_t wanted = std::max({size_ + count, 2 * capacity_, 4096 / sizeof(T)});
+    void* grown = std::realloc(data_, wanted * sizeof(T));
+    if (!grown) throw std::bad_alloc();
+    data_ = static_cast<T*>(grown);
+    capacity_ = wanted;
 }
 
 template class LineStore::Buffer<char>;
+template class LineStore::Buffer<uint8_t>;
 template class LineStore::Buffer<int64_t>;
+template class LineStore::Buffer<LineStore::LongLine>;
 
 void LineStore::Append(QByteArrayView line) {
-    if (zeros_ == Zeros::CutLine) {
-        const qsizetype zero = line.indexOf('\0');
-        if (zero >= 0) line = line.first(zero);
-    }
+    const size_t start = bytes_.size();
     const size_t size = static_cast<size_t>(line.size());
-    char* end = bytes_.Room(size + 2);
-    if (size > 0) std::memcpy(end, line.data(), size);
-    bytes_.Resize(bytes_.size() + size);
-    EndLine();
+    char* room = bytes_.Room(size);
+    if (size > 0) std::memcpy(room, line.data(), size);
+    bytes_.Resize(start + size);
+    EndLine(start);
 }
 
-void LineStore::EndLine() {
-    // Room first for both, so that a failed allocation leaves no stray bytes.
-    ends_.Room(1);
-    char* end = bytes_.Room(2);
+void LineStore::EndLine(size_t start) {
+    size_t size = bytes_.size() - start;
+    if (zeros_ == Zeros::CutLine) {
+        const void* zero = std::memchr(bytes_.data() + start, 0, size);
+        if (zero)
+            size = static_cast<size_t>(static_cast<const char*>(zero) - bytes_.data()) - start;
+    }
+    // Room in every buffer first, so that a failed allocation leaves the
+    // store as it was before the line.
+    const size_t line = lengths_.size();
+    const bool groupStart = line % kGroup == 0;
+    const bool longLine = size >= kLongLine;
+    char* end = nullptr;
+    try {
+        if (groupStart) groupStarts_.Room(1);
+        if (longLine) longLines_.Room(1);
+        lengths_.Room(1);
+        bytes_.Resize(start + size);
+        end = bytes_.Room(2);
+    } catch (...) {
+        bytes_.Resize(start);
+        throw;
+    }
     end[0] = '\r';
     end[1] = '\n';
-    bytes_.Resize(bytes_.size() + 2);
-    *ends_.Room(1) = static_cast<int64_t>(bytes_.size());
-    ends_.Resize(ends_.size() + 1);
+    bytes_.Resize(start + size + 2);
+    if (groupStart) {
+        *groupStarts_.Room(1) = static_cast<int64_t>(start);
+        groupStarts_.Resize(groupStarts_.size() + 1);
+    }
+    if (longLine) {
+        *longLines_.Room(1) = {static_cast<qsizetype>(line), static_cast<qsizetype>(size)};
+        longLines_.Resize(longLines_.size() + 1);
+    }
+    *lengths_.Room(1) = longLine ? kLongLine : static_cast<uint8_t>(size);
+    lengths_.Resize(line + 1);
 }
 
 void LineStore::Clear() {
     bytes_.Resize(0);
-    ends_.Resize(0);
+    lengths_.Resize(0);
+    groupStarts_.Resize(0);
+    longLines_.Resize(0);
+}
+
+qsizetype LineStore::LineSize(qsizetype i) const {
+    const uint8_t size = lengths_.data()[i];
+    if (size != kLongLine) return size;
+    const LongLine* first = longLines_.data();
+    const LongLine* last = first + longLines_.size();
+    return std::lower_bound(first, last, i,
+                            [](const LongLine& l, qsizetype line) { return l.line < line; })
+        ->size;
 }
 
 QByteArrayView LineStore::Line(qsizetype i) const {
-    const int64_t* ends = ends_.data();
-    const int64_t start = i == 0 ? 0 : ends[i - 1];
-    return QByteArrayView(bytes_.data() + start, ends[i] - 2 - start);
+    const size_t group = static_cast<size_t>(i) / kGroup;
+    int64_t start = groupStarts_.data()[group];
+    for (qsizetype j = static_cast<qsizetype>(group * kGroup); j < i; ++j) start += LineSize(j) + 2;
+    return QByteArrayView(bytes_.data() + start, LineSize(i));
 }
 
 QByteArrayList LineStore::ToList() const {
@@ -76,31 +111,13 @@ LineBuilder::~LineBuilder() {
     if (!ended_) store_.bytes_.Resize(start_);
 }
 
-LineBuilder& LineBuilder::Text(QByteArrayView text) {
-    if (cut_) return *this;
-    if (store_.zeros_ == LineStore::Zeros::CutLine) {
-        const qsizetype zero = text.indexOf('\0');
-        if (zero >= 0) {
-            text = text.first(zero);
-            cut_ = true;
-        }
-    }
-    const size_t size = static_cast<size_t>(text.size());
-    if (size == 0) return *this;
-    std::memcpy(store_.bytes_.Room(size), text.data(), size);
-    store_.bytes_.Resize(store_.bytes_.size() + size);
-    return *this;
-}
-
 LineBuilder& LineBuilder::Int(int64_t value) {
-    if (cut_) return *this;
     char* room = store_.bytes_.Room(kNumberTextCapacity);
     store_.bytes_.Resize(store_.bytes_.size() + static_cast<size_t>(WriteInt(room, value) - room));
     return *this;
 }
 
 LineBuilder& LineBuilder::PointText(QByteArrayView text) {
-    if (cut_) return *this;
     char* room = store_.bytes_.Room(static_cast<size_t>(text.size()));
     store_.bytes_.Resize(store_.bytes_.size() +
                          static_cast<size_t>(CopyWithPoint(room, text) - room));
@@ -109,7 +126,7 @@ LineBuilder& LineBuilder::PointText(QByteArrayView text) {
 
 void LineBuilder::End() {
     if (ended_) return;
-    store_.EndLine();
+    store_.EndLine(start_);
     ended_ = true;
 }
 

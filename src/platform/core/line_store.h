@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 namespace gpscard {
@@ -27,13 +28,17 @@ public:
     // Keeps the buffers for the next lines.
     void Clear();
 
-    qsizetype Count() const { return static_cast<qsizetype>(ends_.size()); }
-    bool IsEmpty() const { return ends_.size() == 0; }
-    // Line i, without its CR LF; valid until the next change.
+    qsizetype Count() const { return static_cast<qsizetype>(lengths_.size()); }
+    bool IsEmpty() const { return lengths_.size() == 0; }
+    // Line i, without its CR LF; valid until the next change. Takes a sum
+    // over up to kGroup - 1 lengths; LineSize alone takes none.
     QByteArrayView Line(qsizetype i) const;
+    qsizetype LineSize(qsizetype i) const;
     QByteArrayList ToList() const;
     // Every line followed by CR LF; no lines give no bytes.
-    QByteArrayView TextCrLf() const { return QByteArrayView(bytes_.data(), Bytes()); }
+    QByteArrayView TextCrLf() const {
+        return QByteArrayView(bytes_.data(), static_cast<qsizetype>(bytes_.size()));
+    }
 
 private:
     friend class LineBuilder;
@@ -54,21 +59,38 @@ private:
         T* data() const { return data_; }
         size_t size() const { return size_; }
         // Room for `count` more values past the end; returns the end.
-        T* Room(size_t count);
+        T* Room(size_t count) {
+            if (capacity_ - size_ < count) Grow(count);
+            return data_ + size_;
+        }
         void Resize(size_t size) { size_ = size; }
 
     private:
+        void Grow(size_t count);
         T* data_ = nullptr;
         size_t size_ = 0;
         size_t capacity_ = 0;
     };
 
-    qsizetype Bytes() const { return static_cast<qsizetype>(bytes_.size()); }
-    void EndLine();
+    // Where the lines lie, in about one byte a line instead of eight: each
+    // line's length, and for every kGroup lines where the group's first line
+    // starts. A line of kLongLine bytes or more keeps its length in a list
+    // of its own.
+    static constexpr size_t kGroup = 64;
+    static constexpr uint8_t kLongLine = 0xFF;
+    struct LongLine {
+        qsizetype line;
+        qsizetype size;
+    };
+
+    // Ends the line whose bytes run from `start` to the end of the buffer.
+    void EndLine(size_t start);
 
     Zeros zeros_;
     Buffer<char> bytes_;
-    Buffer<int64_t> ends_;  // just past each line's CR LF
+    Buffer<uint8_t> lengths_;
+    Buffer<int64_t> groupStarts_;
+    Buffer<LongLine> longLines_;  // in line order
 };
 
 // One line written straight into a store's buffer, piece by piece, with no
@@ -82,7 +104,13 @@ public:
     LineBuilder(const LineBuilder&) = delete;
     LineBuilder& operator=(const LineBuilder&) = delete;
 
-    LineBuilder& Text(QByteArrayView text);
+    LineBuilder& Text(QByteArrayView text) {
+        const size_t size = static_cast<size_t>(text.size());
+        char* room = store_.bytes_.Room(size);
+        if (size > 0) std::memcpy(room, text.data(), size);
+        store_.bytes_.Resize(store_.bytes_.size() + size);
+        return *this;
+    }
     LineBuilder& Int(int64_t value);
     // A number text with every "," turned into ".".
     LineBuilder& PointText(QByteArrayView text);
@@ -91,7 +119,6 @@ public:
 private:
     LineStore& store_;
     size_t start_;
-    bool cut_ = false;  // a zero byte ended the line's text
     bool ended_ = false;
 };
 

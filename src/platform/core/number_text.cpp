@@ -141,9 +141,17 @@ QByteArray PointFloatToStr(double value) { return Text(WritePointFloat, value); 
 
 QByteArray TwoDigitsWhenSmall(int value) { return Text(WriteTwoDigitsWhenSmall, value); }
 
-QString IntText(int64_t value) { return QString::fromLatin1(IntToStr(value)); }
+QString IntText(int64_t value) {
+    char buf[kNumberTextCapacity];
+    const char* end = WriteInt(buf, value);
+    return QString::fromLatin1(buf, static_cast<qsizetype>(end - buf));
+}
 
-QString UIntText(uint64_t value) { return QString::fromLatin1(UIntToStr(value)); }
+QString UIntText(uint64_t value) {
+    char buf[kNumberTextCapacity];
+    const char* end = WriteUInt(buf, value);
+    return QString::fromLatin1(buf, static_cast<qsizetype>(end - buf));
+}
 
 void AppendInt(QString& text, int64_t value) {
     char buf[kNumberTextCapacity];

@@ -66,7 +66,7 @@ void MemoView::TakeWidthOf(qsizetype from, qsizetype to) {
     if (!lines_) return;
     to = std::min(to, lines_->Count());
     for (qsizetype i = from; i < to; ++i) {
-        const qsizetype bytes = lines_->Line(i).size();
+        const qsizetype bytes = lines_->LineSize(i);
         if (bytes <= widestBytes_) continue;
         widestBytes_ = bytes;
         widestPixels_ = std::max(widestPixels_, fontMetrics().horizontalAdvance(LineText(i)));
