@@ -111,6 +111,11 @@ public:
         store_.bytes_.Resize(store_.bytes_.size() + size);
         return *this;
     }
+    // A string literal, its length known here rather than searched for.
+    template <size_t N>
+    LineBuilder& Text(const char (&literal)[N]) {
+        return Text(QByteArrayView(literal, static_cast<qsizetype>(N - 1)));
+    }
     LineBuilder& Int(int64_t value);
     // A number text with every "," turned into ".".
     LineBuilder& PointText(QByteArrayView text);
