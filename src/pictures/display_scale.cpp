@@ -1,44 +1,32 @@
 #include "pictures/display_scale.h"
 
+#include <QtGlobal>
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 namespace gpscard {
 namespace {
 
 int ScaledLength(int length, int eighths) { return (length * eighths + 7) / 8; }
 
-// Adds the colours of each run of `factor` pixels of a row to the sums of
-// its column, as R, G, B.
-template <int kBits>
-void AddRow(const uint8_t* row, int width, int factor, const std::array<Rgb, 256>& lookup,
-            uint32_t* sums) {
-    for (int left = 0; left < width; left += factor, sums += 3) {
-        const int right = std::min(left + factor, width);
-        uint32_t r = 0, g = 0, b = 0;
-        for (int x = left; x < right; ++x) {
-            if constexpr (kBits == 8) {
-                const Rgb& colour = lookup[row[x]];
-                r += colour.r;
-                g += colour.g;
-                b += colour.b;
-            } else if constexpr (kBits == 24) {
-                r += row[3 * x];
-                g += row[3 * x + 1];
-                b += row[3 * x + 2];
-            } else {
-                uint32_t word;
-                std::memcpy(&word, row + 4 * x, 4);
-                r += (word >> 16) & 0xff;
-                g += (word >> 8) & 0xff;
-                b += word & 0xff;
-            }
-        }
-        sums[0] += r;
-        sums[1] += g;
-        sums[2] += b;
-    }
+// Where R, G and B lie among a pixel's bytes.
+struct ChannelLayout {
+    int bytes;
+    int r, g, b;
+};
+
+ChannelLayout LayoutOf(int bitsPerPixel) {
+    if (bitsPerPixel != 32) return {3, 0, 1, 2};
+    // 0xffRRGGBB words in memory order.
+    return Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? ChannelLayout{4, 2, 1, 0} : ChannelLayout{4, 1, 2, 3};
+}
+
+// Adds a row's bytes to the column sums: a plain loop the compiler turns
+// into vector additions.
+void AddBytes(const uint8_t* __restrict row, size_t count, uint16_t* __restrict sums) {
+    for (size_t i = 0; i < count; ++i) sums[i] = static_cast<uint16_t>(sums[i] + row[i]);
 }
 
 uint32_t DisplayWord(uint32_t r, uint32_t g, uint32_t b) {
@@ -57,32 +45,50 @@ int FillScaleEighths(int width, int height, int boxWidth, int boxHeight) {
 }
 
 Bitmap ShrinkForDisplay(const Bitmap& bitmap, int eighths) {
-    const int factor = 8 / std::clamp(eighths, 1, 8);
+    const int factor = eighths <= 1 ? 8 : eighths <= 2 ? 4 : eighths <= 4 ? 2 : 1;
     const int width = ScaledLength(bitmap.width, 8 / factor);
     const int height = ScaledLength(bitmap.height, 8 / factor);
     Bitmap shrunk = MakeBitmapToFill(width, height, 32);
+    const ChannelLayout layout = LayoutOf(bitmap.bitsPerPixel);
+    const size_t rowBytes = static_cast<size_t>(bitmap.width) * static_cast<size_t>(layout.bytes);
+    // An 8-bit row goes to R, G, B through its palette first.
     std::array<Rgb, 256> lookup{};
     std::copy_n(bitmap.palette.begin(), std::min<size_t>(bitmap.palette.size(), 256),
                 lookup.begin());
-    const auto addRow = bitmap.bitsPerPixel == 8    ? AddRow<8>
-                        : bitmap.bitsPerPixel == 24 ? AddRow<24>
-                                                    : AddRow<32>;
-    std::vector<uint32_t> sums(static_cast<size_t>(width) * 3);
+    std::vector<uint8_t> expanded(bitmap.bitsPerPixel == 8 ? rowBytes : 0);
+    // Up to 8 rows of 255 add up within 16 bits.
+    std::vector<uint16_t> sums(rowBytes);
     for (int y = 0; y < height; ++y) {
-        std::fill(sums.begin(), sums.end(), 0u);
+        std::fill(sums.begin(), sums.end(), uint16_t{0});
         const int top = y * factor;
         const int bottom = std::min(top + factor, bitmap.height);
-        for (int sy = top; sy < bottom; ++sy)
-            addRow(bitmap.Row(sy), bitmap.width, factor, lookup, sums.data());
+        for (int sy = top; sy < bottom; ++sy) {
+            const uint8_t* row = bitmap.Row(sy);
+            if (bitmap.bitsPerPixel == 8) {
+                for (int x = 0; x < bitmap.width; ++x) {
+                    const Rgb& colour = lookup[row[x]];
+                    expanded[3 * static_cast<size_t>(x)] = colour.r;
+                    expanded[3 * static_cast<size_t>(x) + 1] = colour.g;
+                    expanded[3 * static_cast<size_t>(x) + 2] = colour.b;
+                }
+                row = expanded.data();
+            }
+            AddBytes(row, rowBytes, sums.data());
+        }
         auto* out = reinterpret_cast<uint32_t*>(shrunk.Row(y));
         for (int x = 0; x < width; ++x) {
             const int left = x * factor;
-            const auto count = static_cast<uint32_t>(
-                (std::min(left + factor, bitmap.width) - left) * (bottom - top));
-            const uint32_t* sum = &sums[3 * static_cast<size_t>(x)];
+            const int right = std::min(left + factor, bitmap.width);
+            uint32_t r = 0, g = 0, b = 0;
+            for (int sx = left; sx < right; ++sx) {
+                const uint16_t* pixel = &sums[static_cast<size_t>(sx) * layout.bytes];
+                r += pixel[layout.r];
+                g += pixel[layout.g];
+                b += pixel[layout.b];
+            }
+            const auto count = static_cast<uint32_t>((right - left) * (bottom - top));
             const uint32_t half = count / 2;
-            out[x] = DisplayWord((sum[0] + half) / count, (sum[1] + half) / count,
-                                 (sum[2] + half) / count);
+            out[x] = DisplayWord((r + half) / count, (g + half) / count, (b + half) / count);
         }
     }
     return shrunk;

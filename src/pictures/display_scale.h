@@ -18,7 +18,8 @@ int FillScaleEighths(int width, int height, int boxWidth, int boxHeight);
 // A bitmap of 8 (through its palette), 24 or 32 bits per pixel brought down
 // to `eighths` / 8 of its size, each pixel the mean of the pixels it covers
 // (fewer at a short right or bottom edge), as 32-bit display pixels.
-// Eighths of 8 keep the size.
+// Eighths of 8 keep the size; eighths between the four scales take the
+// next larger one.
 Bitmap ShrinkForDisplay(const Bitmap& bitmap, int eighths);
 
 }  // namespace gpscard
