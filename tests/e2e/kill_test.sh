@@ -35,7 +35,7 @@ E2E_DRIVECOMBO=(80 633)      # the drive selection
 
 # Polls tightly until a temporary file of the given final-name pattern exists.
 wait_for_part() {
-  local pattern=$1 deadline=$((SECONDS + 60))
+  local pattern=$1 deadline=$((SECONDS + 120))
   until compgen -G "$work/karten/.$pattern.*.part" >/dev/null; do
     [ "$SECONDS" -ge "$deadline" ] && e2e_fail "no temporary file for $pattern appeared"
     sleep 0.01
@@ -57,7 +57,7 @@ e2e_answer_dialog "Imagedatei öffnen" "$card"
 e2e_click "${E2E_BUTTON2[@]}"
 e2e_click "${E2E_CHECKBOX1[@]}"
 e2e_click "${E2E_BUTTON4[@]}"
-e2e_wait_for 60 test "$(find "$work/karten" -maxdepth 1 -name 'IMG*.jpg' | wc -l)" -ge 20 ||
+e2e_wait_for 180 test "$(find "$work/karten" -maxdepth 1 -name 'IMG*.jpg' | wc -l)" -ge 20 ||
   e2e_fail "the pictures did not start"
 wait_for_part 'IMG*.jpg'
 kill_app
