@@ -1,5 +1,7 @@
 #include "platform/core/line_store.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <new>
@@ -8,18 +10,47 @@
 
 namespace gpscard {
 
+namespace {
+
+// From this size on a buffer lives in pages of its own, grown by mremap:
+// the pages move instead of the bytes, and a shrunk or freed buffer leaves no
+// resident holes in the heap, as freed blocks between other allocations do.
+constexpr size_t kMapFromBytes = size_t{1} << 20;
+constexpr size_t kPageBytes = 4096;
+
+}  // namespace
+
 template <typename T>
 LineStore::Buffer<T>::~Buffer() {
-    std::free(data_);
+    if (mapped_)
+        ::munmap(data_, capacity_ * sizeof(T));
+    else
+        std::free(data_);
 }
 
 template <typename T>
 void LineStore::Buffer<T>::Grow(size_t count) {
-    const size_t wanted = std::max({size_ + count, 2 * capacity_, 4096 / sizeof(T)});
-    void* grown = std::realloc(data_, wanted * sizeof(T));
-    if (!grown) throw std::bad_alloc();
+    size_t bytes = std::max({size_ + count, 2 * capacity_, 4096 / sizeof(T)}) * sizeof(T);
+    void* grown = nullptr;
+    if (bytes < kMapFromBytes) {
+        grown = std::realloc(data_, bytes);
+        if (!grown) throw std::bad_alloc();
+    } else {
+        bytes = (bytes + kPageBytes - 1) / kPageBytes * kPageBytes;
+        if (mapped_) {
+            grown = ::mremap(data_, capacity_ * sizeof(T), bytes, MREMAP_MAYMOVE);
+            if (grown == MAP_FAILED) throw std::bad_alloc();
+        } else {
+            grown =
+                ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (grown == MAP_FAILED) throw std::bad_alloc();
+            if (size_ > 0) std::memcpy(grown, data_, size_ * sizeof(T));
+            std::free(data_);
+            mapped_ = true;
+        }
+    }
     data_ = static_cast<T*>(grown);
-    capacity_ = wanted;
+    capacity_ = bytes / sizeof(T);
 }
 
 template class LineStore::Buffer<char>;

@@ -43,10 +43,9 @@ public:
 private:
     friend class LineBuilder;
 
-    // A growing array of plain values on malloc's heap. A large block grows
-    // by realloc, which the C library does by remapping pages rather than
-    // copying them, so the store never holds its text twice, as a vector's
-    // copy to a new block would.
+    // A growing array of plain values: small on malloc's heap, large in
+    // pages of its own that grow by remapping, so the store never holds its
+    // text twice, as a vector's copy to a new block would.
     template <typename T>
     class Buffer {
         static_assert(std::is_trivially_copyable_v<T>);
@@ -70,6 +69,7 @@ private:
         T* data_ = nullptr;
         size_t size_ = 0;
         size_t capacity_ = 0;
+        bool mapped_ = false;  // in pages of its own rather than malloc's
     };
 
     // Where the lines lie, in about one byte a line instead of eight: each
