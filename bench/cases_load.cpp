@@ -61,7 +61,8 @@ int ProbeImageLoad(const QString& path) {
     const int64_t before = StatusKiB("VmRSS");
     if (!ResetPeakMemory()) return 2;
     const double ms = MillisecondsOf([&] { bench.LoadImage(path); });
-    if (bench.form().State.CardImage.size() != QFileInfo(path).size()) return 3;
+    const auto& image = bench.form().State.Image;
+    if (!image || image->ByteCount() != QFileInfo(path).size()) return 3;
     PrintProbe(ms, before);
     return 0;
 }

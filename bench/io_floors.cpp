@@ -5,11 +5,12 @@
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 
 #include "card/card_layout.h"
-#include "card/sector_source.h"
 #include "harness.h"
 #include "platform/core/raw_device.h"
 
@@ -55,6 +56,14 @@ void PreadAll(int fd, char* data, size_t size, int64_t offset) {
 void WriteFile(const QString& path, const char* data, size_t size) {
     const Descriptor out(path, O_WRONLY | O_CREAT | O_TRUNC);
     WriteAll(out.fd(), data, size);
+}
+
+// Sector n of an image held in memory: what the image holds of it.
+void ReadImageSector(const QByteArray& image, int32_t n, uint8_t* buffer) {
+    const int64_t offset = (int64_t{n} - 1) * kSectorSize;
+    if (n < 1 || offset >= image.size()) return;
+    const int64_t held = std::min<int64_t>(kSectorSize, image.size() - offset);
+    std::memcpy(buffer, image.constData() + offset, static_cast<size_t>(held));
 }
 
 }  // namespace

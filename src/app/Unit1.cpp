@@ -188,14 +188,16 @@ void TForm1::Button5Click() { Memo1.Clear(); }
 
 // ------------------------------------------------------------------ sectors
 
-bool TForm1::ReadCardSector(int32_t n, uint8_t* buffer, const QString& driveText) {
-    return services_.device->ReadSector(driveText, n, buffer);
+SectorSource& TForm1::Source() {
+    if (State.ImageMode) return *State.Image;
+    return DriveSource();
 }
 
-bool TForm1::ReadSourceSector(int32_t n, uint8_t* buffer) {
-    if (State.ImageMode)
-        return ReadImageSector(State.CardImage, n, buffer);
-    return ReadCardSector(n, buffer, DriveComboBox1.Text());
+DriveSectorSource& TForm1::DriveSource() {
+    const QString drive = DriveComboBox1.Text();
+    if (!driveSource_ || driveSource_->Drive() != drive)
+        driveSource_.emplace(*services_.device, drive);
+    return *driveSource_;
 }
 
 // ------------------------------------------------------------------ dialogs

@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "app/program_state.h"
+#include "card/card_reader.h"
+#include "card/sector_source.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/services.h"
 
@@ -20,16 +22,26 @@ struct TFileDialog {
     QString FileName;  // the last confirmed choice
 };
 
-struct ElementRangeResult {
-    int32_t first = 0;
-    int32_t last = 0;
+using ElementRangeResult = EntryRange;
 
-    // last - first, the progress maximum of a loop over the range, as 32-bit
-    // arithmetic gives it: a card claiming INT32_MIN entries wraps round
-    // instead of overflowing.
-    int32_t Span() const {
-        return static_cast<int32_t>(static_cast<uint32_t>(last) - static_cast<uint32_t>(first));
-    }
+// What a loop over entries adds to the steps that RunEntryLoop takes for
+// every such loop. Each step may be left empty.
+struct EntryLoopSteps {
+    // Before the Master-TOC is read afresh.
+    std::function<void()> start;
+    // Right after Memo1 is emptied, before the progress bar is set up.
+    std::function<void()> clear;
+    // Whether ProgressBar1 spans the range (0 .. last - first), and goes
+    // back to 0 after the loop.
+    bool progress = false;
+    // Before the first entry.
+    std::function<void()> begin;
+    // For entry n: before the TOC entry command reads it, and after.
+    std::function<void(int64_t n)> beforeEntry;
+    std::function<void(int64_t n)> entry;
+    // After the last entry, before the stop at the end of the source is
+    // reported.
+    std::function<void()> finish;
 };
 
 // The one window. Its members are the controls under their designer names
@@ -71,13 +83,19 @@ public:
     void Image2MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y);
 
     // --- Routines ---------------------------------------------------------
-    // Sector n of the drive named by `driveText`; true when all 512 bytes came.
-    bool ReadCardSector(int32_t n, uint8_t* buffer, const QString& driveText);
-    // Sector n through the sector source: the loaded image in image mode,
-    // else the drive selected in DriveComboBox1.
-    bool ReadSourceSector(int32_t n, uint8_t* buffer);
+    // The sector source the commands read: the loaded image in image mode,
+    // else the drive selected in DriveComboBox1. Valid until the mode or the
+    // selection changes.
+    SectorSource& Source();
+    // The selected drive, whatever the mode: image creation reads the drive.
+    DriveSectorSource& DriveSource();
     // The first and last entry of a loop over entries; sets Edit4.
     ElementRangeResult ElementRange();
+    // A loop over the entries of ElementRange: clears the fast-read latch,
+    // reads the Master-TOC, empties Memo1, then for every entry runs the TOC
+    // entry command and hands Edit4 on to the next, and stops after the
+    // first entry wholly past the end of the source, saying so.
+    void RunEntryLoop(const EntryLoopSteps& steps);
     void OrientPictureFile();
     void DrawTrackPlot();
     // Runs a file dialog; on confirmation the chosen folder becomes the
@@ -96,6 +114,7 @@ private:
     void resizeEvent(QResizeEvent* event) override;
 
     FormServices services_;
+    std::optional<DriveSectorSource> driveSource_;
     UiRefresher refresher_;
     int eventDepth_ = 0;
     bool accessProblemsSilenced_ = false;

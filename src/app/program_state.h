@@ -7,10 +7,9 @@
 #include <memory>
 
 #include "card/card_layout.h"
+#include "card/sector_source.h"
 #include "platform/core/raw_device.h"
 #include "track/track_points.h"
-
-class QFile;
 
 namespace gpscard {
 
@@ -22,8 +21,8 @@ struct ProgramState {
     TocEntryTexts CurrentEntryTexts;  // of CurrentEntry's floats
 
     bool ImageMode = false;
-    QByteArray CardImage;
-    std::unique_ptr<QFile> ImageFile;  // open from "Image laden" to "Image entladen"
+    // The loaded image, read in place: open from "Image laden" to "Image entladen".
+    std::unique_ptr<ImageSectorSource> Image;
 
     bool FastReadLatch = false;
 

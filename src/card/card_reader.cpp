@@ -102,7 +102,8 @@ void CopyPictureSectors(SectorSource& source, const PictureExtent& extent, uint8
     const size_t lastBytes = LastSectorBytes(extent.lastByteIndex);
     // A picture wholly inside the source is read in runs of many sectors and
     // handed on whole; a run that fails is read again sector by sector.
-    if (const std::optional<size_t> lastTaken = LastSectorTaken(source, extent, lastBytes)) {
+    if (const std::optional<size_t> lastTaken =
+            sink.TakesRuns() ? LastSectorTaken(source, extent, lastBytes) : std::nullopt) {
         const int64_t total = int64_t{last} - first + 1;
         std::unique_ptr<uint8_t[]> run(
             new uint8_t[static_cast<size_t>(std::min(total, kRunSectors)) * kSectorSize]);

@@ -77,6 +77,9 @@ public:
     virtual void EndSector(int64_t sectors) { (void)sectors; }
     virtual void Write(const uint8_t* data, size_t size) = 0;
     virtual void Problem(const PictureProblem& problem) = 0;
+    // Whether the copy may read many sectors in one go; false gives one
+    // BeginSector / EndSector pair per sector.
+    virtual bool TakesRuns() const { return true; }
 };
 
 // Copies sectors extent.firstSector..lastSector of `source` to the sink, the

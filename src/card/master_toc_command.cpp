@@ -1,8 +1,6 @@
 // "Master-TOC lesen": reads sector 2 and reports it.
-#include <array>
-
 #include "app/Unit1.h"
-#include "card/card_layout.h"
+#include "card/card_reader.h"
 
 namespace gpscard {
 
@@ -11,9 +9,7 @@ void TForm1::Button2Click() {
         return;
     // Whether the read succeeded is not examined: an unreadable card decodes
     // as zeros, which the drive search relies on.
-    std::array<uint8_t, kSectorSize> sector{};
-    ReadSourceSector(kMasterTocSector, sector.data());
-    State.CurrentMasterToc = DecodeMasterToc(sector.data());
+    State.CurrentMasterToc = ReadMasterToc(Source());
     AppendMasterTocReport(State.CurrentMasterToc, Memo1.Edit());
     if (CheckBox2.Checked()) {
         State.FastReadLatch = true;

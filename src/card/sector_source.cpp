@@ -6,7 +6,6 @@
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 namespace gpscard {
 namespace {
@@ -97,16 +96,6 @@ bool SectorPartRead(SectorSource& source, int64_t n, size_t bytes, bool read) {
     // A sector starting right at the end holds none of it, and none is wanted.
     if (!size || n - 1 > *size / kSectorSize) return false;
     return (n - 1) * kSectorSize <= *size && source.BytesHeld(n) >= bytes;
-}
-
-bool ReadImageSector(const QByteArray& image, int32_t n, uint8_t* buffer) {
-    if (n < 1) return false;
-    const int64_t offset = (static_cast<int64_t>(n) - 1) * kSectorSize;
-    const int64_t size = image.size();
-    if (offset >= size) return false;
-    const int64_t available = std::min<int64_t>(kSectorSize, size - offset);
-    std::memcpy(buffer, image.constData() + offset, static_cast<size_t>(available));
-    return available == kSectorSize;
 }
 
 }  // namespace gpscard

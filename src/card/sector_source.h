@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -94,9 +93,5 @@ private:
 // holds those bytes, since an image made from a card ends inside its last
 // file's last sector. A drive hands over whole sectors only.
 bool SectorPartRead(SectorSource& source, int64_t n, size_t bytes, bool read);
-
-// Sector n (from 1) of a card image held in memory, with the rules of
-// ImageSectorSource::ReadSector.
-bool ReadImageSector(const QByteArray& image, int32_t n, uint8_t* buffer);
 
 }  // namespace gpscard

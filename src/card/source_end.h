@@ -8,7 +8,6 @@
 namespace gpscard {
 
 class SectorSource;
-class TForm1;
 
 // Nothing past the end of the sector source is read, and nothing is made up
 // for it. A file that is no card can claim 2^31 - 1 entries or a picture of
@@ -16,13 +15,13 @@ class TForm1;
 // memory. On a source of known length (an image, a device whose size can be
 // told) the loops stop where the source ends:
 //  - a loop over entries reads the first entry whose record starts at or
-//    past the end, as it always did (it decodes as zeros), and stops there:
-//    every later entry lies further on;
+//    past the end (it decodes as zeros) and stops there: every later entry
+//    lies further on;
 //  - a copy of sectors reads the first sector of a run that lies wholly
 //    outside the source (numbered below 1, or starting at or past its end),
-//    which reports it as unreadable as before, and leaves out the rest of
-//    the run with one line that names it.
-// Whatever the card can hold is read exactly as before.
+//    which reports it as unreadable, and leaves out the rest of the run with
+//    one line that names it.
+// Whatever the source holds is read.
 
 // Byte offset of TOC entry n's record in the card; nothing for n below 0,
 // which names no slot.
@@ -51,24 +50,14 @@ QByteArray UnreadableSectorLine(int64_t n);
 // Quellmediums und fehlen im Image."
 QString ImagePastEndText(int64_t firstSector);
 
-// The length of what the sector source reads: the loaded image in image
-// mode, else the selected drive's device.
-std::optional<int64_t> SourceByteCount(TForm1& form);
-// The selected drive's size, whatever the mode: image creation reads the drive.
-std::optional<int64_t> DriveByteCount(TForm1& form);
-
 // Stops a loop over entries at the end of the source. Measures the source
 // once, when the loop starts.
 class EntryLoopEnd {
 public:
     explicit EntryLoopEnd(SectorSource& source);
-    explicit EntryLoopEnd(TForm1& form);
     // Whether the loop goes on to entry n: false once an entry before it in
     // the loop lay wholly past the end.
     bool Reaches(int64_t n);
-    // After the loop: the status text that says where it stopped, if it left
-    // entries out.
-    void Report(TForm1& form) const;
     // After the loop: the entry it stopped at, if it left entries out.
     std::optional<int64_t> StoppedAt() const;
 

@@ -1,22 +1,13 @@
 // "TOC-Eintrag lesen": reads the entry whose number stands in Edit4.
-#include <array>
-
 #include "app/Unit1.h"
-#include "card/card_layout.h"
+#include "card/card_reader.h"
 #include "platform/core/number_text.h"
 
 namespace gpscard {
 
 void TForm1::Button3Click() {
     Button2.Click();
-    const int32_t n = StrToInt(Edit4.Text());
-    const EntryLocation where = LocateEntry(n);
-
-    // A number below 0 names no slot; it decodes as an unreadable sector.
-    std::array<uint8_t, kSectorSize> sector{};
-    if (where.valid)
-        ReadSourceSector(where.sector, sector.data());
-    TocEntry entry = DecodeTocEntry(sector.data(), where.valid ? where.slot : 1);
+    TocEntry entry = ReadTocEntry(Source(), StrToInt(Edit4.Text()));
 
     const TocEntryTexts texts = FormatTocEntryNumbers(entry);
     AppendTocEntryReport(entry, texts, Memo1.Edit());
@@ -37,20 +28,12 @@ ElementRangeResult TForm1::ElementRange() {
     const int32_t count = State.CurrentMasterToc.EntryCount;
     if (CheckBox1.Checked()) {
         Edit4.SetText(QStringLiteral("1"));
-        return {1, count};
+        return LimitEntryRange(count, true, 0, 0);
     }
-    ElementRangeResult range;
     const int32_t from = StrToInt(Edit6.Text());
-    if (from > count) {
-        range.first = count;
-        Edit4.SetText(IntText(count));
-    } else {
-        range.first = from;
-        Edit4.SetText(Edit6.Text());
-    }
+    Edit4.SetText(from > count ? IntText(count) : Edit6.Text());
     const int32_t to = StrToInt(Edit7.Text());
-    range.last = to > count ? count : to;
-    return range;
+    return LimitEntryRange(count, false, from, to);
 }
 
 }  // namespace gpscard

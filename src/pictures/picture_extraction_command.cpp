@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "app/Unit1.h"
-#include "card/source_end.h"
+#include "card/card_reader.h"
 #include "pictures/picture_extent.h"
 #include "pictures/picture_names.h"
 #include "pictures/picture_orientation.h"
@@ -24,47 +24,41 @@ struct ExtractionRun {
     RunPictureNames names;
 };
 
-QByteArray UnreadableSectorLine(int32_t n) {
-    return QByteArrayLiteral("Sektor ") + IntToStr(n) +
-           QByteArrayLiteral(" konnte nicht gelesen werden.");
-}
+// A picture's sectors go into its file, its problems into Memo1; each read
+// from the card is timed for the card rate.
+class FileSink : public PictureSink {
+public:
+    FileSink(TForm1& form, ExtractionRun& run, OutputFile& file, bool fromCard)
+        : form_(form), run_(run), file_(file), fromCard_(fromCard) {}
 
-void WriteOrFail(OutputFile& file, const void* data, size_t size) {
-    if (size > 0 && !file.Write(data, size)) throw FileWriteError(file.path());
-}
+    void BeginSector() override { sectorStart_ = form_.Services().ticks->GetTickCount(); }
+    void EndSector(int64_t) override {
+        if (fromCard_)
+            TransferRate(kSectorSize,
+                         ElapsedTicks(sectorStart_, form_.Services().ticks->GetTickCount()),
+                         run_.cardRate);
+    }
+    void Write(const uint8_t* data, size_t size) override {
+        if (!file_.Write(data, size)) throw FileWriteError(file_.path());
+    }
+    void Problem(const PictureProblem& problem) override { form_.Memo1.Add(problem.line); }
+    // The card rate is measured on every sector read.
+    bool TakesRuns() const override { return false; }
+
+private:
+    TForm1& form_;
+    ExtractionRun& run_;
+    OutputFile& file_;
+    bool fromCard_;
+    uint32_t sectorStart_ = 0;
+};
 
 // Copies sectors first..last into the file, the last one up to its last
-// byte index. An unreadable sector gives zeros and a report line; a run of
-// sectors outside the source is left out after its first.
-void CopySectors(TForm1& form, ExtractionRun& run, OutputFile& file, int32_t first, int32_t last,
-                 int32_t lastByteIndex) {
-    TickSource& ticks = *form.Services().ticks;
-    const bool fromCard = !form.State.ImageMode;
-    const std::optional<int64_t> sourceBytes = SourceByteCount(form);
-    for (int64_t k = first; k <= last; ++k) {
-        if (const std::optional<int64_t> skipTo = SkippedSectors(k, first, last, sourceBytes)) {
-            form.Memo1.Add(SectorsOutsideLine(k, *skipTo));
-            k = *skipTo;
-            continue;
-        }
-        const auto n = static_cast<int32_t>(k);
-        const size_t bytes = n == last ? LastSectorBytes(lastByteIndex) : size_t{kSectorSize};
-        const uint32_t sectorStart = ticks.GetTickCount();
-        bool read = form.ReadSourceSector(n, run.sector.data());
-        // An image the program made ends with its last file, inside that
-        // file's last sector: the image read hands over the part it holds,
-        // and that is all the file takes.
-        if (!read && !fromCard && n >= 1)
-            read = (int64_t{n} - 1) * kSectorSize + static_cast<int64_t>(bytes) <= *sourceBytes;
-        if (!read) {
-            run.sector.fill(0);
-            form.Memo1.Add(UnreadableSectorLine(n));
-        }
-        if (fromCard)
-            TransferRate(kSectorSize, ElapsedTicks(sectorStart, ticks.GetTickCount()),
-                         run.cardRate);
-        WriteOrFail(file, run.sector.data(), bytes);
-    }
+// byte index, by the card reading rules.
+void CopySectors(TForm1& form, ExtractionRun& run, OutputFile& file, const PictureExtent& extent) {
+    SectorSource& source = form.Source();
+    FileSink sink(form, run, file, source.IsDrive());
+    CopyPictureSectors(source, extent, run.sector.data(), sink);
 }
 
 // Shows "Scroll.jpg" in Image1, turned first when asked, at the scale that
@@ -93,9 +87,8 @@ void ShowDisplayPicture(TForm1& form) {
 
 void ExtractPicture(TForm1& form, ExtractionRun& run, uint32_t entryStart) {
     TickSource& ticks = *form.Services().ticks;
-    const int32_t firstSector = StrToInt(form.Edit1.Text());
-    const int32_t lastSector = StrToInt(form.Edit2.Text());
-    const int32_t lastByteIndex = StrToInt(form.Edit5.Text());
+    const PictureExtent extent{StrToInt(form.Edit1.Text()), StrToInt(form.Edit2.Text()),
+                               StrToInt(form.Edit5.Text())};
 
     const TocEntry& entry = form.State.CurrentEntry;
     const bool display = form.CheckBox3.Checked();
@@ -105,7 +98,7 @@ void ExtractPicture(TForm1& form, ExtractionRun& run, uint32_t entryStart) {
                                        form.Edit3.Text(), ticks.GetTickCount()));
     {
         OutputFile file(name, display ? OutputFile::Replace::InPlace : OutputFile::Replace::Whole);
-        CopySectors(form, run, file, firstSector, lastSector, lastByteIndex);
+        CopySectors(form, run, file, extent);
         if (!file.Close()) throw FileWriteError(name);
     }
     if (display) ShowDisplayPicture(form);
@@ -120,26 +113,15 @@ void ExtractPicture(TForm1& form, ExtractionRun& run, uint32_t entryStart) {
 }  // namespace
 
 void TForm1::Button4Click() {
-    State.FastReadLatch = false;
-    Button2.Click();
-    const ElementRangeResult range = ElementRange();
-    Memo1.Clear();
-    ProgressBar1.SetMin(0);
-    ProgressBar1.SetMax(range.Span());
-    ProgressBar1.SetPosition(0);
-
     ExtractionRun run;
-    TickSource& ticks = *Services().ticks;
-    EntryLoopEnd end(*this);
-    for (int64_t current = range.first; current <= range.last && end.Reaches(current); ++current) {
-        const uint32_t entryStart = ticks.GetTickCount();
-        Button3.Click();
-        if (State.CurrentEntry.FolderName == QByteArrayLiteral("BILDER"))
-            ExtractPicture(*this, run, entryStart);
-        Edit4.SetText(IntText(current + 1));
-    }
-    ProgressBar1.SetPosition(0);
-    end.Report(*this);
+    uint32_t entryStart = 0;
+    EntryLoopSteps steps;
+    steps.progress = true;
+    steps.beforeEntry = [&](int64_t) { entryStart = Services().ticks->GetTickCount(); };
+    steps.entry = [&](int64_t) {
+        if (IsPictureEntry(State.CurrentEntry)) ExtractPicture(*this, run, entryStart);
+    };
+    RunEntryLoop(steps);
 }
 
 }  // namespace gpscard

@@ -23,20 +23,20 @@ struct CopyResult {
 CopyResult CopySectors(TForm1& form, OutputFile& file, int32_t first, int32_t last,
                        int32_t segmentEnd) {
     TickSource& ticks = *form.Services().ticks;
-    const QString drive = form.DriveComboBox1.Text();
+    DriveSectorSource& drive = form.DriveSource();
     const DeviceReader* device = form.Services().device;
     uint8_t* buffer = form.State.ImageCreationBuffer.data();
     double& rate = form.State.ImageCreationCardRate;
     SectorStatusText status;
     CopyResult result;
-    const std::optional<int64_t> driveBytes = DriveByteCount(form);
+    const std::optional<int64_t> driveBytes = drive.ByteCount();
     for (int64_t n = first; n <= last; ++n) {
         if (SkippedSectors(n, first, last, driveBytes)) {
             result.leftOutFrom = n;
             break;
         }
         const uint32_t start = ticks.GetTickCount();
-        const bool read = form.ReadCardSector(static_cast<int32_t>(n), buffer, drive);
+        const bool read = drive.ReadSector(n, buffer);
         UpdateCardRate(ElapsedTicks(start, ticks.GetTickCount()), device->SectorsOfLastRead(),
                        rate);
         if (!read) {

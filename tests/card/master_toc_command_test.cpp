@@ -148,7 +148,7 @@ TEST_F(MasterTocCommandTest, EmptyAndShortImagesLoadAndReadAsZeros) {
         dialogs.answers.push_back(image);
         f.RunUserEvent([&] { f.Button9.Click(); });
         ASSERT_TRUE(f.State.ImageMode) << size;
-        EXPECT_EQ(f.State.CardImage.size(), size);
+        EXPECT_EQ(f.State.Image->ByteCount(), size);
         f.RunUserEvent([&] { f.Button2.Click(); });
         const QByteArray expectedLabel = size == 700 ? QByteArray(16, '\x07') : QByteArray(16, '\0');
         EXPECT_EQ(f.State.CurrentMasterToc.VolumeLabel, expectedLabel) << size;

@@ -212,7 +212,7 @@ TEST_F(ImageCreationTest, CreatedImageLoadsBackWithTheSameListing) {
 
     LoadImage(dir.filePath("karte.img"));
     ASSERT_TRUE(f.State.ImageMode);
-    EXPECT_EQ(f.State.CardImage, card.left(kThreeEntryImageSize));
+    EXPECT_EQ(ReadFile(f.State.Image->Path()), card.left(kThreeEntryImageSize));
     UserClick(f.Button6);
     const QStringList listings = FilesMatching("TOC_*.txt");
     ASSERT_EQ(listings.size(), 2);
