@@ -116,6 +116,7 @@ void TForm1::WireHandlers() {
     Button9.OnClick = [this] { Button9Click(); };
     Button10.OnClick = [this] { Button10Click(); };
     Button11.OnClick = [this] { Button11Click(); };
+    DriveComboBox1.OnChange = [this] { DriveComboBox1Change(); };
     CheckBox3.OnClick = [this] { CheckBox3Click(); };
     CheckBox6.OnClick = [this] { CheckBox6Click(); };
     TrackBar1.OnChange = [this] { TrackBar1Change(); };

@@ -77,6 +77,7 @@ public:
     void Button9Click();   // Image laden                 (card/)
     void Button10Click();  // Image entladen              (card/)
     void Button11Click();  // Automatisch                 (tools/)
+    void DriveComboBox1Change();  // another drive picked (card/)
     void CheckBox3Click();  // Bildausgabe aktivieren     (pictures/)
     void CheckBox6Click();  // Vertikal spiegeln          (pictures/)
     void TrackBar1Change();  // the picture browser       (pictures/)

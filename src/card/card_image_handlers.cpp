@@ -17,6 +17,8 @@ void TForm1::Button9Click() {
 
     State.Image = std::move(image);
     State.ImageMode = true;
+    // Another medium: the next command reads its Master-TOC.
+    State.FastReadLatch = false;
     Button8.SetVisible(false);
     Button9.SetVisible(false);
     Button10.SetVisible(true);
@@ -30,6 +32,13 @@ void TForm1::Button10Click() {
     Button8.SetVisible(true);
     Button10.SetVisible(false);
     State.ImageMode = false;
+    State.FastReadLatch = false;
+    Button2.SetVisible(true);
+}
+
+void TForm1::DriveComboBox1Change() {
+    State.FastReadLatch = false;
+    Button2.SetVisible(true);
 }
 
 }  // namespace gpscard

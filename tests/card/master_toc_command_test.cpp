@@ -100,18 +100,6 @@ TEST_F(MasterTocCommandTest, ImageLoadReadsTheImageAndUnloadGoesBackToTheDrive) 
     EXPECT_EQ(f.State.CurrentMasterToc.EntryCount, 3);
 }
 
-TEST_F(MasterTocCommandTest, WithTheLatchSetTheShownButtonDoesNothingAfterALoad) {
-    AddDrive("drive", CardBytes("DRIVE", {1, 1, 3, 1, 3, 3}));
-    const QString image = WriteFile("karte.img", CardBytes("IMAGE", {1, 1, 7, 1, 3, 3}));
-    TForm1& f = Form();
-    UserClick(f.Button2);
-    dialogs.answers.push_back(image);
-    UserClick(f.Button9);
-    UserClick(f.Button2);
-    EXPECT_EQ(f.State.CurrentMasterToc.EntryCount, 3);
-    EXPECT_EQ(f.Memo1.Count(), 7);
-}
-
 TEST_F(MasterTocCommandTest, ConfirmedDialogMovesTheCurrentDirectory) {
     ASSERT_TRUE(QDir(dir.path()).mkpath("bilder/karten"));
     const QString image = WriteFile("bilder/karten/k.img", CardBytes("K", {1, 1, 1, 1, 3, 3}));

@@ -370,8 +370,15 @@ void TStatusBar::SyncWidget() { label_->setText(text_); }
 TDriveComboBox::TDriveComboBox(const ControlContext& context)
     : TControl(context, new QComboBox(context.parent)),
       combo_(static_cast<QComboBox*>(widget())) {
-    QObject::connect(combo_, &QComboBox::activated, combo_,
-                     [this](int index) { index_ = index; });
+    QObject::connect(combo_, &QComboBox::activated, combo_, [this](int index) {
+        guard()->RunUserEvent([this, index] { UserSelected(index); });
+    });
+}
+
+void TDriveComboBox::UserSelected(int index) {
+    if (index == index_) return;
+    index_ = index;
+    if (OnChange) OnChange();
 }
 
 void TDriveComboBox::SetItems(const std::vector<DriveItem>& items, int selected) {

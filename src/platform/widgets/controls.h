@@ -234,6 +234,8 @@ private:
 class TDriveComboBox : public TControl {
 public:
     explicit TDriveComboBox(const ControlContext& context);
+    // Runs when the user picks another item; a change from code runs nothing.
+    std::function<void()> OnChange;
     void SetItems(const std::vector<DriveItem>& items, int selected);
     const std::vector<DriveItem>& Items() const { return items_; }
     int ItemIndex() const { return index_; }
@@ -243,6 +245,7 @@ public:
     void Redraw();
 
 private:
+    void UserSelected(int index);
     QComboBox* combo_;
     std::vector<DriveItem> items_;
     int index_ = -1;
