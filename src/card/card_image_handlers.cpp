@@ -1,5 +1,6 @@
 // "Image laden" and "Image entladen": a whole-card image file in place of the card.
 #include "app/Unit1.h"
+#include "card/card_extent.h"
 #include "platform/core/platform_error.h"
 
 namespace gpscard {
@@ -14,6 +15,7 @@ void TForm1::Button9Click() {
 
     std::unique_ptr<ImageSectorSource> image = ImageSectorSource::Open(*chosen);
     if (!image) throw FileOpenError(*chosen);
+    const std::optional<QString> shortText = ShortImageCheck(*image);
 
     State.Image = std::move(image);
     State.ImageMode = true;
@@ -23,6 +25,7 @@ void TForm1::Button9Click() {
     Button9.SetVisible(false);
     Button10.SetVisible(true);
     Button2.SetVisible(true);
+    if (shortText) StatusBar1.SetSimpleText(*shortText);
 }
 
 void TForm1::Button10Click() {
