@@ -88,6 +88,7 @@ TForm1::TForm1(const FormServices& services, QWidget* parent)
       CheckBox6(Context(), QStringLiteral("Vertikal spiegeln"), false),
       CheckBox7(Context(), QStringLiteral("Horizontal spiegeln"), false),
       Button11(Context(), QStringLiteral("Automatisch")),
+      CheckBox8(Context(), QStringLiteral("GPS-Daten in Bilder schreiben"), false),
       OpenDialog1{QStringLiteral("Imagedatei öffnen"), QStringLiteral("Imagedateien|*.img"), {}},
       SaveDialog1{QStringLiteral("Image anlegen"), QStringLiteral("Image-Dateien|*.img"), {}} {
     CreateControls();

@@ -146,6 +146,7 @@ public:
     TTrackBar TrackBar1;
     TCheckBox CheckBox3, CheckBox4, CheckBox5, CheckBox6, CheckBox7;
     TButton Button11;
+    TCheckBox CheckBox8;  // GPS-Daten in Bilder schreiben (geo/)
     TFileDialog OpenDialog1;
     TFileDialog SaveDialog1;
 };

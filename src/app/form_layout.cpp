@@ -64,13 +64,13 @@ void TForm1::CreateControls() {
         {&TrackBar1, 8, 536, 321, 33},      {&CheckBox3, 512, 512, 129, 17},
         {&CheckBox4, 0, 512, 145, 17},      {&CheckBox5, 120, 512, 81, 17},
         {&CheckBox6, 352, 536, 97, 17},     {&CheckBox7, 352, 552, 129, 17},
-        {&Button11, 80, 656, 81, 25},
+        {&Button11, 80, 656, 81, 25},       {&CheckBox8, 352, 584, 185, 17},
     };
     for (const Place& p : places) p.control->SetBounds(p.left, p.top, p.width, p.height);
     // The substitute font runs a little wider than the original; a check box
     // whose caption would be cut grows to the right, where nothing lies.
     for (TCheckBox* box :
-         {&CheckBox1, &CheckBox3, &CheckBox4, &CheckBox5, &CheckBox6, &CheckBox7}) {
+         {&CheckBox1, &CheckBox3, &CheckBox4, &CheckBox5, &CheckBox6, &CheckBox7, &CheckBox8}) {
         QWidget* w = box->widget();
         if (w->sizeHint().width() > w->width()) w->resize(w->sizeHint().width(), w->height());
     }
@@ -104,7 +104,7 @@ void TForm1::ArrangeStacking() {
         &Edit4,          &Edit5,        &Button4,    &Button5,   &Button6,   &Edit6,     &Edit7,
         &CheckBox1,      &ProgressBar1, &StatusBar1, &CheckBox2, &Button7,   &Memo2,     &Memo3,
         &Button8,        &Button9,      &Edit8,      &Button10,  &TrackBar1, &CheckBox3, &CheckBox4,
-        &CheckBox5,      &CheckBox6,    &CheckBox7,  &Button11};
+        &CheckBox5,      &CheckBox6,    &CheckBox7,  &Button11,  &CheckBox8};
     QWidget* previous = nullptr;
     for (TControl* control : windowed) {
         control->widget()->raise();

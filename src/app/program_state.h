@@ -18,6 +18,7 @@ namespace gpscard {
 struct ProgramState {
     MasterToc CurrentMasterToc;
     TocEntry CurrentEntry;
+    int CurrentEntryStoredHour = 0;   // CurrentEntry's hour before the MEZ conversion
     TocEntryTexts CurrentEntryTexts;  // of CurrentEntry's floats
 
     bool ImageMode = false;

@@ -12,6 +12,7 @@ void TForm1::Button3Click() {
     const TocEntryTexts texts = FormatTocEntryNumbers(entry);
     AppendTocEntryReport(entry, texts, Memo1.Edit());
     // The report shows the stored hour; the entry keeps the converted one.
+    State.CurrentEntryStoredHour = entry.Hour;
     entry.Hour = ConvertHour(entry.Hour, CheckBox4.Checked(), CheckBox5.Checked());
     State.CurrentEntry = entry;
     State.CurrentEntryTexts = texts;

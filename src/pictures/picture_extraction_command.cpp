@@ -4,6 +4,7 @@
 
 #include "app/Unit1.h"
 #include "card/card_reader.h"
+#include "geo/picture_geotag.h"
 #include "pictures/picture_extent.h"
 #include "pictures/picture_names.h"
 #include "pictures/picture_orientation.h"
@@ -101,6 +102,7 @@ void ExtractPicture(TForm1& form, ExtractionRun& run, uint32_t entryStart) {
         CopySectors(form, run, file, extent);
         if (!file.Close()) throw FileWriteError(name);
     }
+    if (form.CheckBox8.Checked() && !display) GeotagPictureFile(form, name);
     if (display) ShowDisplayPicture(form);
 
     form.ProgressBar1.SetPosition(form.ProgressBar1.Position() + 1);
