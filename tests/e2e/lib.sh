@@ -99,4 +99,5 @@ E2E_BUTTON7=(852 284)    # GPS-Datensatz auslesen
 E2E_BUTTON9=(220 636)    # Image laden / Image entladen (one place)
 E2E_CHECKBOX1=(823 560)  # Alle Elemente lesen
 E2E_CHECKBOX3=(519 520)  # Bildausgabe aktivieren
+E2E_CHECKBOX8=(360 592)  # GPS-Daten in Bilder schreiben
 E2E_IMAGE2=(848 128)     # middle of the track plot
