@@ -24,6 +24,8 @@ e2e_start_gpscard "$binary"
 e2e_screenshot "$work/at-start.png"
 
 count_files() { find "$work/karten" -maxdepth 1 -name "$1" | wc -l; }
+# Whether at least $1 files match $2: a command that counts anew at every poll.
+at_least_files() { [ "$(count_files "$2")" -ge "$1" ]; }
 
 echo "-- Image laden"
 e2e_click "${E2E_BUTTON9[@]}"
@@ -35,7 +37,7 @@ e2e_click "${E2E_BUTTON2[@]}"
 echo "-- TOC-Einträge lesen"
 e2e_click "${E2E_CHECKBOX1[@]}"
 e2e_click "${E2E_BUTTON6[@]}"
-e2e_wait_for 20 test "$(count_files 'TOC_*.txt')" -ge 1 || e2e_fail "no listing file"
+e2e_wait_for 20 at_least_files 1 'TOC_*.txt' || e2e_fail "no listing file"
 listing=$(find "$work/karten" -maxdepth 1 -name 'TOC_*.txt' | head -n 1)
 e2e_wait_for 10 grep -q $'^Ordnername: BILDER\r$' "$listing" || e2e_fail "the listing holds no picture entry"
 grep -q $'^TOC-Eintrag: 1\r$' "$listing" || e2e_fail "the listing lacks entry 1"
@@ -45,7 +47,7 @@ echo "   listing: $entries entries, $pictures pictures"
 
 echo "-- Bilder lesen (Alle Elemente lesen is still checked)"
 e2e_click "${E2E_BUTTON4[@]}"
-e2e_wait_for 60 test "$(count_files 'IMG*.jpg')" -ge "$pictures" || e2e_fail "not every picture was written"
+e2e_wait_for 60 at_least_files "$pictures" 'IMG*.jpg' || e2e_fail "not every picture was written"
 sleep 0.5
 for jpg in "$work"/karten/IMG*.jpg; do
   djpeg -outfile /dev/null "$jpg" 2>/dev/null || e2e_fail "$(basename "$jpg") does not decode"
@@ -54,7 +56,7 @@ echo "   $(count_files 'IMG*.jpg') pictures written, all decode"
 
 echo "-- GPS-Datensatz auslesen"
 e2e_click "${E2E_BUTTON7[@]}"
-e2e_wait_for 30 test "$(count_files 'GPS_Inhalt*.gpx')" -ge 1 || e2e_fail "no GPX file"
+e2e_wait_for 30 at_least_files 1 'GPS_Inhalt*.gpx' || e2e_fail "no GPX file"
 test "$(count_files 'GPS_Inhalt*.txt')" -ge 1 || e2e_fail "no GPS table"
 gpx=$(find "$work/karten" -maxdepth 1 -name 'GPS_Inhalt*.gpx' | head -n 1)
 e2e_wait_for 10 grep -q '</gpx>' "$gpx" || e2e_fail "the GPX file is not complete"

@@ -57,7 +57,7 @@ e2e_answer_dialog "Imagedatei öffnen" "$card"
 e2e_click "${E2E_BUTTON2[@]}"
 e2e_click "${E2E_CHECKBOX1[@]}"
 e2e_click "${E2E_BUTTON4[@]}"
-e2e_wait_for 180 test "$(find "$work/karten" -maxdepth 1 -name 'IMG*.jpg' | wc -l)" -ge 20 ||
+e2e_wait_for 180 bash -c "[ \$(find '$work/karten' -maxdepth 1 -name 'IMG*.jpg' | wc -l) -ge 20 ]" ||
   e2e_fail "the pictures did not start"
 wait_for_part 'IMG*.jpg'
 kill_app
