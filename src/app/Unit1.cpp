@@ -121,8 +121,9 @@ void TForm1::WireHandlers() {
     CheckBox3.OnClick = [this] { CheckBox3Click(); };
     CheckBox6.OnClick = [this] { CheckBox6Click(); };
     TrackBar1.OnChange = [this] { TrackBar1Change(); };
-    Image2.OnMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
-                                int y) { Image2MouseDown(button, shift, x, y); };
+    Image2.OnMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+        Image2MouseDown(button, shift, x, y);
+    };
 }
 
 // Pairs the start of a user event with its end however the action leaves:
@@ -220,11 +221,13 @@ std::optional<QString> TakeChoice(std::optional<QString> path, TFileDialog& dial
 }  // namespace
 
 std::optional<QString> TForm1::ExecuteOpenDialog(TFileDialog& dialog) {
-    return TakeChoice(services_.dialogs->GetOpenFileName(this, dialog.Title, dialog.Filter), dialog);
+    return TakeChoice(services_.dialogs->GetOpenFileName(this, dialog.Title, dialog.Filter),
+                      dialog);
 }
 
 std::optional<QString> TForm1::ExecuteSaveDialog(TFileDialog& dialog) {
-    return TakeChoice(services_.dialogs->GetSaveFileName(this, dialog.Title, dialog.Filter), dialog);
+    return TakeChoice(services_.dialogs->GetSaveFileName(this, dialog.Title, dialog.Filter),
+                      dialog);
 }
 
 }  // namespace gpscard

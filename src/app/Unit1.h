@@ -67,20 +67,20 @@ public:
 
     // --- Handlers ---------------------------------------------------------
     void FormCreate();
-    void Button2Click();   // Master-TOC lesen            (card/)
-    void Button3Click();   // TOC-Eintrag lesen           (card/)
-    void Button4Click();   // Bilder lesen                (pictures/)
-    void Button5Click();   // Leeren                      (app/)
-    void Button6Click();   // TOC-Einträge lesen          (tools/)
-    void Button7Click();   // GPS-Datensatz auslesen      (track/)
-    void Button8Click();   // Image erstellen             (tools/)
-    void Button9Click();   // Image laden                 (card/)
-    void Button10Click();  // Image entladen              (card/)
-    void Button11Click();  // Automatisch                 (tools/)
+    void Button2Click();          // Master-TOC lesen            (card/)
+    void Button3Click();          // TOC-Eintrag lesen           (card/)
+    void Button4Click();          // Bilder lesen                (pictures/)
+    void Button5Click();          // Leeren                      (app/)
+    void Button6Click();          // TOC-Einträge lesen          (tools/)
+    void Button7Click();          // GPS-Datensatz auslesen      (track/)
+    void Button8Click();          // Image erstellen             (tools/)
+    void Button9Click();          // Image laden                 (card/)
+    void Button10Click();         // Image entladen              (card/)
+    void Button11Click();         // Automatisch                 (tools/)
     void DriveComboBox1Change();  // another drive picked (card/)
-    void CheckBox3Click();  // Bildausgabe aktivieren     (pictures/)
-    void CheckBox6Click();  // Vertikal spiegeln          (pictures/)
-    void TrackBar1Change();  // the picture browser       (pictures/)
+    void CheckBox3Click();        // Bildausgabe aktivieren     (pictures/)
+    void CheckBox6Click();        // Vertikal spiegeln          (pictures/)
+    void TrackBar1Change();       // the picture browser       (pictures/)
     void Image2MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y);
 
     // --- Routines ---------------------------------------------------------

@@ -21,14 +21,14 @@ QImage MakeStartPicture(int width, int height) {
     // A dashed track over the hills, with a few picture marks on it.
     QPainterPath track;
     track.moveTo(width * 0.08, height * 0.85);
-    track.cubicTo(width * 0.3, height * 0.55, width * 0.55, height * 0.98, width * 0.92, height * 0.72);
+    track.cubicTo(width * 0.3, height * 0.55, width * 0.55, height * 0.98, width * 0.92,
+                  height * 0.72);
     QPen pen(QColor(250, 235, 120), 4, Qt::DashLine, Qt::RoundCap);
     painter.setPen(pen);
     painter.drawPath(track);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(220, 60, 50));
-    for (qreal t : {0.0, 0.3, 0.62, 1.0})
-        painter.drawEllipse(track.pointAtPercent(t), 7, 7);
+    for (qreal t : {0.0, 0.3, 0.62, 1.0}) painter.drawEllipse(track.pointAtPercent(t), 7, 7);
 
     QFont font = painter.font();
     font.setPixelSize(height / 8);

@@ -7,11 +7,9 @@ namespace gpscard {
 
 void TForm1::Button9Click() {
     const std::optional<QString> chosen = ExecuteOpenDialog(OpenDialog1);
-    if (!chosen)
-        return;
+    if (!chosen) return;
     Edit8.SetText(*chosen);
-    if (Edit8.Text().isEmpty())
-        return;
+    if (Edit8.Text().isEmpty()) return;
 
     std::unique_ptr<ImageSectorSource> image = ImageSectorSource::Open(*chosen);
     if (!image) throw FileOpenError(*chosen);

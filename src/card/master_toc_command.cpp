@@ -5,8 +5,7 @@
 namespace gpscard {
 
 void TForm1::Button2Click() {
-    if (State.FastReadLatch)
-        return;
+    if (State.FastReadLatch) return;
     // Whether the read succeeded is not examined: an unreadable card decodes
     // as zeros, which the drive search relies on.
     State.CurrentMasterToc = ReadMasterToc(Source());

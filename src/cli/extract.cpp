@@ -39,7 +39,8 @@ public:
     }
     // Summed up: one line per picture and kind, however many sectors it met.
     void Problem(const PictureProblem& problem) override {
-        Tally& tally = problem.code == QLatin1String(kSectorUnreadableCode) ? unreadable_ : outside_;
+        Tally& tally =
+            problem.code == QLatin1String(kSectorUnreadableCode) ? unreadable_ : outside_;
         if (tally.count == 0) tally.first = problem.first;
         tally.last = problem.last;
         tally.count += problem.last - problem.first + 1;

@@ -19,8 +19,7 @@ QByteArray SafeFileNamePart(const QByteArray& cardFileName) {
     QByteArray safe = cardFileName;
     for (char& c : safe) {
         const auto byte = static_cast<unsigned char>(c);
-        if (c == '/' || c == '\\' || byte < 32 || byte == 127 || IsUnassignedCp1252(byte))
-            c = '_';
+        if (c == '/' || c == '\\' || byte < 32 || byte == 127 || IsUnassignedCp1252(byte)) c = '_';
     }
     return safe;
 }

@@ -16,27 +16,25 @@ TEST_F(FormStartTest, StartsInTheStateOfTheLayout) {
         const TEdit* edit;
         const char* text;
     };
-    for (const EditCase& c : {EditCase{&f.Edit1, "1"}, EditCase{&f.Edit2, "10"},
-                              EditCase{&f.Edit3, "Inhalt"}, EditCase{&f.Edit4, "1"},
-                              EditCase{&f.Edit5, "511"}, EditCase{&f.Edit6, "2"},
-                              EditCase{&f.Edit7, "3"}, EditCase{&f.Edit8, ""}})
+    for (const EditCase& c :
+         {EditCase{&f.Edit1, "1"}, EditCase{&f.Edit2, "10"}, EditCase{&f.Edit3, "Inhalt"},
+          EditCase{&f.Edit4, "1"}, EditCase{&f.Edit5, "511"}, EditCase{&f.Edit6, "2"},
+          EditCase{&f.Edit7, "3"}, EditCase{&f.Edit8, ""}})
         EXPECT_EQ(c.edit->Text(), QString::fromUtf8(c.text));
 
     EXPECT_TRUE(f.CheckBox2.Checked());
     EXPECT_TRUE(f.CheckBox4.Checked());
-    for (const TCheckBox* box : {&f.CheckBox1, &f.CheckBox3, &f.CheckBox5, &f.CheckBox6,
-                                 &f.CheckBox7})
+    for (const TCheckBox* box :
+         {&f.CheckBox1, &f.CheckBox3, &f.CheckBox5, &f.CheckBox6, &f.CheckBox7})
         EXPECT_FALSE(box->Checked());
 
     const TControl* hidden[] = {&f.Button10, &f.CheckBox2, &f.CheckBox7, &f.Image2, &f.Memo2,
                                 &f.Memo3,    &f.Edit1,     &f.Edit2,     &f.Edit5};
-    for (const TControl* control : hidden)
-        EXPECT_FALSE(control->Visible());
-    const TControl* shown[] = {&f.Button2, &f.Button3, &f.Button4, &f.Button5, &f.Button6,
-                               &f.Button7, &f.Button8, &f.Button9, &f.Button11, &f.Memo1,
+    for (const TControl* control : hidden) EXPECT_FALSE(control->Visible());
+    const TControl* shown[] = {&f.Button2,   &f.Button3,   &f.Button4,   &f.Button5,  &f.Button6,
+                               &f.Button7,   &f.Button8,   &f.Button9,   &f.Button11, &f.Memo1,
                                &f.TrackBar1, &f.CheckBox3, &f.CheckBox6, &f.Image1};
-    for (const TControl* control : shown)
-        EXPECT_TRUE(control->Visible());
+    for (const TControl* control : shown) EXPECT_TRUE(control->Visible());
 
     EXPECT_EQ(f.TrackBar1.Min(), 0);
     EXPECT_EQ(f.TrackBar1.Max(), 10);

@@ -14,16 +14,15 @@ QByteArray CardBytes(const QByteArray& label, std::array<int32_t, 6> numbers, in
     std::memcpy(toc, label.constData(), std::min<qsizetype>(16, label.size()));
     for (int i = 0; i < 6; ++i) {
         const auto v = static_cast<uint32_t>(numbers[static_cast<size_t>(i)]);
-        for (int b = 0; b < 4; ++b)
-            toc[16 + 4 * i + b] = static_cast<char>((v >> (8 * b)) & 0xFF);
+        for (int b = 0; b < 4; ++b) toc[16 + 4 * i + b] = static_cast<char>((v >> (8 * b)) & 0xFF);
     }
     return card;
 }
 
 const QByteArrayList kZeroReport = {
-    "Datentraegerbezeichnung: ",          "Datentraegergroesse: 0 Bytes",
-    "Belegter Speicher: 0 Bytes",         "Anzahl der Eintraege: 0 Eintraege",
-    "Anzahl der Ordner: 0 Ordner",        "Beginn der TOC: 0 Segment",
+    "Datentraegerbezeichnung: ",   "Datentraegergroesse: 0 Bytes",
+    "Belegter Speicher: 0 Bytes",  "Anzahl der Eintraege: 0 Eintraege",
+    "Anzahl der Ordner: 0 Ordner", "Beginn der TOC: 0 Segment",
     "Ende der TOC: 0 Segment"};
 
 class MasterTocCommandTest : public FormTest {};
@@ -138,7 +137,8 @@ TEST_F(MasterTocCommandTest, EmptyAndShortImagesLoadAndReadAsZeros) {
         ASSERT_TRUE(f.State.ImageMode) << size;
         EXPECT_EQ(f.State.Image->ByteCount(), size);
         f.RunUserEvent([&] { f.Button2.Click(); });
-        const QByteArray expectedLabel = size == 700 ? QByteArray(16, '\x07') : QByteArray(16, '\0');
+        const QByteArray expectedLabel =
+            size == 700 ? QByteArray(16, '\x07') : QByteArray(16, '\0');
         EXPECT_EQ(f.State.CurrentMasterToc.VolumeLabel, expectedLabel) << size;
         QDir::setCurrent(dir.path());
     }

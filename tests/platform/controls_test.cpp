@@ -190,8 +190,7 @@ TEST_F(ControlsTest, MemoKeepsBytesCutsAtZeroAndShowsCp1252) {
 
 TEST_F(ControlsTest, MemoTakesManyLinesAndShowsThemAll) {
     TMemo memo(context, {});
-    for (int i = 0; i < 100000; ++i)
-        memo.Add("Zeile");
+    for (int i = 0; i < 100000; ++i) memo.Add("Zeile");
     refresher.FlushNow();
     EXPECT_EQ(memo.Count(), 100000);
     EXPECT_EQ(memo.view()->LineCount(), 100000);

@@ -32,8 +32,8 @@ protected:
 TEST_F(OutputFileTest, EveryLineEndsWithCrLf) {
     const QString path = PathOf("list.txt");
     WriteLines(path, {"Kopf", "",
-                         "Gr\xF6\xDF"
-                         "e 5\xB0"});
+                      "Gr\xF6\xDF"
+                      "e 5\xB0"});
     EXPECT_EQ(ReadAll(path), QByteArray("Kopf\r\n\r\nGr\xF6\xDF"
                                         "e 5\xB0\r\n"));
 }

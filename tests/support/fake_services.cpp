@@ -5,12 +5,10 @@ namespace gpscard::testing {
 std::optional<QString> FakeDialogs::Next(const QString& title, const QString& filter) {
     titles << title;
     filters << filter;
-    if (answers.empty())
-        return std::nullopt;
+    if (answers.empty()) return std::nullopt;
     const std::optional<QString> answer = std::move(answers.front());
     answers.pop_front();
-    if (!answer)
-        return std::nullopt;
+    if (!answer) return std::nullopt;
     return *answer;
 }
 

@@ -17,7 +17,7 @@ namespace gpscard::testing {
 class FakeDialogs : public FileDialogs {
 public:
     std::deque<std::optional<QString>> answers;
-    QStringList titles;   // every dialog shown, in order
+    QStringList titles;  // every dialog shown, in order
     QStringList filters;
 
     std::optional<QString> GetOpenFileName(QWidget*, const QString& title,

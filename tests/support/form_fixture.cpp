@@ -33,16 +33,14 @@ QString FormTest::WriteFile(const QString& name, const QByteArray& bytes) {
 
 QByteArray FormTest::ReadFile(const QString& path) const {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
+    if (!file.open(QIODevice::ReadOnly)) return {};
     return file.readAll();
 }
 
 QString FormTest::AddDrive(const QString& name, const QByteArray& bytes, bool select) {
     const QString path = WriteFile(name, bytes);
     drives.items.push_back(DriveItem{path, DriveKind::Removable, path});
-    if (select)
-        drives.initial = static_cast<int>(drives.items.size()) - 1;
+    if (select) drives.initial = static_cast<int>(drives.items.size()) - 1;
     return path;
 }
 

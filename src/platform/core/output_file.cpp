@@ -22,8 +22,7 @@ bool WriteAll(int fd, const char* data, size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return false;
         }
         data += n;
@@ -109,16 +108,13 @@ OutputFile::~OutputFile() {
 }
 
 bool OutputFile::Write(const void* data, size_t size) {
-    if (fd_ < 0 || failed_)
-        return false;
+    if (fd_ < 0 || failed_) return false;
     const char* bytes = static_cast<const char*>(data);
     if (used_ + size > buffer_.size()) {
-        if (!Flush())
-            return false;
+        if (!Flush()) return false;
         if (size >= buffer_.size()) {
             failed_ = !WriteAll(fd_, bytes, size);
-            if (!failed_)
-                written_ += static_cast<off_t>(size);
+            if (!failed_) written_ += static_cast<off_t>(size);
             return !failed_;
         }
     }
@@ -130,8 +126,7 @@ bool OutputFile::Write(const void* data, size_t size) {
 bool OutputFile::Flush() {
     if (used_ > 0 && !failed_) {
         failed_ = !WriteAll(fd_, buffer_.data(), used_);
-        if (!failed_)
-            written_ += static_cast<off_t>(used_);
+        if (!failed_) written_ += static_cast<off_t>(used_);
     }
     used_ = 0;
     return !failed_;
@@ -173,8 +168,7 @@ void OutputFile::Finish(bool keep) {
 
 QByteArray JoinLinesCrLf(const QByteArrayList& lines) {
     qsizetype total = 0;
-    for (const QByteArray& line : lines)
-        total += line.size() + 2;
+    for (const QByteArray& line : lines) total += line.size() + 2;
     QByteArray out;
     out.reserve(total);
     for (const QByteArray& line : lines) {
@@ -188,8 +182,7 @@ void WriteTextBytes(const QString& path, QByteArrayView text) {
     OutputFile file(path);
     const bool written =
         text.isEmpty() || file.Write(text.data(), static_cast<size_t>(text.size()));
-    if (!file.Close() || !written)
-        throw FileWriteError(path);
+    if (!file.Close() || !written) throw FileWriteError(path);
 }
 
 }  // namespace gpscard

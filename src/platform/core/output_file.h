@@ -1,9 +1,9 @@
 #pragma once
 
+#include <sys/types.h>
 #include <QByteArrayList>
 #include <QByteArrayView>
 #include <QString>
-#include <sys/types.h>
 #include <cstddef>
 #include <vector>
 

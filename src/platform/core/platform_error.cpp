@@ -6,8 +6,7 @@ PlatformError::PlatformError(const QString& message)
     : std::runtime_error(message.toStdString()), message_(message) {}
 
 QString ErrorBoxText(const QString& message) {
-    if (!message.isEmpty() && message.back() > QChar(u'.'))
-        return message + u'.';
+    if (!message.isEmpty() && message.back() > QChar(u'.')) return message + u'.';
     return message;
 }
 
@@ -28,7 +27,8 @@ PlatformError FileWriteError(const QString& fileName) {
 }
 
 PlatformError RangeError(const QString& className) {
-    return PlatformError(QStringLiteral("Eigenschaft %1 außerhalb des gültigen Bereichs").arg(className));
+    return PlatformError(
+        QStringLiteral("Eigenschaft %1 außerhalb des gültigen Bereichs").arg(className));
 }
 
 PlatformError FloatingPointError() {

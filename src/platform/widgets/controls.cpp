@@ -105,13 +105,11 @@ TControl::TControl(const ControlContext& context, QWidget* widget)
 bool TControl::Visible() const { return widget_ && !widget_->isHidden(); }
 
 void TControl::SetVisible(bool visible) {
-    if (widget_)
-        widget_->setVisible(visible);
+    if (widget_) widget_->setVisible(visible);
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
-    if (widget_)
-        widget_->setGeometry(left, top, width, height);
+    if (widget_) widget_->setGeometry(left, top, width, height);
 }
 
 void TControl::MarkDirty(bool mayRepaint) {
@@ -126,14 +124,12 @@ void TControl::MarkDirty(bool mayRepaint) {
 TButton::TButton(const ControlContext& context, const QString& caption)
     : TControl(context, new QPushButton(caption, context.parent)),
       button_(static_cast<QPushButton*>(widget())) {
-    QObject::connect(button_, &QPushButton::clicked, button_, [this] {
-        guard()->RunUserEvent([this] { Click(); });
-    });
+    QObject::connect(button_, &QPushButton::clicked, button_,
+                     [this] { guard()->RunUserEvent([this] { Click(); }); });
 }
 
 void TButton::Click() {
-    if (OnClick)
-        OnClick();
+    if (OnClick) OnClick();
 }
 
 // ---------------------------------------------------------------- TCheckBox
@@ -149,25 +145,21 @@ TCheckBox::TCheckBox(const ControlContext& context, const QString& caption, bool
 }
 
 void TCheckBox::SetChecked(bool checked) {
-    if (checked == checked_)
-        return;
+    if (checked == checked_) return;
     checked_ = checked;
     {
         QSignalBlocker block(box_);
         box_->setChecked(checked);
     }
-    if (OnClick)
-        OnClick();
+    if (OnClick) OnClick();
 }
 
 void TCheckBox::UserClicked(bool checked) {
     // The widget has already toggled; take its state into the model and run
     // the handler as a change from code would.
-    if (checked == checked_)
-        return;
+    if (checked == checked_) return;
     checked_ = checked;
-    if (OnClick)
-        OnClick();
+    if (OnClick) OnClick();
 }
 
 // ---------------------------------------------------------------- TEdit
@@ -181,8 +173,7 @@ TEdit::TEdit(const ControlContext& context, const QString& text)
 }
 
 void TEdit::SetText(const QString& text) {
-    if (text == text_)
-        return;
+    if (text == text_) return;
     text_ = text;
     MarkDirty();
 }
@@ -190,8 +181,7 @@ void TEdit::SetText(const QString& text) {
 void TEdit::SetReadOnly(bool readOnly) { edit_->setReadOnly(readOnly); }
 
 void TEdit::SyncWidget() {
-    if (edit_->text() != text_)
-        edit_->setText(text_);
+    if (edit_->text() != text_) edit_->setText(text_);
 }
 
 // ---------------------------------------------------------------- TMemo
@@ -200,8 +190,7 @@ TMemo::TMemo(const ControlContext& context, const QByteArrayList& lines)
     : TControl(context, new MemoView(context.parent)), view_(static_cast<MemoView*>(widget())) {
     view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    for (const QByteArray& line : lines)
-        Add(line);
+    for (const QByteArray& line : lines) Add(line);
     SyncWidget();
 }
 
@@ -218,8 +207,7 @@ LineStore& TMemo::Edit() {
 }
 
 void TMemo::Clear() {
-    if (lines_.IsEmpty() && view_->LineCount() == 0)
-        return;
+    if (lines_.IsEmpty() && view_->LineCount() == 0) return;
     lines_.Clear();
     reset_ = true;
     MarkDirty();
@@ -238,8 +226,7 @@ TLabel::TLabel(const ControlContext& context, const QString& caption)
       caption_(caption) {}
 
 void TLabel::SetCaption(const QString& caption) {
-    if (caption == caption_)
-        return;
+    if (caption == caption_) return;
     caption_ = caption;
     MarkDirty();
 }
@@ -269,16 +256,14 @@ TTrackBar::TTrackBar(const ControlContext& context, int32_t min, int32_t max, in
 }
 
 void TTrackBar::SetMin(int32_t min) {
-    if (min > max_)
-        return;
+    if (min > max_) return;
     min_ = min;
     SyncSlider();
     MoveTo(position_);
 }
 
 void TTrackBar::SetMax(int32_t max) {
-    if (max < min_)
-        return;
+    if (max < min_) return;
     max_ = max;
     SyncSlider();
     MoveTo(position_);
@@ -294,8 +279,7 @@ void TTrackBar::MoveTo(int32_t position) {
     }
     position_ = clamped;
     SyncSlider();
-    if (OnChange)
-        OnChange();
+    if (OnChange) OnChange();
 }
 
 void TTrackBar::SyncSlider() {
@@ -314,16 +298,14 @@ TProgressBar::TProgressBar(const ControlContext& context)
 }
 
 void TProgressBar::SetMin(int32_t min) {
-    if (min > max_)
-        throw RangeError(QStringLiteral("TProgressBar"));
+    if (min > max_) throw RangeError(QStringLiteral("TProgressBar"));
     min_ = min;
     position_ = std::clamp(position_, min_, max_);
     MarkDirty();
 }
 
 void TProgressBar::SetMax(int32_t max) {
-    if (max < min_)
-        throw RangeError(QStringLiteral("TProgressBar"));
+    if (max < min_) throw RangeError(QStringLiteral("TProgressBar"));
     max_ = max;
     position_ = std::clamp(position_, min_, max_);
     MarkDirty();
@@ -331,8 +313,7 @@ void TProgressBar::SetMax(int32_t max) {
 
 void TProgressBar::SetPosition(int32_t position) {
     const int32_t clamped = std::clamp(position, min_, max_);
-    if (clamped == position_)
-        return;
+    if (clamped == position_) return;
     position_ = clamped;
     MarkDirty();
 }
@@ -357,8 +338,7 @@ TStatusBar::TStatusBar(const ControlContext& context)
 }
 
 void TStatusBar::SetSimpleText(const QString& text) {
-    if (text == text_)
-        return;
+    if (text == text_) return;
     text_ = text;
     MarkDirty();
 }
@@ -368,8 +348,7 @@ void TStatusBar::SyncWidget() { label_->setText(text_); }
 // ---------------------------------------------------------------- TDriveComboBox
 
 TDriveComboBox::TDriveComboBox(const ControlContext& context)
-    : TControl(context, new QComboBox(context.parent)),
-      combo_(static_cast<QComboBox*>(widget())) {
+    : TControl(context, new QComboBox(context.parent)), combo_(static_cast<QComboBox*>(widget())) {
     QObject::connect(combo_, &QComboBox::activated, combo_, [this](int index) {
         guard()->RunUserEvent([this, index] { UserSelected(index); });
     });
@@ -385,8 +364,7 @@ void TDriveComboBox::SetItems(const std::vector<DriveItem>& items, int selected)
     items_ = items;
     QSignalBlocker block(combo_);
     combo_->clear();
-    for (const DriveItem& item : items_)
-        combo_->addItem(DriveIcon(combo_, item.kind), item.text);
+    for (const DriveItem& item : items_) combo_->addItem(DriveIcon(combo_, item.kind), item.text);
     SetItemIndex(selected);
 }
 
@@ -412,8 +390,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         const QImage& picture = owner_->picture_;
-        if (picture.isNull())
-            return;
+        if (picture.isNull()) return;
         QPainter painter(this);
         // A picture of the box's own size needs no scaling: a plain copy.
         if (stretch_ && picture.size() != size()) {
@@ -454,8 +431,7 @@ int TImage::Height() const { return view_->height(); }
 
 void TImage::UserPressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y) {
     guard()->RunUserEvent([=, this] {
-        if (OnMouseDown)
-            OnMouseDown(button, modifiers, x, y);
+        if (OnMouseDown) OnMouseDown(button, modifiers, x, y);
     });
 }
 
