@@ -12,6 +12,10 @@ gpscard_ensure_german_locale
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
+echo "== format"
+# The tree follows .clang-format; a difference fails the run before anything builds.
+gpscard_check_format
+
 echo "== debug build"
 gpscard_configure_and_build "$GPSCARD_ROOT/build/debug" -DCMAKE_BUILD_TYPE=Debug -DGPSCARD_WERROR=ON
 ctest --test-dir "$GPSCARD_ROOT/build/debug" -j "$jobs" --output-on-failure --timeout 300

@@ -10,7 +10,7 @@ GPSCARD_PACKAGES=(
 )
 GPSCARD_TEST_PACKAGES=(
   libgtest-dev xvfb xdotool imagemagick libjpeg-turbo-progs gpsbabel
-  clang libclang-rt-14-dev dbus-daemon locales
+  clang clang-format libclang-rt-14-dev dbus-daemon locales
   exiv2 libimage-exiftool-perl libxml2-utils
 )
 
@@ -55,4 +55,15 @@ gpscard_ensure_german_locale() {
   local sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
   $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8 || echo "note: no de_DE locale; its tests skip" >&2
+}
+
+# Fails when a C++ file of the tree differs from what clang-format makes of it.
+gpscard_check_format() {
+  local files
+  if git -C "$GPSCARD_ROOT" rev-parse --git-dir >/dev/null 2>&1; then
+    files=$(git -C "$GPSCARD_ROOT" ls-files -- '*.cpp' '*.h')
+  else
+    files=$(cd "$GPSCARD_ROOT" && find src tests bench samples -name '*.cpp' -o -name '*.h')
+  fi
+  (cd "$GPSCARD_ROOT" && echo "$files" | xargs clang-format --dry-run --Werror)
 }
