@@ -12,6 +12,7 @@
 #include "cli/output_target.h"
 #include "cli/picture_naming.h"
 #include "geo/xmp_sidecar.h"
+#include "pictures/picture_names.h"
 #include "platform/core/ansi.h"
 #include "platform/core/platform_error.h"
 
@@ -80,7 +81,7 @@ struct Run {
     bool force = false;
     bool skipExisting = false;
     GeotagSettings geo;
-    RunNames names;
+    RunPictureNames names;
     int problems = 0;
     std::optional<int> fatal;  // exit status that ends the run
 };
@@ -172,12 +173,9 @@ void ExtractPicture(Run& run, int32_t n, const TocEntry& entry) {
 
 int RunExtract(CommandContext& context) {
     const ParsedLine& line = context.line;
-    const QString pattern =
-        line.Has(QStringLiteral("name")) ? line.Value(QStringLiteral("name")) : kDefaultNamePattern;
-    if (const std::optional<QString> problem = CheckNamePattern(pattern)) {
-        context.messages.SayPlain(*problem);
-        return kExitUsage;
-    }
+    const std::optional<QString> namePattern = NamePatternOption(context);
+    if (!namePattern) return kExitUsage;
+    const QString& pattern = *namePattern;
     if (line.Has(QStringLiteral("force")) && line.Has(QStringLiteral("skip-existing"))) {
         context.messages.SayPlain(QStringLiteral("give --force or --skip-existing, not both"));
         return kExitUsage;

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <cstdio>
 
+#include "cli/command_table.h"
 #include "pictures/picture_names.h"
 #include "platform/core/ansi.h"
 
@@ -69,15 +70,15 @@ QString ExpandNamePattern(const QString& pattern, const TocEntry& entry, int64_t
     return name;
 }
 
-QString RunNames::Claim(const QString& name) {
-    QString claimed = name;
-    const qsizetype dot = name.lastIndexOf(u'.');
-    const QString stem = dot > 0 ? name.left(dot) : name;
-    const QString extension = dot > 0 ? name.mid(dot) : QString();
-    for (int k = 2; given_.contains(claimed); ++k)
-        claimed = stem + u'_' + QString::number(k) + extension;
-    given_.insert(claimed);
-    return claimed;
+std::optional<QString> NamePatternOption(CommandContext& context) {
+    const ParsedLine& line = context.line;
+    QString pattern =
+        line.Has(QStringLiteral("name")) ? line.Value(QStringLiteral("name")) : kDefaultNamePattern;
+    if (const std::optional<QString> problem = CheckNamePattern(pattern)) {
+        context.messages.SayPlain(*problem);
+        return std::nullopt;
+    }
+    return pattern;
 }
 
 }  // namespace gpscard::cli

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QSet>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -23,18 +22,13 @@ inline const QString kDefaultNamePattern = QStringLiteral("{file}_{date}_{time}.
 // Why a pattern can't be used; nothing when it can.
 std::optional<QString> CheckNamePattern(const QString& pattern);
 
+struct CommandContext;
+// The command's --name pattern, or the default; nothing, after saying why,
+// when it can't be used.
+std::optional<QString> NamePatternOption(CommandContext& context);
+
 QString DateText(const std::array<int, 3>& dateBytes);
 QString TimeText(int hour, int minute, int second);
 QString ExpandNamePattern(const QString& pattern, const TocEntry& entry, int64_t number);
-
-// Hands out each name once per run: a name already given gets "_2", "_3" ...
-// before its extension.
-class RunNames {
-public:
-    QString Claim(const QString& name);
-
-private:
-    QSet<QString> given_;
-};
 
 }  // namespace gpscard::cli

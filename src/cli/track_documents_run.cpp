@@ -5,6 +5,7 @@
 #include "cli/entry_loop.h"
 #include "cli/exit_codes.h"
 #include "cli/picture_naming.h"
+#include "pictures/picture_names.h"
 
 #ifndef GPSCARD_VERSION
 #define GPSCARD_VERSION "unknown"
@@ -14,12 +15,9 @@ namespace gpscard::cli {
 
 int RunTrackDocument(CommandContext& context, TrackDocumentWriter write) {
     const ParsedLine& line = context.line;
-    const QString pattern =
-        line.Has(QStringLiteral("name")) ? line.Value(QStringLiteral("name")) : kDefaultNamePattern;
-    if (const std::optional<QString> problem = CheckNamePattern(pattern)) {
-        context.messages.SayPlain(*problem);
-        return kExitUsage;
-    }
+    const std::optional<QString> namePattern = NamePatternOption(context);
+    if (!namePattern) return kExitUsage;
+    const QString& pattern = *namePattern;
     OpenResult opened = OpenCard(context);
     if (!opened.card) return opened.status;
     OpenedCard& card = *opened.card;
@@ -28,7 +26,7 @@ int RunTrackDocument(CommandContext& context, TrackDocumentWriter write) {
     if (!out) return status;
 
     std::vector<TrackEntry> entries;
-    RunNames names;
+    RunPictureNames names;
     const LoopEnd end =
         ForEachEntry(card, LoopRange{1, card.toc.EntryCount}, context, QStringLiteral("read"),
                      [&](int32_t n, const TocEntry& entry, bool pastEnd) {

@@ -40,8 +40,9 @@ QString PictureFileName(const QByteArray& cardFileName, int hour, int minute, in
 QString RunPictureNames::Claim(const QString& name) {
     QString claimed = name;
     const qsizetype dot = name.lastIndexOf(u'.');
-    const QString stem = dot < 0 ? name : name.left(dot);
-    const QString extension = dot < 0 ? QString() : name.mid(dot);
+    // A leading dot starts a hidden name, not an extension.
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString extension = dot > 0 ? name.mid(dot) : QString();
     for (int n = 2; written_.contains(claimed); ++n)
         claimed = stem + u'_' + QString::number(n) + extension;
     written_.insert(claimed);

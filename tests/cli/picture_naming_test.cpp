@@ -63,22 +63,5 @@ TEST(PictureNamingTest, PatternChecks) {
     }
 }
 
-TEST(PictureNamingTest, ClashesWithinARunGetNumbers) {
-    RunNames names;
-    const struct {
-        const char* wanted;
-        const char* given;
-    } steps[] = {
-        {"a.jpg", "a.jpg"},       {"a.jpg", "a_2.jpg"},       {"b.jpg", "b.jpg"},
-        {"a.jpg", "a_3.jpg"},     {"a_2.jpg", "a_2_2.jpg"},   {"noext", "noext"},
-        {"noext", "noext_2"},     {".hidden", ".hidden"},     {".hidden", ".hidden_2"},
-        {"x.tar.gz", "x.tar.gz"}, {"x.tar.gz", "x.tar_2.gz"},
-    };
-    for (const auto& s : steps) {
-        SCOPED_TRACE(s.wanted);
-        EXPECT_EQ(names.Claim(QString::fromUtf8(s.wanted)), QString::fromUtf8(s.given));
-    }
-}
-
 }  // namespace
 }  // namespace gpscard::cli

@@ -55,6 +55,13 @@ TEST(RunPictureNames, ANameWrittenBeforeInTheRunGetsANumber) {
         // The number goes before the last dot only.
         {"Bild .1_1_2_3_4.jpg", "Bild .1_1_2_3_4.jpg"},
         {"Bild .1_1_2_3_4.jpg", "Bild .1_1_2_3_4_2.jpg"},
+        {"x.tar.gz", "x.tar.gz"},
+        {"x.tar.gz", "x.tar_2.gz"},
+        // No extension, or only a leading dot: the number goes at the end.
+        {"noext", "noext"},
+        {"noext", "noext_2"},
+        {".hidden", ".hidden"},
+        {".hidden", ".hidden_2"},
     };
     for (const auto& c : claims) EXPECT_EQ(names.Claim(c.name), c.claimed) << c.name;
 }
