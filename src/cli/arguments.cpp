@@ -5,15 +5,15 @@
 namespace gpscard::cli {
 namespace {
 
-const OptionSpec* FindLong(const std::vector<OptionSpec>& specs, const QString& name) {
-    for (const OptionSpec& spec : specs)
-        if (spec.longName == name) return &spec;
+const OptionSpec* FindLong(const std::vector<OptionSpec>& known, const QString& name) {
+    for (const OptionSpec& option : known)
+        if (option.longName == name) return &option;
     return nullptr;
 }
 
-const OptionSpec* FindShort(const std::vector<OptionSpec>& specs, QChar name) {
-    for (const OptionSpec& spec : specs)
-        if (!spec.shortName.isNull() && spec.shortName == name) return &spec;
+const OptionSpec* FindShort(const std::vector<OptionSpec>& known, QChar name) {
+    for (const OptionSpec& option : known)
+        if (!option.shortName.isNull() && option.shortName == name) return &option;
     return nullptr;
 }
 
@@ -23,12 +23,12 @@ public:
     OptionLookup(const std::vector<OptionSpec>& global, const std::vector<OptionSpec>* command)
         : global_(global), command_(command) {}
     const OptionSpec* Long(const QString& name) const {
-        const OptionSpec* spec = command_ ? FindLong(*command_, name) : nullptr;
-        return spec ? spec : FindLong(global_, name);
+        const OptionSpec* option = command_ ? FindLong(*command_, name) : nullptr;
+        return option ? option : FindLong(global_, name);
     }
     const OptionSpec* Short(QChar name) const {
-        const OptionSpec* spec = command_ ? FindShort(*command_, name) : nullptr;
-        return spec ? spec : FindShort(global_, name);
+        const OptionSpec* option = command_ ? FindShort(*command_, name) : nullptr;
+        return option ? option : FindShort(global_, name);
     }
 
 private:
@@ -71,37 +71,37 @@ std::optional<UsageError> ParseLine(
             continue;
         }
         const OptionLookup lookup(global, command);
-        const OptionSpec* spec = nullptr;
+        const OptionSpec* option = nullptr;
         std::optional<QString> attached;
         if (arg.startsWith(QStringLiteral("--"))) {
             const qsizetype eq = arg.indexOf(u'=');
             const QString name = arg.mid(2, eq < 0 ? -1 : eq - 2);
             if (eq >= 0) attached = arg.mid(eq + 1);
-            spec = lookup.Long(name);
-            if (!spec)
+            option = lookup.Long(name);
+            if (!option)
                 return UsageError{
                     QStringLiteral("unknown option '--%1'%2").arg(name, Where(parsed))};
         } else {
-            spec = lookup.Short(arg.at(1));
-            if (!spec)
+            option = lookup.Short(arg.at(1));
+            if (!option)
                 return UsageError{
                     QStringLiteral("unknown option '-%1'%2").arg(arg.at(1), Where(parsed))};
             if (arg.size() > 2) attached = arg.mid(2);
         }
         QString value;
-        if (spec->valueName.isEmpty()) {
+        if (option->valueName.isEmpty()) {
             if (attached)
                 return UsageError{
-                    QStringLiteral("option '--%1' takes no value").arg(spec->longName)};
+                    QStringLiteral("option '--%1' takes no value").arg(option->longName)};
         } else if (attached) {
             value = *attached;
         } else if (i + 1 < args.size()) {
             value = args[++i];
         } else {
             return UsageError{QStringLiteral("option '--%1' needs a value (%2)")
-                                  .arg(spec->longName, spec->valueName)};
+                                  .arg(option->longName, option->valueName)};
         }
-        parsed.values[spec->longName] = value;
+        parsed.values[option->longName] = value;
     }
     return std::nullopt;
 }
@@ -120,11 +120,11 @@ std::optional<EntryRange> ParseEntryRange(const QString& text) {
 QString OptionHelp(const std::vector<OptionSpec>& options) {
     QStringList heads;
     qsizetype width = 0;
-    for (const OptionSpec& spec : options) {
-        QString head = spec.shortName.isNull() ? QStringLiteral("      ")
-                                               : QStringLiteral("  -%1, ").arg(spec.shortName);
-        head += QStringLiteral("--") + spec.longName;
-        if (!spec.valueName.isEmpty()) head += u' ' + spec.valueName;
+    for (const OptionSpec& option : options) {
+        QString head = option.shortName.isNull() ? QStringLiteral("      ")
+                                                 : QStringLiteral("  -%1, ").arg(option.shortName);
+        head += QStringLiteral("--") + option.longName;
+        if (!option.valueName.isEmpty()) head += u' ' + option.valueName;
         width = std::max(width, head.size());
         heads << head;
     }
