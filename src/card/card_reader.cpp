@@ -118,6 +118,7 @@ void CopyPictureSectors(SectorSource& source, const PictureExtent& extent, uint8
                 if (written > 0) sink.Write(run.get(), written);
                 continue;
             }
+            sink.EndSector(0);
             for (int64_t k = a; k <= b; ++k)
                 CopySector(source, k, k == last ? lastBytes : size_t{kSectorSize}, buffer, sink);
         }

@@ -71,8 +71,9 @@ public:
     // Around each sector read (for timing); the problem of a sector that
     // could not be read comes between the two.
     // A read in one go of a run of sectors comes between one pair too:
-    // `sectors` tells how many the read brought (1 for a sector on its own),
-    // so that a rate can share the read's time among them.
+    // `sectors` tells how many the read brought (1 for a sector on its own,
+    // 0 for a run that failed and is read again sector by sector), so that a
+    // rate can share the read's time among them.
     virtual void BeginSector() {}
     virtual void EndSector(int64_t sectors) { (void)sectors; }
     virtual void Write(const uint8_t* data, size_t size) = 0;

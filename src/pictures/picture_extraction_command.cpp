@@ -26,16 +26,17 @@ struct ExtractionRun {
 };
 
 // A picture's sectors go into its file, its problems into Memo1; each read
-// from the card is timed for the card rate.
+// from the card is timed for the card rate, a read of many sectors sharing
+// its time among them.
 class FileSink : public PictureSink {
 public:
     FileSink(TForm1& form, ExtractionRun& run, OutputFile& file, bool fromCard)
         : form_(form), run_(run), file_(file), fromCard_(fromCard) {}
 
     void BeginSector() override { sectorStart_ = form_.Services().ticks->GetTickCount(); }
-    void EndSector(int64_t) override {
-        if (fromCard_)
-            TransferRate(kSectorSize,
+    void EndSector(int64_t sectors) override {
+        if (fromCard_ && sectors > 0)
+            TransferRate(double{kSectorSize} * static_cast<double>(sectors),
                          ElapsedTicks(sectorStart_, form_.Services().ticks->GetTickCount()),
                          run_.cardRate);
     }
@@ -43,8 +44,6 @@ public:
         if (!file_.Write(data, size)) throw FileWriteError(file_.path());
     }
     void Problem(const PictureProblem& problem) override { form_.Memo1.Add(problem.line); }
-    // The card rate is measured on every sector read.
-    bool TakesRuns() const override { return false; }
 
 private:
     TForm1& form_;

@@ -78,7 +78,8 @@ private:
     DescriptorWatch& watch_;
 };
 
-// Looks after every sector read, while the descriptor is open.
+// Looks after every read of a sector or of a run of sectors, while the
+// descriptor is open.
 template <typename Reader>
 class WatchingReader : public Reader {
 public:
@@ -86,9 +87,17 @@ public:
     explicit WatchingReader(DescriptorWatch& watch, Args&&... args)
         : Reader(std::forward<Args>(args)...), watch_(watch) {}
     int reads = 0;
+    int runReads = 0;
     bool ReadSector(const QString& device, int32_t n, uint8_t* buffer) override {
         const bool read = Reader::ReadSector(device, n, buffer);
         reads += read;
+        watch_.Look();
+        return read;
+    }
+    bool ReadRun(const QString& device, int64_t first, size_t bytes, uint8_t* out) override {
+        const bool read = Reader::ReadRun(device, first, bytes, out);
+        reads += read;
+        runReads += read;
         watch_.Look();
         return read;
     }
@@ -221,6 +230,7 @@ TEST_P(ReadOnlyCardTest, NoCommandAsksForWriteAccess) {
     PrivateBus bus;
     std::unique_ptr<DeviceReader> reader;
     int* reads = nullptr;
+    int* runReads = nullptr;
     if (GetParam() == Way::Udisks) {
         ASSERT_FALSE(bus.Address().isEmpty()) << bus.Problem().toStdString();
         FakeUdisksSetup setup;
@@ -229,10 +239,12 @@ TEST_P(ReadOnlyCardTest, NoCommandAsksForWriteAccess) {
         ASSERT_TRUE(bus.StartUdisks(setup)) << bus.Problem().toStdString();
         auto udisks = std::make_unique<WatchingReader<UnprivilegedReader>>(watch_, bus.Address());
         reads = &udisks->reads;
+        runReads = &udisks->runReads;
         reader = std::move(udisks);
     } else {
         auto direct = std::make_unique<WatchingReader<RawDeviceReader>>(watch_);
         reads = &direct->reads;
+        runReads = &direct->runReads;
         reader = std::move(direct);
     }
     form = std::make_unique<TForm1>(
@@ -243,6 +255,7 @@ TEST_P(ReadOnlyCardTest, NoCommandAsksForWriteAccess) {
     EXPECT_TRUE(watch_.writable.empty()) << watch_.writable.size() << " descriptors not read-only";
     // The commands did read the card, through descriptors the watch saw.
     EXPECT_GT(*reads, 40);
+    EXPECT_GT(*runReads, 0);  // the pictures, read in runs
     EXPECT_GT(watch_.seen, 40);
     EXPECT_EQ(FilesMatching("*.jpg").size(), 3);  // two pictures and Scroll.jpg
     // The copy ends where the last entry's file ends, inside the card's last sector.

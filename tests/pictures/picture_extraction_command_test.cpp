@@ -288,24 +288,34 @@ QByteArray ThreeSectorPicture() {
 
 struct RateCase {
     bool imageMode;
-    std::deque<uint32_t> readings;  // entry start, name, per sector start (and end on a card),
-                                    // entry end
+    bool bySector;  // a drive read sector by sector, never in runs or blocks
+    // entry start, name, per read start (and end on a card), entry end
+    std::deque<uint32_t> readings;
     const char* effective;
     const char* card;
 };
 
 void PrintTo(const RateCase& c, std::ostream* os) {
-    *os << (c.imageMode ? "image" : "card") << ", " << c.readings.size() << " readings";
+    *os << (c.imageMode ? "image" : "card") << (c.bySector ? " by sector" : "") << ", "
+        << c.readings.size() << " readings";
 }
 
-class ExtractionRateTest : public PictureFormTest,
-                           public ::testing::WithParamInterface<RateCase> {};
+class ExtractionRateTest : public PictureFormTest, public ::testing::WithParamInterface<RateCase> {
+protected:
+    RawDeviceReader sectorReader{kSectorSize};
+};
 
 TEST_P(ExtractionRateTest, StatusLineShowsEffectiveAndCardRate) {
     const RateCase& c = GetParam();
     const CardImageBuilder card = CardImageBuilder().Add(PictureEntry("IMG", ThreeSectorPicture()));
     ASSERT_EQ(card.Entry(1).endSegmentBytes, 77);
-    UseCard(card.Build(), c.imageMode);
+    if (c.bySector) {
+        AddDrive("card", card.Build());
+        form = std::make_unique<TForm1>(
+            FormServices{&dialogs, &errors, &ticks, &drives, &sectorReader});
+    } else {
+        UseCard(card.Build(), c.imageMode);
+    }
     TForm1& f = Form();
     SetRange("1", "1");
     ticks.scripted = c.readings;
@@ -314,18 +324,23 @@ TEST_P(ExtractionRateTest, StatusLineShowsEffectiveAndCardRate) {
     EXPECT_TRUE(ticks.scripted.empty());
     EXPECT_EQ(f.StatusBar1.SimpleText(), QStringLiteral("Transferrate (effektiv): %1 kByte/s   "
                                                         "Transferrate (Karte): %2 kByte/s")
-                                             .arg(c.effective, c.card));
+                                             .arg(c.effective, c.card))
+        << f.StatusBar1.SimpleText().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rates, ExtractionRateTest,
     ::testing::Values(
         // 1101 bytes in 100 ms: 10.75 kByte/s; never a card rate from an image.
-        RateCase{true, {0, 5, 6, 7, 8, 100}, "10", "0"},
+        RateCase{true, false, {0, 5, 6, 100}, "10", "0"},
+        // The run that can't be read in one go (at 8) counts for nothing; then
         // 512 bytes of the latest sector in 4 ms: 125 kByte/s.
-        RateCase{false, {0, 5, 10, 12, 20, 22, 30, 34, 100}, "10", "125"},
+        RateCase{false, true, {0, 5, 8, 10, 12, 20, 22, 30, 34, 100}, "10", "125"},
         // All within one tick: neither rate can be computed and both stay 0.
-        RateCase{false, {7, 7, 7, 7, 7, 7, 7, 7, 7}, "0", "0"}));
+        RateCase{false, true, {7, 7, 7, 7, 7, 7, 7, 7, 7, 7}, "0", "0"},
+        // The picture's three sectors in one read of 4 ms: 1536 bytes, 375 kByte/s.
+        RateCase{false, false, {0, 5, 10, 14, 100}, "10", "375"},
+        RateCase{false, false, {7, 7, 7, 7, 7}, "0", "0"}));
 
 TEST_F(ExtractionTest, EntryWithinOneTickKeepsThePreviousEffectiveRate) {
     UseImage(CardImageBuilder()
@@ -333,7 +348,8 @@ TEST_F(ExtractionTest, EntryWithinOneTickKeepsThePreviousEffectiveRate) {
                  .Add(PictureEntry("B", ThreeSectorPicture())));
     TForm1& f = Form();
     SetRange("1", "2");
-    ticks.scripted = {0, 0, 0, 0, 0, 100, 200, 200, 200, 200, 200, 200};
+    // Per entry: its start, its name, the read of its sectors, its end.
+    ticks.scripted = {0, 0, 0, 100, 200, 200, 200, 200};
     UserClick(f.Button4);
     EXPECT_TRUE(ticks.scripted.empty());
     EXPECT_EQ(f.StatusBar1.SimpleText(),
