@@ -1,9 +1,11 @@
 // The command line as a user meets it: help, version, usage errors, and a
 // program that needs no display and no widgets.
 #include <gtest/gtest.h>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 
 #include "cli/cli_runner.h"
 #include "cli/command_table.h"
@@ -63,7 +65,9 @@ TEST(CliUsageTest, UsageErrorsExitTwoWithNothingOnStdout) {
 }
 
 // The machine's own drives: whatever they are, each is one row of five
-// fields, and --json gives one object per row with the same facts.
+// fields, and --json gives one object per row with the same facts. Loop
+// devices that other tests attach and detach meanwhile may differ between
+// the two runs; every other drive must be in both.
 TEST(CliUsageTest, DevicesListsEveryDriveOnce) {
     const CliRun tsv = RunCli({QStringLiteral("devices")});
     ASSERT_EQ(tsv.exitCode, 0) << tsv.err.toStdString();
@@ -75,20 +79,39 @@ TEST(CliUsageTest, DevicesListsEveryDriveOnce) {
     rows.removeFirst();
     const CliRun json = RunCli({QStringLiteral("devices"), QStringLiteral("--json")});
     ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
-    QList<QByteArray> objects = json.out.split('\n');
-    objects.removeLast();
-    ASSERT_EQ(objects.size(), rows.size());
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const QList<QByteArray> fields = rows[i].split('\t');
-        ASSERT_EQ(fields.size(), 5) << rows[i].toStdString();
+    QList<QByteArray> lines = json.out.split('\n');
+    ASSERT_TRUE(lines.last().isEmpty());
+    lines.removeLast();
+    QHash<QByteArray, QJsonObject> objects;
+    for (const QByteArray& line : lines) {
+        const QJsonObject object = QJsonDocument::fromJson(line).object();
+        const QByteArray path = object[QStringLiteral("path")].toString().toUtf8();
+        EXPECT_FALSE(objects.contains(path)) << path.toStdString();
+        objects.insert(path, object);
+    }
+    const auto comesAndGoes = [](const QByteArray& path) { return path.startsWith("/dev/loop"); };
+    QSet<QByteArray> listed;
+    for (const QByteArray& row : rows) {
+        const QList<QByteArray> fields = row.split('\t');
+        ASSERT_EQ(fields.size(), 5) << row.toStdString();
         EXPECT_TRUE(fields[0].startsWith("/dev/"));
-        const QJsonObject object = QJsonDocument::fromJson(objects[i]).object();
-        EXPECT_EQ(object[QStringLiteral("path")].toString().toUtf8(), fields[0]);
-        EXPECT_EQ(object[QStringLiteral("removable")].toBool() ? "yes" : "no", fields[3]);
-        EXPECT_EQ(object[QStringLiteral("card")].toString().toUtf8(), fields[4]);
+        EXPECT_FALSE(listed.contains(fields[0])) << fields[0].toStdString();
+        listed.insert(fields[0]);
         // Only a drive that can hold a card is read.
         if (fields[3] == "no") {
             EXPECT_EQ(fields[4], "no");
+        }
+        const auto object = objects.constFind(fields[0]);
+        if (object == objects.constEnd()) {
+            EXPECT_TRUE(comesAndGoes(fields[0])) << fields[0].toStdString() << " not in --json";
+            continue;
+        }
+        EXPECT_EQ((*object)[QStringLiteral("removable")].toBool() ? "yes" : "no", fields[3]);
+        EXPECT_EQ((*object)[QStringLiteral("card")].toString().toUtf8(), fields[4]);
+    }
+    for (auto it = objects.constBegin(); it != objects.constEnd(); ++it) {
+        if (!listed.contains(it.key())) {
+            EXPECT_TRUE(comesAndGoes(it.key())) << it.key().toStdString() << " only in --json";
         }
     }
 }
