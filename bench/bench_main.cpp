@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "cases.h"
+#include "child_process.h"
 #include "harness.h"
 #include "inputs.h"
 
@@ -33,6 +34,9 @@ const Case kCases[] = {
     {"load", ImageLoadCase},
     {"geotag", GeotagExtractionCase},
     {"gps-memory", GpsMemoryCase},
+    {"cli-extract", CliExtractCase},
+    {"cli-list-growth", CliListGrowthCase},
+    {"cli-memory", CliMemoryCase},
 };
 
 int Usage() {
@@ -41,7 +45,7 @@ int Usage() {
                  "       gpscard_bench run --inputs DIR [--device PATH] [--repeats N] "
                  "[--only CASE,...]\n"
                  "cases: pictures creation status gps listing orientation browser photos load "
-                 "geotag gps-memory\n");
+                 "geotag gps-memory cli-extract cli-list-growth cli-memory\n");
     return 2;
 }
 
@@ -99,6 +103,7 @@ int main(int argc, char** argv) {
     try {
         // The floor's child needs no window; everything else builds the form.
         if (mode == QLatin1String("probe-read")) return ProbeOneRead(first);
+        if (mode == QLatin1String("probe-rss")) return ProbeChildMemory(argc - 2, argv + 2);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "gpscard_bench: %s\n", error.what());
         return 1;

@@ -5,6 +5,7 @@
 
 #include "harness.h"
 #include "inputs.h"
+#include "io_floors.h"
 
 namespace gpscard::bench {
 
@@ -37,6 +38,11 @@ private:
     QString previous_;
 };
 
+// Throws unless the files of the folder matching `pattern` hold the pictures
+// of the image, in order, byte for byte.
+void ExpectPictures(const CaseFolder& folder, const QString& pattern, const QByteArray& image,
+                    const std::vector<PictureRange>& pictures);
+
 std::vector<ResultLine> PictureExtractionCase(const BenchConfig& config);
 std::vector<ResultLine> ImageCreationCase(const BenchConfig& config);
 std::vector<ResultLine> StatusTextCase(const BenchConfig& config);
@@ -47,6 +53,9 @@ std::vector<ResultLine> OrientationCase(const BenchConfig& config);
 std::vector<ResultLine> BrowserStepCase(const BenchConfig& config);
 std::vector<ResultLine> GeotagExtractionCase(const BenchConfig& config);
 std::vector<ResultLine> PhotoBrowserCase(const BenchConfig& config);
+std::vector<ResultLine> CliExtractCase(const BenchConfig& config);
+std::vector<ResultLine> CliListGrowthCase(const BenchConfig& config);
+std::vector<ResultLine> CliMemoryCase(const BenchConfig& config);
 
 // The child-process halves of ImageLoadCase: one "Image laden", or the
 // floor's reading of the whole file, of `path`; print their time and memory

@@ -50,10 +50,6 @@ int64_t UsedBytesOfCard(const QString& path) {
 
 }  // namespace
 
-namespace {
-
-// Throws unless the files hold the pictures of the image, in order, byte for
-// byte.
 void ExpectPictures(const CaseFolder& folder, const QString& pattern, const QByteArray& image,
                     const std::vector<PictureRange>& pictures) {
     const QStringList files = folder.Files(pattern);
@@ -69,6 +65,8 @@ void ExpectPictures(const CaseFolder& folder, const QString& pattern, const QByt
             throw BenchError(files[static_cast<qsizetype>(i)] + QStringLiteral(" differs"));
     }
 }
+
+namespace {
 
 ResultLine MeasurePictureExtraction(const BenchConfig& config, bool fromDevice) {
     const QString card = config.inputs.PicturesCard();

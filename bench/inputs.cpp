@@ -1,8 +1,11 @@
 #include "inputs.h"
 
 #include <QFile>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "fixtures/card_image_builder.h"
 #include "harness.h"
@@ -15,6 +18,10 @@ using fixtures::CardImageBuilder;
 using fixtures::FixtureEntry;
 
 QString Inputs::PicturesCard() const { return dir + QStringLiteral("/pictures_256m.img"); }
+QString Inputs::LargePicturesCard() const { return dir + QStringLiteral("/pictures_1g.img"); }
+QString Inputs::SparseCard(int64_t bytes) const {
+    return dir + QStringLiteral("/sparse_%1m.img").arg(bytes >> 20);
+}
 QString Inputs::GpsCard(int entries) const {
     return dir + QStringLiteral("/gps_%1.img").arg(entries);
 }
@@ -78,13 +85,46 @@ FixtureEntry PictureEntry(int i, QByteArray content) {
     return entry;
 }
 
-void MakePicturesCard(const Inputs& inputs) {
+void MakePicturesCard(const QString& path, const QByteArray& label, int count) {
     CardImageBuilder builder;
     // Whole sectors, so that a loop device shows the last one too.
-    builder.Label("BENCH256");
-    for (int i = 1; i <= kPictureCount; ++i)
+    builder.Label(label);
+    for (int i = 1; i <= count; ++i)
         builder.Add(PictureEntry(i, NoiseBytes(kPictureBytes, static_cast<uint32_t>(i))));
-    WriteCard(builder, inputs.PicturesCard());
+    WriteCard(builder, path);
+}
+
+// Only the tables and the first sector of each picture are written; the
+// rest of the image is a hole that reads as zeros.
+void MakeSparseCard(const QString& path, int64_t bytes) {
+    constexpr int32_t kFirstPictureSector = 64;
+    CardImageBuilder builder;
+    builder.Label("BENCHSPARSE")
+        .VolumeSize(static_cast<int32_t>(std::min<int64_t>(bytes, INT32_MAX)));
+    const int64_t span =
+        (bytes / fixtures::kSectorSize - kFirstPictureSector) / kSparsePictureCount;
+    std::vector<FixtureEntry> entries;
+    for (int i = 1; i <= kSparsePictureCount; ++i) {
+        FixtureEntry entry = PictureEntry(i, {});
+        entry.content.reset();
+        fixtures::SetContentSectors(entry,
+                                    static_cast<int32_t>(kFirstPictureSector + (i - 1) * span),
+                                    span * fixtures::kSectorSize - 100);
+        builder.Add(entry);
+        entries.push_back(entry);
+    }
+    if (!builder.WriteTo(path)) throw BenchError(QStringLiteral("cannot write ") + path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.resize(bytes))
+        throw BenchError(QStringLiteral("cannot extend ") + path);
+    for (const FixtureEntry& entry : entries) {
+        const QByteArray head =
+            QByteArrayLiteral("\xff\xd8\xff\xe0") + NoiseBytes(fixtures::kSectorSize - 4, 9);
+        if (!file.seek(int64_t{entry.startSector} * fixtures::kSectorSize) ||
+            file.write(head) != head.size())
+            throw BenchError(QStringLiteral("cannot write ") + path);
+    }
+    std::printf("  %s (%lld bytes, sparse)\n", qPrintable(path), static_cast<long long>(bytes));
 }
 
 void MakeGpsCard(const Inputs& inputs, int entries) {
@@ -166,9 +206,13 @@ QByteArray ReadWholeFile(const QString& path) {
 
 void MakeInputs(const Inputs& inputs) {
     std::printf("making inputs in %s\n", qPrintable(inputs.dir));
-    MakePicturesCard(inputs);
+    MakePicturesCard(inputs.PicturesCard(), "BENCH256", kPictureCount);
+    MakePicturesCard(inputs.LargePicturesCard(), "BENCH1G", kLargePictureCount);
+    for (int64_t bytes : {kSparseSmallBytes, kSparseLargeBytes})
+        MakeSparseCard(inputs.SparseCard(bytes), bytes);
     MakeGpsCard(inputs, kGpsSmallEntries);
     MakeGpsCard(inputs, kGpsLargeEntries);
+    MakeGpsCard(inputs, kGpsHalfEntries);
     MakeGpsCard(inputs, kGpsMemoryEntries);
     MakeLargeImage(inputs);
     for (bool progressive : {false, true}) {

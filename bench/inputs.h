@@ -13,6 +13,13 @@ constexpr int kPictureBytes = 256 * 1024 - 77;
 constexpr int kGpsSmallEntries = 10'000;
 constexpr int kGpsLargeEntries = 20'000;
 constexpr int kGpsMemoryEntries = 1'000'000;
+constexpr int kGpsHalfEntries = kGpsMemoryEntries / 2;
+// The command line's picture card: 1 GiB of pictures of kPictureBytes.
+constexpr int kLargePictureCount = 4096;
+// Sparse cards whose few pictures span the whole image.
+constexpr int kSparsePictureCount = 4;
+constexpr int64_t kSparseSmallBytes = int64_t{64} << 20;
+constexpr int64_t kSparseLargeBytes = int64_t{4} << 30;
 constexpr int64_t kLargeImageBytes = int64_t{1} << 30;
 constexpr int kPhotoWidth = 2592, kPhotoHeight = 1944;
 constexpr int kBrowserWidth = 640, kBrowserHeight = 480;
@@ -25,6 +32,8 @@ struct Inputs {
     QString dir;
 
     QString PicturesCard() const;  // kPictureCount pictures of kPictureBytes
+    QString LargePicturesCard() const;  // kLargePictureCount pictures of kPictureBytes
+    QString SparseCard(int64_t bytes) const;
     QString GpsCard(int entries) const;
     QString LargeImage() const;  // kLargeImageBytes long
     QString Photo(bool progressive) const;
