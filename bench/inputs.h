@@ -31,7 +31,7 @@ constexpr int kPhotoEntries = 6;
 struct Inputs {
     QString dir;
 
-    QString PicturesCard() const;  // kPictureCount pictures of kPictureBytes
+    QString PicturesCard() const;       // kPictureCount pictures of kPictureBytes
     QString LargePicturesCard() const;  // kLargePictureCount pictures of kPictureBytes
     QString SparseCard(int64_t bytes) const;
     QString GpsCard(int entries) const;
