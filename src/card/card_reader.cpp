@@ -4,6 +4,7 @@
 #include <QFile>
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "card/source_end.h"
 #include "platform/core/number_text.h"
@@ -105,17 +106,20 @@ void CopyPictureSectors(SectorSource& source, const PictureExtent& extent, uint8
     if (const std::optional<size_t> lastTaken =
             sink.TakesRuns() ? LastSectorTaken(source, extent, lastBytes) : std::nullopt) {
         const int64_t total = int64_t{last} - first + 1;
-        std::unique_ptr<uint8_t[]> run(
-            new uint8_t[static_cast<size_t>(std::min(total, kRunSectors)) * kSectorSize]);
+        // Kept from picture to picture: a fresh run buffer for each would be
+        // handed back to the system and faulted in anew every time.
+        thread_local std::vector<uint8_t> runBuffer;
+        const auto runBytes = static_cast<size_t>(std::min(total, kRunSectors)) * kSectorSize;
+        if (runBuffer.size() < runBytes) runBuffer.resize(runBytes);
+        uint8_t* const run = runBuffer.data();
         for (int64_t a = first; a <= last; a += kRunSectors) {
             const int64_t b = std::min<int64_t>(a + kRunSectors - 1, last);
             const auto whole = static_cast<size_t>(b - a) * kSectorSize;
             sink.BeginSector();
-            if (source.ReadRun(a, whole + (b == last ? *lastTaken : size_t{kSectorSize}),
-                               run.get())) {
+            if (source.ReadRun(a, whole + (b == last ? *lastTaken : size_t{kSectorSize}), run)) {
                 sink.EndSector(b - a + 1);
                 const size_t written = whole + (b == last ? lastBytes : size_t{kSectorSize});
-                if (written > 0) sink.Write(run.get(), written);
+                if (written > 0) sink.Write(run, written);
                 continue;
             }
             sink.EndSector(0);
