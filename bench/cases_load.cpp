@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <algorithm>
 #include <cstdio>
 
 #include "bench_form.h"
@@ -77,6 +78,26 @@ int ProbeOneRead(const QString& path) {
     return 0;
 }
 
+// "Image laden" of a 4 GiB image: the 1 GiB card's first MiB (its tables)
+// and a hole up to 4 GiB. Read in place, the load needs no memory for it:
+// the peak is measured against nothing, not against the image's size.
+ResultLine LargeImageLoadLine(const BenchConfig& config, const QString& tablesFrom) {
+    const QString name = QStringLiteral("Image laden, 4 GiB: peak memory");
+    const QString path = config.inputs.dir + QStringLiteral("/large_4g_sparse.img");
+    QFile source(tablesFrom);
+    QFile sparse(path);
+    if (!source.open(QIODevice::ReadOnly) || !sparse.open(QIODevice::WriteOnly) ||
+        sparse.write(source.read(int64_t{1} << 20)) != int64_t{1} << 20 ||
+        !sparse.resize(int64_t{4} << 30))
+        return ErrorLine(name, QStringLiteral("can't make ") + path);
+    sparse.close();
+    double peak = 0;
+    for (int i = 0; i < config.repeats; ++i)
+        peak = std::max(peak, RunProbe(config, QStringLiteral("probe-load"), path).peakMiB);
+    QFile::remove(path);
+    return MemoryLine(name, peak, 0, 64);
+}
+
 std::vector<ResultLine> ImageLoadCase(const BenchConfig& config) {
     const QString image = config.inputs.LargeImage();
     std::vector<double> floorMs, oursMs, peaks;
@@ -90,7 +111,8 @@ std::vector<ResultLine> ImageLoadCase(const BenchConfig& config) {
     const double imageMiB = static_cast<double>(QFileInfo(image).size()) / kMiB;
     return {RatioLine(QStringLiteral("Image laden, 1 GiB"), medians, 1.2),
             MemoryLine(QStringLiteral("Image laden, 1 GiB: peak memory"),
-                       *std::max_element(peaks.begin(), peaks.end()), imageMiB, 64)};
+                       *std::max_element(peaks.begin(), peaks.end()), imageMiB, 64),
+            LargeImageLoadLine(config, image)};
 }
 
 }  // namespace gpscard::bench
