@@ -56,6 +56,10 @@ struct Bitmap {
     const uint8_t* Row(int y) const { return pixels.data() + static_cast<size_t>(y) * rowBytes; }
 };
 
+// The order in which a bitmap's rows are taken. Taken from the bottom up
+// they give the picture flipped top to bottom without moving a byte.
+enum class RowOrder { TopDown, BottomUp };
+
 // A bitmap of the given size and format, all bytes zero, no palette.
 Bitmap MakeBitmap(int width, int height, int bitsPerPixel);
 // The same for a writer that fills every row's pixels (the decoder): only

@@ -3,6 +3,7 @@
 #include <QtGlobal>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -44,11 +45,13 @@ int FillScaleEighths(int width, int height, int boxWidth, int boxHeight) {
     return 8;
 }
 
-Bitmap ShrinkForDisplay(const Bitmap& bitmap, int eighths) {
+Bitmap ShrinkForDisplay(const Bitmap& bitmap, int eighths, RowOrder order) {
     const int factor = eighths <= 1 ? 8 : eighths <= 2 ? 4 : eighths <= 4 ? 2 : 1;
     const int width = ScaledLength(bitmap.width, 8 / factor);
     const int height = ScaledLength(bitmap.height, 8 / factor);
     Bitmap shrunk = MakeBitmapToFill(width, height, 32);
+    const auto blockPixels = static_cast<uint32_t>(factor * factor);
+    const int blockShift = std::countr_zero(blockPixels);
     const ChannelLayout layout = LayoutOf(bitmap.bitsPerPixel);
     const size_t rowBytes = static_cast<size_t>(bitmap.width) * static_cast<size_t>(layout.bytes);
     // An 8-bit row goes to R, G, B through its palette first.
@@ -63,7 +66,8 @@ Bitmap ShrinkForDisplay(const Bitmap& bitmap, int eighths) {
         const int top = y * factor;
         const int bottom = std::min(top + factor, bitmap.height);
         for (int sy = top; sy < bottom; ++sy) {
-            const uint8_t* row = bitmap.Row(sy);
+            const uint8_t* row =
+                bitmap.Row(order == RowOrder::TopDown ? sy : bitmap.height - 1 - sy);
             if (bitmap.bitsPerPixel == 8) {
                 for (int x = 0; x < bitmap.width; ++x) {
                     const Rgb& colour = lookup[row[x]];
@@ -88,7 +92,13 @@ Bitmap ShrinkForDisplay(const Bitmap& bitmap, int eighths) {
             }
             const auto count = static_cast<uint32_t>((right - left) * (bottom - top));
             const uint32_t half = count / 2;
-            out[x] = DisplayWord((r + half) / count, (g + half) / count, (b + half) / count);
+            // A whole block divides by a power of two: a shift, where a
+            // division per channel would cost as much as all the adding.
+            if (count == blockPixels)
+                out[x] = DisplayWord((r + half) >> blockShift, (g + half) >> blockShift,
+                                     (b + half) >> blockShift);
+            else
+                out[x] = DisplayWord((r + half) / count, (g + half) / count, (b + half) / count);
         }
     }
     return shrunk;

@@ -19,7 +19,8 @@ int FillScaleEighths(int width, int height, int boxWidth, int boxHeight);
 // to `eighths` / 8 of its size, each pixel the mean of the pixels it covers
 // (fewer at a short right or bottom edge), as 32-bit display pixels.
 // Eighths of 8 keep the size; eighths between the four scales take the
-// next larger one.
-Bitmap ShrinkForDisplay(const Bitmap& bitmap, int eighths);
+// next larger one. With RowOrder::BottomUp it is the bitmap flipped top to
+// bottom that is shrunk.
+Bitmap ShrinkForDisplay(const Bitmap& bitmap, int eighths, RowOrder order = RowOrder::TopDown);
 
 }  // namespace gpscard

@@ -212,7 +212,7 @@ DecodedJpeg DecodeJpegToFill(const uint8_t* data, size_t size, int boxWidth, int
     return Decode(data, size, true, boxWidth, boxHeight);
 }
 
-QByteArray EncodeJpegRgb(const Bitmap& bitmap, bool progressive) {
+QByteArray EncodeJpegRgb(const Bitmap& bitmap, bool progressive, RowOrder order) {
     if (bitmap.bitsPerPixel != 8 && bitmap.bitsPerPixel != 24)
         throw std::invalid_argument("EncodeJpegRgb: 8 or 24 bits per pixel only");
 
@@ -231,11 +231,15 @@ QByteArray EncodeJpegRgb(const Bitmap& bitmap, bool progressive) {
         jpeg_start_compress(info, TRUE);
     });
 
+    // The bitmap's row shown at line y of the picture.
+    const auto row = [&](JDIMENSION y) {
+        const int line = static_cast<int>(y);
+        return bitmap.Row(order == RowOrder::TopDown ? line : bitmap.height - 1 - line);
+    };
     if (bitmap.bitsPerPixel == 24) {
         // libjpeg only reads the rows; its API just isn't const.
         std::vector<JSAMPROW> rows(static_cast<size_t>(bitmap.height));
-        for (int y = 0; y < bitmap.height; ++y)
-            rows[static_cast<size_t>(y)] = const_cast<JSAMPROW>(bitmap.Row(y));
+        for (JDIMENSION y = 0; y < rows.size(); ++y) rows[y] = const_cast<JSAMPROW>(row(y));
         compressor.Run([&] {
             while (info->next_scanline < info->image_height) {
                 jpeg_write_scanlines(info, rows.data() + info->next_scanline,
@@ -251,16 +255,16 @@ QByteArray EncodeJpegRgb(const Bitmap& bitmap, bool progressive) {
                     lookup.begin());
         std::vector<JSAMPLE> line(static_cast<size_t>(bitmap.width) * 3);
         compressor.Run([&] {
-            JSAMPROW row = line.data();
+            JSAMPROW converted = line.data();
             while (info->next_scanline < info->image_height) {
-                const uint8_t* source = bitmap.Row(static_cast<int>(info->next_scanline));
+                const uint8_t* source = row(info->next_scanline);
                 for (int x = 0; x < bitmap.width; ++x) {
                     const Rgb& colour = lookup[source[x]];
                     line[3 * static_cast<size_t>(x)] = colour.r;
                     line[3 * static_cast<size_t>(x) + 1] = colour.g;
                     line[3 * static_cast<size_t>(x) + 2] = colour.b;
                 }
-                jpeg_write_scanlines(info, &row, 1);
+                jpeg_write_scanlines(info, &converted, 1);
             }
             jpeg_finish_compress(info);
         });

@@ -35,7 +35,9 @@ DecodedJpeg DecodeJpegToFill(const uint8_t* data, size_t size, int boxWidth, int
 // Encodes an 8-bit (through its palette) or 24-bit bitmap as a colour JPEG
 // from RGB, three components, quality 90 with baseline-compatible tables;
 // progressive when asked. Raises "JPEG-Fehler #<message code>" on a fatal
-// libjpeg error.
-QByteArray EncodeJpegRgb(const Bitmap& bitmap, bool progressive);
+// libjpeg error. With RowOrder::BottomUp the picture is encoded flipped top
+// to bottom, the bytes those of the flipped bitmap.
+QByteArray EncodeJpegRgb(const Bitmap& bitmap, bool progressive,
+                         RowOrder order = RowOrder::TopDown);
 
 }  // namespace gpscard

@@ -1,6 +1,8 @@
 #include "pictures/picture_orientation.h"
 
 #include <QFile>
+#include <exception>
+#include <thread>
 
 #include "pictures/display_scale.h"
 #include "pictures/jpeg_codec.h"
@@ -33,25 +35,47 @@ void ReplaceFile(const QString& path, const QByteArray& bytes) {
     if (!file.Close() || !written) throw FileWriteError(path);
 }
 
-// Turns the file and hands back the turned pixels.
-Bitmap TurnFile(const QString& path, bool mirror) {
+// The file decoded and, when asked, mirrored. The flip is left to whoever
+// reads the rows: taken from the bottom up, they are the turned picture.
+DecodedJpeg DecodeForTurning(const QString& path, bool mirror) {
     DecodedJpeg decoded = DecodeJpegFile(path);
-    FlipBitmapVertically(decoded.bitmap);
     if (mirror) decoded.bitmap = MirrorBitmapHorizontally(std::move(decoded.bitmap));
-    // Encoded in full before the file is touched, so a failure leaves it as it was.
-    const QByteArray encoded = EncodeJpegRgb(decoded.bitmap, decoded.progressive);
-    ReplaceFile(path, encoded);
-    return std::move(decoded.bitmap);
+    return decoded;
+}
+
+// Encodes the turned picture and puts it in the file; encoded in full before
+// the file is touched, so a failure leaves it as it was.
+void WriteTurned(const QString& path, const DecodedJpeg& decoded) {
+    ReplaceFile(path, EncodeJpegRgb(decoded.bitmap, decoded.progressive, RowOrder::BottomUp));
 }
 
 }  // namespace
 
-void OrientPictureFile(const QString& path, bool mirror) { TurnFile(path, mirror); }
+void OrientPictureFile(const QString& path, bool mirror) {
+    WriteTurned(path, DecodeForTurning(path, mirror));
+}
 
 QImage OrientPictureFileForDisplay(const QString& path, bool mirror, int boxWidth, int boxHeight) {
-    const Bitmap turned = TurnFile(path, mirror);
-    return ToQImage(ShrinkForDisplay(
-        turned, FillScaleEighths(turned.width, turned.height, boxWidth, boxHeight)));
+    const DecodedJpeg decoded = DecodeForTurning(path, mirror);
+    const Bitmap& bitmap = decoded.bitmap;
+    const int eighths = FillScaleEighths(bitmap.width, bitmap.height, boxWidth, boxHeight);
+    // The shrink for display and the encoding only read the pixels: the
+    // shrink runs on a second thread meanwhile, joined before the file's
+    // errors or its own go on.
+    Bitmap shown;
+    std::exception_ptr shrinkError;
+    {
+        std::jthread shrink([&] {
+            try {
+                shown = ShrinkForDisplay(bitmap, eighths, RowOrder::BottomUp);
+            } catch (...) {
+                shrinkError = std::current_exception();
+            }
+        });
+        WriteTurned(path, decoded);
+    }
+    if (shrinkError) std::rethrow_exception(shrinkError);
+    return ToQImage(std::move(shown));
 }
 
 QImage LoadJpegImage(const QString& path) {

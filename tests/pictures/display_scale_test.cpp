@@ -82,6 +82,28 @@ TEST(DisplayScaleTest, PaletteAndDisplayPixelsShrinkAlike) {
     }
 }
 
+// Odd sizes leave short blocks at the right and at the bottom: taken from
+// the bottom up, the short rows are the bitmap's top ones.
+TEST(DisplayScaleTest, BottomUpShrinksTheFlippedBitmap) {
+    for (int bits : {8, 24, 32}) {
+        Bitmap source = MakeBitmap(37, 29, bits);
+        for (size_t i = 0; i < source.pixels.size(); ++i)
+            source.pixels[i] = static_cast<uint8_t>(i * 7 + i / 13);
+        for (int i = 0; i < 256; ++i)
+            source.palette.push_back({static_cast<uint8_t>(i), static_cast<uint8_t>(i * 3), 40});
+        Bitmap flipped = source;
+        FlipBitmapVertically(flipped);
+        for (int eighths : {1, 2, 4, 8}) {
+            SCOPED_TRACE(::testing::Message() << bits << " bits, " << eighths << "/8");
+            const Bitmap expected = ShrinkForDisplay(flipped, eighths);
+            const Bitmap shrunk = ShrinkForDisplay(source, eighths, RowOrder::BottomUp);
+            ASSERT_EQ(shrunk.width, expected.width);
+            ASSERT_EQ(shrunk.height, expected.height);
+            EXPECT_EQ(shrunk.pixels, expected.pixels);
+        }
+    }
+}
+
 TEST(DisplayScaleTest, ADecodeToFillComesAtTheChosenScale) {
     const QByteArray jpeg = EncodeJpegRgb(samples::QuadrantBitmap(256, 192), false);
     const auto* data = reinterpret_cast<const uint8_t*>(jpeg.constData());

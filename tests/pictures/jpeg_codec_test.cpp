@@ -52,6 +52,21 @@ TEST(JpegCodecTest, EightBitBitmapIsEncodedThroughItsPalette) {
     EXPECT_LE(MaxDifference(decoded.bitmap, source, Same), kCodingLoss);
 }
 
+TEST(JpegCodecTest, BottomUpEncodesTheFlippedBitmap) {
+    Bitmap indexed = MakeBitmap(45, 31, 8);
+    indexed.palette = {{200, 30, 30}, {30, 30, 200}, {10, 220, 90}};
+    for (int y = 0; y < 31; ++y)
+        for (int x = 0; x < 45; ++x) indexed.Row(y)[x] = static_cast<uint8_t>((x / 7 + y) % 3);
+    for (const Bitmap& source : {samples::QuadrantBitmap(45, 31), indexed})
+        for (bool progressive : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << source.bitsPerPixel << " bits, " << progressive);
+            Bitmap flipped = source;
+            FlipBitmapVertically(flipped);
+            EXPECT_EQ(EncodeJpegRgb(source, progressive, RowOrder::BottomUp),
+                      EncodeJpegRgb(flipped, progressive));
+        }
+}
+
 TEST(JpegCodecTest, GrayscaleDecodesToEightBitsWithAGrayPalette) {
     for (bool progressive : {false, true}) {
         SCOPED_TRACE(progressive ? "progressive" : "baseline");
