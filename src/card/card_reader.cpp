@@ -115,10 +115,17 @@ void CopyPictureSectors(SectorSource& source, const PictureExtent& extent, uint8
         for (int64_t a = first; a <= last; a += kRunSectors) {
             const int64_t b = std::min<int64_t>(a + kRunSectors - 1, last);
             const auto whole = static_cast<size_t>(b - a) * kSectorSize;
+            const size_t taken = whole + (b == last ? *lastTaken : size_t{kSectorSize});
+            const size_t written = whole + (b == last ? lastBytes : size_t{kSectorSize});
             sink.BeginSector();
-            if (source.ReadRun(a, whole + (b == last ? *lastTaken : size_t{kSectorSize}), run)) {
+            // An image file mapped in memory goes to a file without a copy.
+            if (const uint8_t* mapped = written > 0 ? source.MappedRun(a, taken) : nullptr;
+                mapped && sink.WriteMapped(mapped, written)) {
                 sink.EndSector(b - a + 1);
-                const size_t written = whole + (b == last ? lastBytes : size_t{kSectorSize});
+                continue;
+            }
+            if (source.ReadRun(a, taken, run)) {
+                sink.EndSector(b - a + 1);
                 if (written > 0) sink.Write(run, written);
                 continue;
             }

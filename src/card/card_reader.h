@@ -77,6 +77,14 @@ public:
     virtual void BeginSector() {}
     virtual void EndSector(int64_t sectors) { (void)sectors; }
     virtual void Write(const uint8_t* data, size_t size) = 0;
+    // The bytes of a run as they lie in a mapping of the source, which only
+    // the kernel may read (SectorSource::MappedRun); false when the sink
+    // did not take them, and then they come again through Write. The
+    // default takes none.
+    virtual bool WriteMapped(const uint8_t* mapped, size_t size) {
+        (void)mapped, (void)size;
+        return false;
+    }
     virtual void Problem(const PictureProblem& problem) = 0;
     // Whether the copy may read many sectors in one go; false gives one
     // BeginSector / EndSector pair per sector.

@@ -1,6 +1,7 @@
 #include "card/sector_source.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QFile>
@@ -50,7 +51,10 @@ std::unique_ptr<ImageSectorSource> ImageSectorSource::Open(const QString& path) 
 ImageSectorSource::ImageSectorSource(int fd, int64_t size, QString path)
     : fd_(fd), size_(size), path_(std::move(path)) {}
 
-ImageSectorSource::~ImageSectorSource() { ::close(fd_); }
+ImageSectorSource::~ImageSectorSource() {
+    if (mapped_) ::munmap(const_cast<uint8_t*>(mapped_), static_cast<size_t>(size_));
+    ::close(fd_);
+}
 
 bool ImageSectorSource::ReadSector(int64_t n, uint8_t* buffer) {
     const std::optional<int64_t> offset = SectorOffsetWithin(n, size_);
@@ -64,6 +68,20 @@ bool ImageSectorSource::ReadSector(int64_t n, uint8_t* buffer) {
         got += static_cast<size_t>(r);
     }
     return got == kSectorSize;
+}
+
+const uint8_t* ImageSectorSource::MappedRun(int64_t first, size_t bytes) {
+    const std::optional<int64_t> offset = SectorOffsetWithin(first, size_);
+    if (!offset || static_cast<int64_t>(bytes) > size_ - *offset) return nullptr;
+    if (mapping_ == Mapping::NotTried) {
+        struct stat info {};
+        void* at = MAP_FAILED;
+        if (::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode))
+            at = ::mmap(nullptr, static_cast<size_t>(size_), PROT_READ, MAP_SHARED, fd_, 0);
+        mapping_ = at == MAP_FAILED ? Mapping::Failed : Mapping::Mapped;
+        if (at != MAP_FAILED) mapped_ = static_cast<const uint8_t*>(at);
+    }
+    return mapped_ ? mapped_ + *offset : nullptr;
 }
 
 bool ImageSectorSource::ReadRun(int64_t first, size_t bytes, uint8_t* out) {

@@ -32,6 +32,16 @@ public:
         (void)first, (void)bytes, (void)out;
         return false;
     }
+    // The `bytes` bytes from the start of sector `first` on as they lie in a
+    // mapping of the medium, to be handed to the kernel (a write to a file)
+    // without a copy of their own; nothing when the medium is not mapped or
+    // does not hold them all. Only the kernel may read them: when the file
+    // is cut short meanwhile, a read of the mapping fails there instead of
+    // ending the program. The default maps nothing.
+    virtual const uint8_t* MappedRun(int64_t first, size_t bytes) {
+        (void)first, (void)bytes;
+        return nullptr;
+    }
 
     // How many bytes of sector n the medium holds: 512, fewer at a short
     // end, 0 outside it (and below sector 1). A medium of unknown length is
@@ -56,6 +66,10 @@ public:
     std::optional<int64_t> ByteCount() override { return size_; }
     bool IsDrive() const override { return false; }
     bool ReadRun(int64_t first, size_t bytes, uint8_t* out) override;
+    // The whole file is mapped on the first call; a file that can't be
+    // mapped (too large for the address space, not a regular file) maps
+    // nothing, and its runs are read.
+    const uint8_t* MappedRun(int64_t first, size_t bytes) override;
 
     const QString& Path() const { return path_; }
 
@@ -65,6 +79,8 @@ private:
     int fd_;
     int64_t size_;
     QString path_;
+    enum class Mapping { NotTried, Mapped, Failed } mapping_ = Mapping::NotTried;
+    const uint8_t* mapped_ = nullptr;
 };
 
 // A drive, read through the device reader (which opens nothing for writing).

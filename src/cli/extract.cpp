@@ -38,6 +38,9 @@ public:
         else if (!file_.Write(data, size))
             throw PictureWriteFailed{};
     }
+    bool WriteMapped(const uint8_t* mapped, size_t size) override {
+        return !buffer_ && file_.WriteMapped(mapped, size);
+    }
     // Summed up: one line per picture and kind, however many sectors it met.
     void Problem(const PictureProblem& problem) override {
         Tally& tally =

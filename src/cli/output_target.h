@@ -18,6 +18,10 @@ public:
           file_(std::make_unique<OutputFile>(path, OutputFile::Replace::Whole, sync)) {}
 
     bool Write(const void* data, size_t size) { return file_ && file_->Write(data, size); }
+    // See OutputFile::WriteMapped.
+    bool WriteMapped(const void* data, size_t size) {
+        return file_ && file_->WriteMapped(data, size);
+    }
     // Puts the file under its name; false when anything written was lost.
     bool Commit();
     void Abandon() { file_.reset(); }

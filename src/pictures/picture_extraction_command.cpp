@@ -43,6 +43,9 @@ public:
     void Write(const uint8_t* data, size_t size) override {
         if (!file_.Write(data, size)) throw FileWriteError(file_.path());
     }
+    bool WriteMapped(const uint8_t* mapped, size_t size) override {
+        return file_.WriteMapped(mapped, size);
+    }
     void Problem(const PictureProblem& problem) override { form_.Memo1.Add(problem.line); }
 
 private:

@@ -8,6 +8,7 @@
 
 #include "card/card_reader.h"
 #include "fixtures/card_image_builder.h"
+#include "platform/core/output_file.h"
 #include "support/failing_sector_reader.h"
 
 namespace gpscard::testing {
@@ -31,6 +32,25 @@ public:
         out.bytes.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     }
     void Problem(const PictureProblem& problem) override { out.problems.push_back(problem); }
+};
+
+// Writes the picture into a file, taking the runs of a mapped image as
+// mapped bytes.
+class FileSink : public CountingSink {
+public:
+    explicit FileSink(const QString& path) : file(path) {}
+    void Write(const uint8_t* data, size_t size) override {
+        CountingSink::Write(data, size);
+        EXPECT_TRUE(file.Write(data, size));
+    }
+    bool WriteMapped(const uint8_t* mapped, size_t size) override {
+        const bool taken = file.WriteMapped(mapped, size);
+        mappedWrites += taken ? 1 : 0;
+        return taken;
+    }
+
+    OutputFile file;
+    int mappedWrites = 0;
 };
 
 FixtureEntry Picture(const QByteArray& file, qsizetype bytes, int seed) {
@@ -90,6 +110,44 @@ TEST_F(PictureRunsTest, AnImageGivesEachPictureInRunsOfUpTo8192Sectors) {
         EXPECT_EQ(sink.runs, c.runs);
         EXPECT_EQ(sink.writes, static_cast<int>(c.runs.size()));
         EXPECT_EQ(sink.begun, static_cast<int>(c.runs.size()));
+    }
+}
+
+TEST_F(PictureRunsTest, AMappedImageCutShortMeanwhileGivesWhatReadingItGives) {
+    // The second picture spans two runs; the image is cut inside its second
+    // run, or not at all, after it was opened (and its length measured).
+    const CardImageBuilder card =
+        CardImageBuilder().Add(Picture("A", 700, 1)).Add(Picture("B", 10 * 1024 * 512 - 77, 2));
+    const QByteArray bytes = card.Build();
+    const FixtureEntry b = card.Entry(2);
+    const int64_t cut = (b.startSector + 8192 + 100) * int64_t{kSectorSize} + 17;
+    for (const int64_t length : {int64_t{0}, cut}) {
+        SCOPED_TRACE(length);
+        const QString image = Write(bytes);
+        const auto reader = CardReader::OpenImage(image);
+        const TocEntry entry = reader->ReadEntry(2);
+        if (length > 0) {
+            ASSERT_TRUE(QFile::resize(image, length));
+        }
+        const QString out = dir_.filePath(QStringLiteral("b%1.jpg").arg(length));
+        FileSink sink(out);
+        reader->ReadPicture(entry, sink);
+        ASSERT_TRUE(sink.file.Close());
+        CountingSink read;
+        reader->ReadPicture(entry, read);
+        QFile file(out);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll() == read.out.bytes);
+        EXPECT_EQ(sink.out.problems.size(), read.out.problems.size());
+        if (length == 0) {
+            EXPECT_TRUE(read.out.bytes == fixtures::ExtractedBytes(bytes, b));
+            EXPECT_EQ(sink.mappedWrites, 2);
+        } else {
+            // The second run could not be written from the mapping, and
+            // went sector by sector.
+            EXPECT_EQ(sink.mappedWrites, 1);
+            EXPECT_GT(sink.runs.size(), 2u);
+        }
     }
 }
 

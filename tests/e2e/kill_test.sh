@@ -2,7 +2,8 @@
 # End-to-end: the real program under Xvfb is killed with SIGKILL in the middle
 # of "Bilder lesen" and of "Image erstellen". No file under a final name may
 # be partial: every picture there decodes cleanly, and the image file that was
-# there before is unchanged. Only hidden .NAME.XXXXXX.part files may remain.
+# there before is unchanged. Only hidden .NAME.XXXXXX.part files may remain
+# (a new file is written without a name, which goes with the program).
 # Usage: kill_test.sh GPSCARD_BINARY CARD_GENERATOR FAKE_UDISKS
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -33,10 +34,16 @@ e2e_start_xvfb
 E2E_BUTTON8=(220 668)        # Image erstellen
 E2E_DRIVECOMBO=(80 633)      # the drive selection
 
-# Polls tightly until a temporary file of the given final-name pattern exists.
+# Polls tightly until the program writes a file of the given final-name
+# pattern: a temporary file beside it, or a new one without a name yet, which
+# the program holds open in that folder.
+writing() {
+  compgen -G "$work/karten/.$1.*.part" >/dev/null ||
+    find "/proc/$E2E_APP_PID/fd" -lname "$work/karten/#* (deleted)" 2>/dev/null | grep -q .
+}
 wait_for_part() {
   local pattern=$1 deadline=$((SECONDS + 120))
-  until compgen -G "$work/karten/.$pattern.*.part" >/dev/null; do
+  until writing "$pattern"; do
     [ "$SECONDS" -ge "$deadline" ] && e2e_fail "no temporary file for $pattern appeared"
     sleep 0.01
   done

@@ -119,5 +119,47 @@ TEST(OutputFileReplace, ByDefaultTheOldFileStaysUntilTheNewOneIsComplete) {
     EXPECT_EQ(others(), QStringList());
 }
 
+// A new name is written without a name of its own, so nothing shows in the
+// folder until the file is complete; whatever takes the name meanwhile is
+// replaced, a link too, without writing through it.
+TEST(OutputFileReplace, ANewNameShowsOnlyWhenCompleteAndReplacesWhatTookItMeanwhile) {
+    enum class Taken { No, File, Link };
+    const struct {
+        const char* name;
+        Taken taken;
+        OutputFile::Sync sync;
+    } cases[] = {{"nothing", Taken::No, OutputFile::Sync::No},
+                 {"nothing, flushed", Taken::No, OutputFile::Sync::Yes},
+                 {"a file", Taken::File, OutputFile::Sync::No},
+                 {"a link", Taken::Link, OutputFile::Sync::Yes}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("bild.jpg"));
+        const QString target = dir.filePath(QStringLiteral("ziel.jpg"));
+        OutputFile file(path, OutputFile::Replace::Whole, c.sync);
+        ASSERT_TRUE(file.Write("neu", 3));
+        EXPECT_EQ(
+            QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList());
+        if (c.taken != Taken::No) {
+            QFile other(c.taken == Taken::File ? path : target);
+            ASSERT_TRUE(other.open(QIODevice::WriteOnly) && other.write("alt") == 3);
+        }
+        if (c.taken == Taken::Link) {
+            ASSERT_TRUE(QFile::link(target, path));
+        }
+        ASSERT_TRUE(file.Close());
+        EXPECT_FALSE(QFileInfo(path).isSymLink());
+        EXPECT_EQ(ReadAll(path), QByteArray("neu"));
+        if (c.taken == Taken::Link) {
+            EXPECT_EQ(ReadAll(target), QByteArray("alt"));
+        }
+        const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(left.size(), c.taken == Taken::Link ? 2 : 1) << left.join(' ').toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace gpscard

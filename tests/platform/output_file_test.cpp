@@ -3,8 +3,11 @@
 #include "platform/core/platform_error.h"
 #include "support/file_size_limit.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -102,26 +105,55 @@ TEST_F(OutputFileTest, ANewFileHasMode0666LessTheUmask) {
 }
 
 TEST_F(OutputFileTest, SmallAndLargeWritesLandInOrder) {
-    // Small pieces fill the buffer several times; a piece larger than the
-    // buffer goes past it. Both must come out in order.
+    // Sector-sized pieces fill the buffer several times; large pieces go
+    // straight to the file, with the buffer empty, partly filled or too full
+    // to take them. All must come out in order.
+    const qsizetype pieces[] = {100 * 1024, 512, 512,        100 * 1024, 200 * 1024,
+                                700 * 1024, 4,   100 * 1024, 64 * 1024};
     QByteArray expected;
     const QString path = PathOf("sectors.img");
     {
         OutputFile file(path);
-        for (int i = 0; i < 1500; ++i) {
-            const QByteArray sector(512, static_cast<char>(i * 13));
-            ASSERT_TRUE(file.Write(sector.constData(), sector.size()));
-            expected += sector;
+        int seed = 0;
+        for (const qsizetype size : pieces) {
+            for (int repeat = 0; repeat < (size == 512 ? 750 : 1); ++repeat, ++seed) {
+                QByteArray piece(size, Qt::Uninitialized);
+                for (qsizetype i = 0; i < size; ++i) piece[i] = static_cast<char>(i % 251 + seed);
+                ASSERT_TRUE(file.Write(piece.constData(), static_cast<size_t>(piece.size())));
+                expected += piece;
+            }
         }
-        QByteArray big(700 * 1024, '\0');
-        for (qsizetype i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i % 251);
-        ASSERT_TRUE(file.Write(big.constData(), big.size()));
-        expected += big;
-        ASSERT_TRUE(file.Write("tail", 4));
-        expected += "tail";
         EXPECT_TRUE(file.Close());
     }
     EXPECT_EQ(ReadAll(path), expected);
+}
+
+TEST_F(OutputFileTest, BytesOfAMappingThatCanNoLongerBeReadAreTakenBack) {
+    // The mapped file is cut short under the mapping: the write of its bytes
+    // is taken back whole, and the file goes on from where it was.
+    const QString source = PathOf("source.img");
+    const QByteArray bytes(3 * 4096, 'm');
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    }
+    const int fd = ::open(QFile::encodeName(source).constData(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    void* mapped = ::mmap(nullptr, bytes.size(), PROT_READ, MAP_SHARED, fd, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    const QString path = PathOf("picture.jpg");
+    {
+        OutputFile file(path);
+        ASSERT_TRUE(file.Write("head", 4));
+        EXPECT_TRUE(file.WriteMapped(mapped, bytes.size()));
+        ASSERT_EQ(::ftruncate(fd, 4096), 0);
+        EXPECT_FALSE(file.WriteMapped(mapped, bytes.size()));
+        ASSERT_TRUE(file.Write("tail", 4));
+        EXPECT_TRUE(file.Close());
+    }
+    EXPECT_EQ(ReadAll(path), "head" + bytes + "tail");
+    ::munmap(mapped, bytes.size());
+    ::close(fd);
 }
 
 }  // namespace

@@ -23,22 +23,27 @@ QStringList Entries(const QString& folder) {
 TEST(PendingFiles, RemovingThemTakesTheTemporaryFilesAndLeavesTheOldOnes) {
     QTemporaryDir dir;
     const QString kept = dir.filePath("karte.img");
-    {
-        QFile old(kept);
+    const QString listed = dir.filePath("TOC_5.txt");
+    for (const QString& path : {kept, listed}) {
+        QFile old(path);
         ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("alt") == 3);
     }
     OutputFile image(kept);
-    OutputFile listing(dir.filePath("TOC_5.txt"));
+    OutputFile listing(listed);
+    // A new name's file has no name of its own until complete.
+    OutputFile unnamed(dir.filePath("GPS_5.gpx"));
     ASSERT_TRUE(image.Write("neu", 3));
-    ASSERT_EQ(Entries(dir.path()).size(), 3);
+    ASSERT_EQ(Entries(dir.path()).size(), 4);
     RemovePendingFiles();
-    EXPECT_EQ(Entries(dir.path()), QStringList{"karte.img"});
+    EXPECT_EQ(Entries(dir.path()), (QStringList{"TOC_5.txt", "karte.img"}));
     // What was removed can't be put under the final name any more.
     EXPECT_FALSE(image.Close());
     EXPECT_FALSE(listing.Close());
-    QFile old(kept);
-    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-    EXPECT_EQ(old.readAll(), QByteArray("alt"));
+    for (const QString& path : {kept, listed}) {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), QByteArray("alt"));
+    }
 }
 
 TEST(PendingFiles, AClosedOrDroppedFileIsNoLongerPending) {
@@ -49,11 +54,17 @@ TEST(PendingFiles, AClosedOrDroppedFileIsNoLongerPending) {
         ASSERT_TRUE(file.Write("x", 1));
         ASSERT_TRUE(file.Close());
     }
+    // Old files under these names: the new ones go to named temporary files.
+    for (const char* name : {"GPS_7.gpx", "GPS_8.gpx"}) {
+        QFile old(dir.filePath(name));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("alt") == 3);
+    }
     { OutputFile dropped(dir.filePath("GPS_7.gpx")); }
     // A later file that happens to reuse a place is the only one removed.
     OutputFile later(dir.filePath("GPS_8.gpx"));
+    ASSERT_EQ(Entries(dir.path()).size(), 4);
     RemovePendingFiles();
-    EXPECT_EQ(Entries(dir.path()), QStringList{"TOC_6.txt"});
+    EXPECT_EQ(Entries(dir.path()), (QStringList{"GPS_7.gpx", "GPS_8.gpx", "TOC_6.txt"}));
 }
 
 struct SignalCase {

@@ -11,12 +11,16 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace gpscard {
 namespace {
 
 constexpr size_t kBufferSize = 256 * 1024;
+// Pieces this large are written without the buffer.
+constexpr size_t kDirectWrite = 64 * 1024;
 
 bool WriteAll(int fd, const char* data, size_t size) {
     while (size > 0) {
@@ -54,6 +58,21 @@ QByteArray TemporaryName(const QByteArray& native) {
     return name + ".part";
 }
 
+QByteArray FolderOf(const QByteArray& native) {
+    const qsizetype slash = native.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : native.left(std::max<qsizetype>(slash, 1));
+}
+
+// The file is complete under its name by now; a folder that can't be flushed
+// only leaves the new name to the kernel's own time.
+void SyncFolder(const QByteArray& native) {
+    const int folderFd = ::open(FolderOf(native).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
+}
+
 }  // namespace
 
 OutputFile::OutputFile(const QString& path, Replace replace, Sync sync)
@@ -64,9 +83,9 @@ OutputFile::OutputFile(const QString& path, Replace replace, Sync sync)
     const bool exists = !native_.isEmpty() && ::lstat(native_.constData(), &info) == 0;
     if (native_.isEmpty() || (!exists && errno != ENOENT) || (exists && S_ISDIR(info.st_mode)))
         throw FileCreateError(path);
-    if (replace != Replace::InPlace || !exists || !S_ISREG(info.st_mode) || !OpenInPlace(native_))
-        OpenTemporary(native_);
-    buffer_.resize(kBufferSize);
+    if (replace == Replace::InPlace && exists && S_ISREG(info.st_mode) && OpenInPlace(native_))
+        return;
+    if (exists || !OpenUnnamed(native_)) OpenTemporary(native_);
 }
 
 bool OutputFile::OpenInPlace(const QByteArray& native) {
@@ -85,6 +104,37 @@ bool OutputFile::OpenInPlace(const QByteArray& native) {
     return true;
 }
 
+bool OutputFile::OpenUnnamed(const QByteArray& native) {
+    // The file is named through its /proc link when complete.
+    static const bool procFds = ::access("/proc/self/fd", X_OK) == 0;
+    if (!procFds) return false;
+    fd_ = ::open(FolderOf(native).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    unnamed_ = fd_ >= 0;
+    return unnamed_;
+}
+
+bool OutputFile::NameUnnamed() {
+    char self[32];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
+    if (::linkat(AT_FDCWD, self, AT_FDCWD, native_.constData(), AT_SYMLINK_FOLLOW) == 0) {
+        linked_ = true;
+        return true;
+    }
+    if (errno != EEXIST) return false;
+    // Something took the name meanwhile: it is replaced, as from a named
+    // temporary file.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary_ = TemporaryName(native_);
+        if (::linkat(AT_FDCWD, self, AT_FDCWD, temporary_.constData(), AT_SYMLINK_FOLLOW) == 0) {
+            pendingPlace_ = AddPendingFile(temporary_.constData());
+            return true;
+        }
+        if (errno != EEXIST) break;
+    }
+    temporary_.clear();
+    return false;
+}
+
 void OutputFile::OpenTemporary(const QByteArray& native) {
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         temporary_ = TemporaryName(native);
@@ -98,34 +148,63 @@ void OutputFile::OpenTemporary(const QByteArray& native) {
 
 OutputFile::~OutputFile() {
     if (fd_ < 0) return;
-    if (temporary_.isEmpty()) {
+    if (temporary_.isEmpty() && !unnamed_) {
         Close();
         return;
     }
+    // An unnamed file goes with its descriptor.
     ::close(fd_);
     fd_ = -1;
-    Finish(false);
+    if (!unnamed_) Finish(false);
 }
 
 bool OutputFile::Write(const void* data, size_t size) {
     if (fd_ < 0 || failed_) return false;
     const char* bytes = static_cast<const char*>(data);
-    if (used_ + size > buffer_.size()) {
+    // A large piece goes straight to the file: copying it into the buffer
+    // first would only cost time.
+    if (used_ + size > kBufferSize || (used_ == 0 && size >= kDirectWrite)) {
         if (!Flush()) return false;
-        if (size >= buffer_.size()) {
+        if (size >= kDirectWrite) {
             failed_ = !WriteAll(fd_, bytes, size);
             if (!failed_) written_ += static_cast<off_t>(size);
             return !failed_;
         }
     }
-    std::memcpy(buffer_.data() + used_, bytes, size);
+    // Made on the first small write: a file written in large pieces needs none.
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    std::memcpy(buffer_.get() + used_, bytes, size);
     used_ += size;
+    return true;
+}
+
+bool OutputFile::WriteMapped(const void* data, size_t size) {
+    if (fd_ < 0 || failed_ || !Flush()) return false;
+    const char* bytes = static_cast<const char*>(data);
+    const off_t before = written_;
+    while (size > 0) {
+        const ssize_t n = ::write(fd_, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EFAULT) {
+            if (::ftruncate(fd_, before) != 0 || ::lseek(fd_, before, SEEK_SET) != before)
+                failed_ = true;
+            written_ = before;
+            return false;
+        }
+        if (n <= 0) {
+            failed_ = true;
+            return false;
+        }
+        bytes += n;
+        size -= static_cast<size_t>(n);
+        written_ += n;
+    }
     return true;
 }
 
 bool OutputFile::Flush() {
     if (used_ > 0 && !failed_) {
-        failed_ = !WriteAll(fd_, buffer_.data(), used_);
+        failed_ = !WriteAll(fd_, buffer_.get(), used_);
         if (!failed_) written_ += static_cast<off_t>(used_);
     }
     used_ = 0;
@@ -138,9 +217,17 @@ bool OutputFile::Close() {
     // The file ends where this writing ended, also after a failed write.
     if (cutAtClose_ && ::ftruncate(fd_, written_) != 0) failed_ = true;
     if (sync_ && !failed_ && ::fsync(fd_) != 0) failed_ = true;
+    if (unnamed_ && !failed_ && !NameUnnamed()) failed_ = true;
     if (::close(fd_) != 0) failed_ = true;
     fd_ = -1;
-    if (!temporary_.isEmpty()) Finish(!failed_);
+    if (!temporary_.isEmpty()) {
+        Finish(!failed_);
+    } else if (linked_) {
+        if (failed_)
+            ::unlink(native_.constData());
+        else if (sync_)
+            SyncFolder(native_);
+    }
     return !failed_;
 }
 
@@ -152,18 +239,7 @@ void OutputFile::Finish(bool keep) {
     if (!keep) ::unlink(temporary_.constData());
     DropPendingFile(pendingPlace_);
     pendingPlace_ = -1;
-    if (keep && sync_) {
-        // The file is complete under its name by now; a folder that can't be
-        // flushed only leaves the rename to the kernel's own time.
-        const qsizetype slash = native_.lastIndexOf('/');
-        const QByteArray folder =
-            slash < 0 ? QByteArray(".") : native_.left(std::max<qsizetype>(slash, 1));
-        const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folderFd >= 0) {
-            ::fsync(folderFd);
-            ::close(folderFd);
-        }
-    }
+    if (keep && sync_) SyncFolder(native_);
 }
 
 QByteArray JoinLinesCrLf(const QByteArrayList& lines) {

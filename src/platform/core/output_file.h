@@ -5,7 +5,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <cstddef>
-#include <vector>
+#include <memory>
 
 namespace gpscard {
 
@@ -13,14 +13,18 @@ namespace gpscard {
 // per-sector writes cost a memcpy. Writing and closing report failure instead
 // of hiding it; the caller decides what a failure means.
 //
-// The bytes go to a temporary file beside the final name, ".NAME.XXXXXX.part",
-// created new (never through a link, never a FIFO), mode 0666 less the umask.
-// A successful Close renames it over the final name, which replaces a link,
-// FIFO or file of that name instead of opening it; until then the old file of
-// that name stays as it was. A failed Close, or dropping the object without
-// Close, removes the temporary file. While it exists, its path is kept for
-// RemovePendingFiles (platform/core/pending_files.h), which a signal handler
-// may call.
+// A new name's bytes go to a file without a name in the same folder
+// (O_TMPFILE), mode 0666 less the umask, which a successful Close gives the
+// final name; it vanishes by itself when dropped or when the program dies.
+// Where that can't be had (a file system without it, no /proc), and always
+// when the name exists, the bytes go to a temporary file beside the final
+// name, ".NAME.XXXXXX.part", created new (never through a link, never a
+// FIFO). A successful Close renames it over the final name, which replaces a
+// link, FIFO or file of that name instead of opening it; until then the old
+// file of that name stays as it was. A failed Close, or dropping the object
+// without Close, removes the temporary file. While it exists, its path is
+// kept for RemovePendingFiles (platform/core/pending_files.h), which a
+// signal handler may call.
 class OutputFile {
 public:
     enum class Replace {
@@ -49,6 +53,13 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     bool Write(const void* data, size_t size);
+    // Writes bytes that lie in a mapping of another file, which only the
+    // kernel reads: they never pass through the buffer. When the mapping
+    // can't be read (its file was cut short meanwhile), what came of it is
+    // taken back and false returned with this file as it was, to be written
+    // another way; a failed write to this file also gives false, and fails
+    // the file as Write does.
+    bool WriteMapped(const void* data, size_t size);
     // Flushes, closes and puts the file under its final name; false when
     // anything written was lost, and then the final name is left alone.
     bool Close();
@@ -57,19 +68,23 @@ public:
 private:
     bool Flush();
     bool OpenInPlace(const QByteArray& native);
+    bool OpenUnnamed(const QByteArray& native);
+    bool NameUnnamed();
     void OpenTemporary(const QByteArray& native);
     void Finish(bool keep);
 
     QString path_;
     QByteArray native_;
-    QByteArray temporary_;  // empty when written in place
+    QByteArray temporary_;  // empty when written in place or unnamed
+    bool unnamed_ = false;  // made with O_TMPFILE, named when complete
+    bool linked_ = false;   // the unnamed file took the final name itself
     int pendingPlace_ = -1;
     int fd_ = -1;
     bool failed_ = false;
     bool sync_ = false;
     bool cutAtClose_ = false;  // in place on a regular file: cut to its new length
     off_t written_ = 0;        // bytes that reached the file
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_;
     size_t used_ = 0;
 };
 
