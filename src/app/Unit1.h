@@ -24,6 +24,8 @@ struct TFileDialog {
 
 using ElementRangeResult = EntryRange;
 
+class TocSectorCache;
+
 // What a loop over entries adds to the steps that RunEntryLoop takes for
 // every such loop. Each step may be left empty.
 struct EntryLoopSteps {
@@ -119,6 +121,8 @@ private:
     UiRefresher refresher_;
     int eventDepth_ = 0;
     bool accessProblemsSilenced_ = false;
+    // While RunEntryLoop runs: the TOC sector its entry commands read last.
+    TocSectorCache* loopSectors_ = nullptr;
 
 public:
     // --- Controls, in the order the window creates them -------------------

@@ -2,6 +2,7 @@
 // "TOC-Einträge lesen" and "GPS-Datensatz auslesen".
 #include "app/Unit1.h"
 #include "card/source_end.h"
+#include "card/toc_sector_cache.h"
 #include "platform/core/number_text.h"
 
 namespace gpscard {
@@ -14,6 +15,22 @@ void Run(const std::function<void()>& step) {
 void Run(const std::function<void(int64_t)>& step, int64_t n) {
     if (step) step(n);
 }
+
+// Hands the loop's sector cache to the entry commands for as long as the
+// loop runs, however it ends.
+class LoopSectorsScope {
+public:
+    LoopSectorsScope(TocSectorCache*& slot, TocSectorCache& cache) : slot_(slot), previous_(slot) {
+        slot_ = &cache;
+    }
+    ~LoopSectorsScope() { slot_ = previous_; }
+    LoopSectorsScope(const LoopSectorsScope&) = delete;
+    LoopSectorsScope& operator=(const LoopSectorsScope&) = delete;
+
+private:
+    TocSectorCache*& slot_;
+    TocSectorCache* previous_;
+};
 
 }  // namespace
 
@@ -36,6 +53,8 @@ void TForm1::RunEntryLoop(const EntryLoopSteps& steps) {
     Run(steps.begin);
 
     EntryLoopEnd end(Source());
+    TocSectorCache sectors(range.last);
+    const LoopSectorsScope sectorsScope(loopSectors_, sectors);
     // 64-bit so that the step past a last entry of 2^31 - 1 cannot wrap.
     for (int64_t n = range.first; n <= range.last && end.Reaches(n); ++n) {
         Run(steps.beforeEntry, n);

@@ -1,13 +1,16 @@
 // "TOC-Eintrag lesen": reads the entry whose number stands in Edit4.
 #include "app/Unit1.h"
 #include "card/card_reader.h"
+#include "card/toc_sector_cache.h"
 #include "platform/core/number_text.h"
 
 namespace gpscard {
 
 void TForm1::Button3Click() {
     Button2.Click();
-    TocEntry entry = ReadTocEntry(Source(), StrToInt(Edit4.Text()));
+    const int32_t n = StrToInt(Edit4.Text());
+    TocEntry entry =
+        loopSectors_ ? loopSectors_->ReadEntry(Source(), n) : ReadTocEntry(Source(), n);
 
     const TocEntryTexts texts = FormatTocEntryNumbers(entry);
     AppendTocEntryReport(entry, texts, Memo1.Edit());

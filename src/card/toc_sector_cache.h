@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "card/card_layout.h"
+#include "card/sector_source.h"
+
+namespace gpscard {
+
+// The TOC sectors a loop over entries reads from a card image, fetched ahead
+// in runs: eight entries share a sector, and a loop reading them in order
+// would otherwise read each sector eight times, one system call each. A run
+// reaches no further than the loop's last entry and the end of the image,
+// so nothing is read that the loop would not read itself. A run that fails
+// is read sector by sector; only a sector that came whole is kept, so one
+// that fails, or comes short at the end of the image, is read again for
+// each entry in it. A drive is read entry by entry through its device
+// reader, which reads ahead and handles damaged sectors in its own way.
+class TocSectorCache {
+public:
+    // For a loop whose last entry is `lastEntry`.
+    explicit TocSectorCache(int64_t lastEntry);
+
+    // Entry n, decoded as ReadTocEntry(source, n) decodes it.
+    TocEntry ReadEntry(SectorSource& source, int32_t n);
+
+private:
+    // Reads `sector`, with the sectors after it when a run may be read.
+    void Fetch(SectorSource& source, int32_t sector);
+
+    int32_t lastSector_;
+    const SectorSource* source_ = nullptr;  // whose sectors are held
+    int32_t first_ = 0;                     // the first sector held
+    int32_t count_ = 0;                     // sectors held from first_ on
+    int32_t singleUntil_ = 0;  // sectors up to this one inside a failed run are read alone
+    std::vector<uint8_t> bytes_;
+};
+
+}  // namespace gpscard
