@@ -150,9 +150,9 @@ void AppendTocEntryReport(const TocEntry& entry, const TocEntryTexts& texts, Lin
         .Text(":")
         .Int(entry.Second)
         .End();
-    LineBuilder(lines).Text("Position Nord ").Text(texts.North.View()).Text(kDegree).End();
-    LineBuilder(lines).Text("Position Ost: ").Text(texts.East.View()).Text(kDegree).End();
-    LineBuilder(lines).Text("Hoehe: ").Text(texts.Altitude.View()).Text(" m").End();
+    LineBuilder(lines).Text("Position Nord ").Text(texts.North).Text(kDegree).End();
+    LineBuilder(lines).Text("Position Ost: ").Text(texts.East).Text(kDegree).End();
+    LineBuilder(lines).Text("Hoehe: ").Text(texts.Altitude).Text(" m").End();
     LineBuilder(lines).Text("Dateianfang ").Int(entry.StartSector).Text(" Sektor").End();
     LineBuilder(lines).Text("Dateiende ").Int(entry.EndSector).Text(" Sektor").End();
     LineBuilder(lines).Text("Dateiende Segment ").Int(entry.EndSegmentBytes).Text(" Byte").End();

@@ -29,24 +29,25 @@ void AppendGpxPointLines(const TrackPointTexts& point, LineStore& lines) {
         .PointText(point.longitude)
         .Text("\">")
         .End();
-    LineBuilder(lines).Text("<ele>").Text(point.altitude.View()).Text("</ele>").End();
-    lines.Append("</trkpt>");
+    LineBuilder(lines).Text("<ele>").Text(point.altitude).Text("</ele>").End();
+    LineBuilder(lines).Text("</trkpt>").End();
 }
 
 QByteArrayList GpxFooterLines() { return {"</trkseg>", "</trk>", "</gpx>"}; }
 
 void AppendTableLine(int hour, int minute, const TrackPointTexts& point, LineStore& lines) {
     static constexpr char kGap[] = "   ";
-    char time[2 * kNumberTextCapacity];
-    const char* end = WriteTwoDigitsWhenSmall(WriteTwoDigitsWhenSmall(time, hour), minute);
+    NumberText time;
+    const char* end = WriteTwoDigitsWhenSmall(WriteTwoDigitsWhenSmall(time.bytes, hour), minute);
+    time.size = static_cast<uint8_t>(end - time.bytes);
     LineBuilder(lines)
-        .Text(QByteArrayView(time, end - time))
+        .Text(time)
         .Text(kGap)
         .PointText(point.latitude)
         .Text(kGap)
         .PointText(point.longitude)
         .Text(kGap)
-        .Text(point.altitude.View())
+        .Text(point.altitude)
         .End();
 }
 

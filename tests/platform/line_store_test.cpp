@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <stdexcept>
 
 namespace gpscard {
@@ -81,6 +82,20 @@ TEST(LineStoreTest, ACuttingStoreEndsEachLineAtItsFirstZero) {
     LineBuilder(store).Text("Bezeichnung: ").Text(QByteArray("AB\0C", 4)).Int(5).Text("x").End();
     LineBuilder(store).Text("ohne ").Int(0).End();
     EXPECT_EQ(store.ToList(), (QByteArrayList{"CARD", "Bezeichnung: AB", "ohne 0"}));
+}
+
+// Pieces not searched for a zero byte still end the line at one they hold.
+TEST(LineStoreTest, ACuttingStoreCutsAtAZeroInALiteralOrANumberText) {
+    LineStore store(LineStore::Zeros::CutLine);
+    NumberText altitude;
+    altitude.size = 3;
+    std::memcpy(altitude.bytes, "512", 3);
+    LineBuilder(store).Text("vor\0nach").Int(7).End();
+    LineBuilder(store).Text("lat=").PointText(QByteArray("48,5\0,25", 8)).Text("x").End();
+    LineBuilder(store).Text("Hoehe: ").Text(altitude).Text(" m").End();
+    LineBuilder(store).Text("lon=").PointText("11,25").End();
+    EXPECT_EQ(store.ToList(), (QByteArrayList{"vor", "lat=48.5", "Hoehe: 512 m", "lon=11.25"}));
+    EXPECT_EQ(store.TextCrLf(), "vor\r\nlat=48.5\r\nHoehe: 512 m\r\nlon=11.25\r\n");
 }
 
 TEST(LineStoreTest, LongTextsGrowTheBufferIntact) {

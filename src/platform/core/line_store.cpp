@@ -67,9 +67,9 @@ void LineStore::Append(QByteArrayView line) {
     EndLine(start);
 }
 
-void LineStore::EndLine(size_t start) {
+void LineStore::EndLine(size_t start, bool mayHoldZero) {
     size_t size = bytes_.size() - start;
-    if (zeros_ == Zeros::CutLine) {
+    if (zeros_ == Zeros::CutLine && mayHoldZero) {
         const void* zero = std::memchr(bytes_.data() + start, 0, size);
         if (zero)
             size = static_cast<size_t>(static_cast<const char*>(zero) - bytes_.data()) - start;
@@ -136,12 +136,6 @@ QByteArrayList LineStore::ToList() const {
     return lines;
 }
 
-LineBuilder::LineBuilder(LineStore& store) : store_(store), start_(store.bytes_.size()) {}
-
-LineBuilder::~LineBuilder() {
-    if (!ended_) store_.bytes_.Resize(start_);
-}
-
 LineBuilder& LineBuilder::Int(int64_t value) {
     char* room = store_.bytes_.Room(kNumberTextCapacity);
     store_.bytes_.Resize(store_.bytes_.size() + static_cast<size_t>(WriteInt(room, value) - room));
@@ -149,15 +143,20 @@ LineBuilder& LineBuilder::Int(int64_t value) {
 }
 
 LineBuilder& LineBuilder::PointText(QByteArrayView text) {
-    char* room = store_.bytes_.Room(static_cast<size_t>(text.size()));
-    store_.bytes_.Resize(store_.bytes_.size() +
-                         static_cast<size_t>(CopyWithPoint(room, text) - room));
+    char* out = store_.bytes_.Room(static_cast<size_t>(text.size()));
+    bool zero = false;
+    for (const char c : text) {
+        *out++ = c == ',' ? '.' : c;
+        zero |= c == '\0';
+    }
+    mayHoldZero_ |= zero;
+    store_.bytes_.Resize(store_.bytes_.size() + static_cast<size_t>(text.size()));
     return *this;
 }
 
 void LineBuilder::End() {
     if (ended_) return;
-    store_.EndLine(start_);
+    store_.EndLine(start_, mayHoldZero_);
     ended_ = true;
 }
 

@@ -6,7 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <type_traits>
+
+#include "platform/core/number_text.h"
 
 namespace gpscard {
 
@@ -83,8 +86,9 @@ private:
         qsizetype size;
     };
 
-    // Ends the line whose bytes run from `start` to the end of the buffer.
-    void EndLine(size_t start);
+    // Ends the line whose bytes run from `start` to the end of the buffer;
+    // a line known to hold no zero byte is not searched for one.
+    void EndLine(size_t start, bool mayHoldZero = true);
 
     Zeros zeros_;
     Buffer<char> bytes_;
@@ -99,32 +103,44 @@ private:
 // One builder at a time per store, and no Append while it lives.
 class LineBuilder {
 public:
-    explicit LineBuilder(LineStore& store);
-    ~LineBuilder();
+    explicit LineBuilder(LineStore& store) : store_(store), start_(store.bytes_.size()) {}
+    ~LineBuilder() {
+        if (!ended_) store_.bytes_.Resize(start_);
+    }
     LineBuilder(const LineBuilder&) = delete;
     LineBuilder& operator=(const LineBuilder&) = delete;
 
     LineBuilder& Text(QByteArrayView text) {
-        const size_t size = static_cast<size_t>(text.size());
-        char* room = store_.bytes_.Room(size);
-        if (size > 0) std::memcpy(room, text.data(), size);
-        store_.bytes_.Resize(store_.bytes_.size() + size);
-        return *this;
+        mayHoldZero_ = true;
+        return Bytes(text);
     }
     // A string literal, its length known here rather than searched for.
     template <size_t N>
     LineBuilder& Text(const char (&literal)[N]) {
-        return Text(QByteArrayView(literal, static_cast<qsizetype>(N - 1)));
+        if (std::char_traits<char>::length(literal) != N - 1) mayHoldZero_ = true;
+        return Bytes(QByteArrayView(literal, static_cast<qsizetype>(N - 1)));
     }
+    LineBuilder& Text(const NumberText& number) { return Bytes(number.View()); }
     LineBuilder& Int(int64_t value);
     // A number text with every "," turned into ".".
     LineBuilder& PointText(QByteArrayView text);
     void End();
 
 private:
+    LineBuilder& Bytes(QByteArrayView text) {
+        const size_t size = static_cast<size_t>(text.size());
+        char* room = store_.bytes_.Room(size);
+        if (size > 0) std::memcpy(room, text.data(), size);
+        store_.bytes_.Resize(store_.bytes_.size() + size);
+        return *this;
+    }
+
     LineStore& store_;
     size_t start_;
     bool ended_ = false;
+    // Whether a piece may hold a zero byte, where a cutting store ends the
+    // line; numbers and plain literals never do, and are not searched.
+    bool mayHoldZero_ = false;
 };
 
 }  // namespace gpscard
