@@ -20,9 +20,8 @@ QByteArray ReadWholeFile(const QString& path) {
     return bytes;
 }
 
-DecodedJpeg DecodeJpegFile(const QString& path,
-                           DecodedJpeg (*decode)(const uint8_t*, size_t) = DecodeJpeg) {
-    const QByteArray bytes = ReadWholeFile(path);
+DecodedJpeg DecodeBytes(const QByteArray& bytes,
+                        DecodedJpeg (*decode)(const uint8_t*, size_t) = DecodeJpeg) {
     return decode(reinterpret_cast<const uint8_t*>(bytes.constData()),
                   static_cast<size_t>(bytes.size()));
 }
@@ -35,10 +34,10 @@ void ReplaceFile(const QString& path, const QByteArray& bytes) {
     if (!file.Close() || !written) throw FileWriteError(path);
 }
 
-// The file decoded and, when asked, mirrored. The flip is left to whoever
+// The picture decoded and, when asked, mirrored. The flip is left to whoever
 // reads the rows: taken from the bottom up, they are the turned picture.
-DecodedJpeg DecodeForTurning(const QString& path, bool mirror) {
-    DecodedJpeg decoded = DecodeJpegFile(path);
+DecodedJpeg DecodeForTurning(const QByteArray& picture, bool mirror) {
+    DecodedJpeg decoded = DecodeBytes(picture);
     if (mirror) decoded.bitmap = MirrorBitmapHorizontally(std::move(decoded.bitmap));
     return decoded;
 }
@@ -52,11 +51,12 @@ void WriteTurned(const QString& path, const DecodedJpeg& decoded) {
 }  // namespace
 
 void OrientPictureFile(const QString& path, bool mirror) {
-    WriteTurned(path, DecodeForTurning(path, mirror));
+    WriteTurned(path, DecodeForTurning(ReadWholeFile(path), mirror));
 }
 
-QImage OrientPictureFileForDisplay(const QString& path, bool mirror, int boxWidth, int boxHeight) {
-    const DecodedJpeg decoded = DecodeForTurning(path, mirror);
+QImage OrientPictureFileForDisplay(const QString& path, const QByteArray& picture, bool mirror,
+                                   int boxWidth, int boxHeight) {
+    const DecodedJpeg decoded = DecodeForTurning(picture, mirror);
     const Bitmap& bitmap = decoded.bitmap;
     const int eighths = FillScaleEighths(bitmap.width, bitmap.height, boxWidth, boxHeight);
     // The shrink for display and the encoding only read the pixels: the
@@ -79,13 +79,12 @@ QImage OrientPictureFileForDisplay(const QString& path, bool mirror, int boxWidt
 }
 
 QImage LoadJpegImage(const QString& path) {
-    return ToQImage(std::move(DecodeJpegFile(path, DecodeJpegForDisplay).bitmap));
+    return ToQImage(std::move(DecodeBytes(ReadWholeFile(path), DecodeJpegForDisplay).bitmap));
 }
 
-QImage LoadJpegImageToFill(const QString& path, int boxWidth, int boxHeight) {
-    const QByteArray bytes = ReadWholeFile(path);
-    return ToQImage(DecodeJpegToFill(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                                     static_cast<size_t>(bytes.size()), boxWidth, boxHeight)
+QImage JpegImageToFill(const QByteArray& picture, int boxWidth, int boxHeight) {
+    return ToQImage(DecodeJpegToFill(reinterpret_cast<const uint8_t*>(picture.constData()),
+                                     static_cast<size_t>(picture.size()), boxWidth, boxHeight)
                         .bitmap);
 }
 
