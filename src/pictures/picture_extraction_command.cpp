@@ -44,8 +44,10 @@ public:
         if (!file_.Write(data, size)) throw FileWriteError(file_.path());
         if (kept_) kept_->append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     }
+    // Kept bytes must be read here, which a mapping's bytes may not be:
+    // they come through Write then.
     bool WriteMapped(const uint8_t* mapped, size_t size) override {
-        return file_.WriteMapped(mapped, size);
+        return !kept_ && file_.WriteMapped(mapped, size);
     }
     void Problem(const PictureProblem& problem) override { form_.Memo1.Add(problem.line); }
 

@@ -19,6 +19,8 @@ struct ScaleCase {
     const char* name;
     bool progressive;
     bool flip, mirror;
+    // From a loaded card image rather than from a drive.
+    bool image = false;
 };
 
 void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
@@ -54,7 +56,12 @@ TEST_P(BrowserScaleTest, ShowsWhatTheFullPictureShowsAtTheBoxSize) {
     const ScaleCase& c = GetParam();
     const QByteArray picture =
         EncodeJpegRgb(samples::QuadrantBitmap(kWidth, kHeight), c.progressive);
-    UseDrive(CardImageBuilder().Add(PictureEntry("A", picture)).Add(PictureEntry("B", picture)));
+    const CardImageBuilder card =
+        CardImageBuilder().Add(PictureEntry("A", picture)).Add(PictureEntry("B", picture));
+    if (c.image)
+        UseImage(card);
+    else
+        UseDrive(card);
     TForm1& f = Form();
     UserCheck(f.CheckBox6, c.flip);
     UserCheck(f.CheckBox7, c.mirror);
@@ -86,14 +93,15 @@ TEST_P(BrowserScaleTest, ShowsWhatTheFullPictureShowsAtTheBoxSize) {
     EXPECT_LE(d.largest, 48);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, BrowserScaleTest,
-                         ::testing::Values(ScaleCase{"Baseline", false, false, false},
-                                           ScaleCase{"Progressive", true, false, false},
-                                           ScaleCase{"BaselineFlipped", false, true, false},
-                                           ScaleCase{"ProgressiveTurned", true, true, true}),
-                         [](const ::testing::TestParamInfo<ScaleCase>& param) {
-                             return param.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, BrowserScaleTest,
+    ::testing::Values(ScaleCase{"Baseline", false, false, false},
+                      ScaleCase{"Progressive", true, false, false},
+                      ScaleCase{"BaselineFlipped", false, true, false},
+                      ScaleCase{"ProgressiveTurned", true, true, true},
+                      ScaleCase{"BaselineFromImage", false, false, false, true},
+                      ScaleCase{"FlippedFromImage", false, true, false, true}),
+    [](const ::testing::TestParamInfo<ScaleCase>& param) { return param.param.name; });
 
 }  // namespace
 }  // namespace gpscard::testing
