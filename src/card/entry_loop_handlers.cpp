@@ -3,7 +3,6 @@
 #include "app/Unit1.h"
 #include "card/source_end.h"
 #include "card/toc_sector_cache.h"
-#include "platform/core/number_text.h"
 
 namespace gpscard {
 namespace {
@@ -60,7 +59,7 @@ void TForm1::RunEntryLoop(const EntryLoopSteps& steps) {
         Run(steps.beforeEntry, n);
         Button3.Click();  // decodes the entry named by Edit4, which holds n
         Run(steps.entry, n);
-        Edit4.SetText(IntText(n + 1));
+        Edit4.SetNumber(n + 1);
     }
 
     Run(steps.finish);

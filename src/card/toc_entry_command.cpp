@@ -8,7 +8,7 @@ namespace gpscard {
 
 void TForm1::Button3Click() {
     Button2.Click();
-    const int32_t n = StrToInt(Edit4.Text());
+    const int32_t n = Edit4.ToInt();
     TocEntry entry =
         loopSectors_ ? loopSectors_->ReadEntry(Source(), n) : ReadTocEntry(Source(), n);
 
@@ -23,9 +23,9 @@ void TForm1::Button3Click() {
     // The card counts its sectors from 0, the sector source from 1. The last
     // sector holds EndSegmentBytes - 1 bytes of the file (the stored value
     // counts one more), so the index of its last byte is EndSegmentBytes - 2.
-    Edit1.SetText(IntText(int64_t{entry.StartSector} + 1));
-    Edit2.SetText(IntText(int64_t{entry.EndSector} + 1));
-    Edit5.SetText(IntText(int64_t{entry.EndSegmentBytes} - 2));
+    Edit1.SetNumber(int64_t{entry.StartSector} + 1);
+    Edit2.SetNumber(int64_t{entry.EndSector} + 1);
+    Edit5.SetNumber(int64_t{entry.EndSegmentBytes} - 2);
 }
 
 ElementRangeResult TForm1::ElementRange() {

@@ -6,6 +6,7 @@
 #include <QSlider>
 #include <QWidget>
 
+#include "platform/core/number_text.h"
 #include "platform/core/platform_error.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/memo_view.h"
@@ -205,6 +206,57 @@ TEST_F(ControlsTest, EditTextSetByCodeAndByTheUser) {
     line->selectAll();
     line->insert("7");  // as typing does: emits textEdited
     EXPECT_EQ(edit.Text(), "7");
+}
+
+// A number set reads back, shows and converts as its decimal text would.
+TEST_F(ControlsTest, EditNumberIsItsDecimalText) {
+    const int64_t values[] = {
+        0, 7, -2, INT32_MAX, INT32_MIN, int64_t{INT32_MAX} + 1, int64_t{INT32_MIN} - 1, INT64_MIN};
+    for (const int64_t value : values) {
+        SCOPED_TRACE(value);
+        const QString text = QString::number(value);
+        TEdit edit(context, "1");
+        auto* line = static_cast<QLineEdit*>(edit.widget());
+        edit.SetNumber(value);
+        if (value >= INT32_MIN && value <= INT32_MAX) {
+            EXPECT_EQ(edit.ToInt(), value);
+        } else {
+            QString expected, got;
+            try {
+                StrToInt(text);
+            } catch (const PlatformError& e) {
+                expected = e.message();
+            }
+            try {
+                edit.ToInt();
+            } catch (const PlatformError& e) {
+                got = e.message();
+            }
+            EXPECT_FALSE(expected.isEmpty());
+            EXPECT_EQ(got, expected);
+        }
+        refresher.FlushNow();
+        EXPECT_EQ(line->text(), text);
+        EXPECT_EQ(edit.Text(), text);
+        const int64_t next = value == INT64_MIN ? value + 1 : value - 1;
+        edit.SetNumber(next);
+        EXPECT_EQ(edit.Text(), QString::number(next));
+    }
+}
+
+TEST_F(ControlsTest, EditTypedTextReplacesANumberSetBefore) {
+    TEdit edit(context, "1");
+    auto* line = static_cast<QLineEdit*>(edit.widget());
+    edit.SetNumber(42);
+    refresher.FlushNow();
+    edit.SetNumber(43);
+    line->selectAll();
+    line->insert("x9");
+    EXPECT_EQ(edit.Text(), "x9");
+    edit.SetNumber(43);
+    refresher.FlushNow();
+    EXPECT_EQ(line->text(), "43");
+    EXPECT_EQ(edit.ToInt(), 43);
 }
 
 TEST_F(ControlsTest, DriveComboBoxSelectionRunsNothingAndGivesTheItemText) {

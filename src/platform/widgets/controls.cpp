@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <algorithm>
 
+#include "platform/core/number_text.h"
 #include "platform/core/platform_error.h"
 #include "platform/widgets/memo_view.h"
 
@@ -168,20 +169,49 @@ TEdit::TEdit(const ControlContext& context, const QString& text)
     : TControl(context, new QLineEdit(text, context.parent)),
       edit_(static_cast<QLineEdit*>(widget())),
       text_(text) {
-    QObject::connect(edit_, &QLineEdit::textEdited, edit_,
-                     [this](const QString& edited) { text_ = edited; });
+    QObject::connect(edit_, &QLineEdit::textEdited, edit_, [this](const QString& edited) {
+        text_ = edited;
+        number_.reset();
+    });
+}
+
+const QString& TEdit::Text() const {
+    if (number_) {
+        text_ = IntText(*number_);
+        number_.reset();
+    }
+    return text_;
 }
 
 void TEdit::SetText(const QString& text) {
-    if (text == text_) return;
+    if (text == Text()) return;
     text_ = text;
     MarkDirty();
+}
+
+void TEdit::SetNumber(int64_t value) {
+    if (number_) {
+        // Two numbers' decimal texts differ exactly when the numbers do.
+        if (*number_ == value) return;
+    } else {
+        char digits[kNumberTextCapacity];
+        const char* end = WriteInt(digits, value);
+        if (text_ == QLatin1StringView(digits, end - digits)) return;
+    }
+    number_ = value;
+    MarkDirty();
+}
+
+int32_t TEdit::ToInt() const {
+    if (number_ && *number_ >= INT32_MIN && *number_ <= INT32_MAX)
+        return static_cast<int32_t>(*number_);
+    return StrToInt(Text());
 }
 
 void TEdit::SetReadOnly(bool readOnly) { edit_->setReadOnly(readOnly); }
 
 void TEdit::SyncWidget() {
-    if (edit_->text() != text_) edit_->setText(text_);
+    if (edit_->text() != Text()) edit_->setText(Text());
 }
 
 // ---------------------------------------------------------------- TMemo

@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/core/drive_list.h"
@@ -131,14 +132,21 @@ private:
 class TEdit : public TControl {
 public:
     TEdit(const ControlContext& context, const QString& text);
-    const QString& Text() const { return text_; }
+    const QString& Text() const;
     void SetText(const QString& text);
+    // The decimal text of `value`, as SetText(IntText(value)) sets it. The
+    // text is made only when it is read: a loop over entries sets its fields
+    // once per entry and reads them far less often.
+    void SetNumber(int64_t value);
+    // StrToInt(Text()), without making the text of a number just set.
+    int32_t ToInt() const;
     void SetReadOnly(bool readOnly);
     void SyncWidget() override;
 
 private:
     QLineEdit* edit_;
-    QString text_;
+    mutable QString text_;
+    mutable std::optional<int64_t> number_;  // set, and its text not yet made
 };
 
 // Keeps its lines in memory as the bytes the program wrote (CP1252), cut at
