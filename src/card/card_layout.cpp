@@ -38,11 +38,11 @@ constexpr int kTextWidth = 16;
 
 // Names drop every zero byte, wherever it stands.
 QByteArray NameWithoutZeros(const uint8_t* bytes) {
-    QByteArray name;
-    name.reserve(kTextWidth);
+    char name[kTextWidth];
+    qsizetype size = 0;
     for (int i = 0; i < kTextWidth; ++i)
-        if (bytes[i] != 0) name.append(static_cast<char>(bytes[i]));
-    return name;
+        if (bytes[i] != 0) name[size++] = static_cast<char>(bytes[i]);
+    return QByteArray(name, size);
 }
 
 }  // namespace

@@ -65,14 +65,28 @@ QString ImagePastEndText(int64_t firstSector) {
         .arg(firstSector);
 }
 
-EntryLoopEnd::EntryLoopEnd(SectorSource& source) : sourceBytes_(source.ByteCount()) {}
+EntryLoopEnd::EntryLoopEnd(SectorSource& source) {
+    const std::optional<int64_t> sourceBytes = source.ByteCount();
+    if (!sourceBytes || !EntryPastEnd(INT32_MAX, *sourceBytes)) return;
+    // Records lie in the order of their numbers from 0 on: the first past
+    // the end is found once, by halving, instead of located for each entry.
+    int64_t low = 0, high = INT32_MAX;
+    while (low < high) {
+        const int64_t mid = low + (high - low) / 2;
+        if (EntryPastEnd(mid, *sourceBytes))
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    firstEntryPastEnd_ = low;
+}
 
 bool EntryLoopEnd::Reaches(int64_t n) {
     if (firstPastEnd_) {
         stopped_ = true;
         return false;
     }
-    if (sourceBytes_ && EntryPastEnd(n, *sourceBytes_)) firstPastEnd_ = n;
+    if (firstEntryPastEnd_ && n >= *firstEntryPastEnd_ && n <= INT32_MAX) firstPastEnd_ = n;
     return true;
 }
 

@@ -62,7 +62,8 @@ public:
     std::optional<int64_t> StoppedAt() const;
 
 private:
-    std::optional<int64_t> sourceBytes_;
+    // The first entry number whose record starts at or past the end.
+    std::optional<int64_t> firstEntryPastEnd_;
     std::optional<int64_t> firstPastEnd_;
     bool stopped_ = false;
 };

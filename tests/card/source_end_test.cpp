@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "card/sector_source.h"
 #include "card/source_end.h"
 #include "fixtures/card_image_builder.h"
 
@@ -49,6 +50,42 @@ INSTANTIATE_TEST_SUITE_P(
         // Numbers below 0 name no slot: never past the end, they read as zeros.
         EntryCase{-5, 0, false}, EntryCase{INT32_MAX, int64_t{1} << 40, false},
         EntryCase{INT32_MAX, int64_t{1} << 37, true}, EntryCase{1, 0, true}));
+
+// A medium of a given length that holds nothing.
+class SizedSource : public SectorSource {
+public:
+    explicit SizedSource(std::optional<int64_t> bytes) : bytes_(bytes) {}
+    bool ReadSector(int64_t, uint8_t*) override { return false; }
+    std::optional<int64_t> ByteCount() override { return bytes_; }
+    bool IsDrive() const override { return false; }
+
+private:
+    std::optional<int64_t> bytes_;
+};
+
+// A loop goes on up to the first entry past the end and stops after it.
+TEST(SourceEnd, EntryLoopStopsAfterTheFirstEntryPastTheEnd) {
+    const std::optional<int64_t> sizes[] = {
+        0,           959, 960, 1024, 1025, 1471, 1472, 5000, int64_t{1} << 37, int64_t{1} << 40,
+        std::nullopt};
+    const int64_t firsts[] = {-3, 0, 1, 9, INT32_MAX - 20};
+    for (const std::optional<int64_t>& size : sizes) {
+        for (const int64_t first : firsts) {
+            SCOPED_TRACE("first " + std::to_string(first) + ", " +
+                         (size ? std::to_string(*size) + " bytes" : "unknown size"));
+            SizedSource source(size);
+            EntryLoopEnd end(source);
+            std::optional<int64_t> pastEnd;
+            bool stopped = false;
+            for (int64_t n = first; n <= first + 100 && n <= INT32_MAX && !stopped; ++n) {
+                ASSERT_EQ(end.Reaches(n), !pastEnd) << n;
+                stopped = pastEnd.has_value();
+                if (size && !pastEnd && EntryPastEnd(n, *size)) pastEnd = n;
+            }
+            EXPECT_EQ(end.StoppedAt(), stopped ? pastEnd : std::nullopt);
+        }
+    }
+}
 
 struct SkipCase {
     const char* name;
