@@ -102,6 +102,31 @@ INSTANTIATE_TEST_SUITE_P(
                       BlockCase{"NoneOnTheCard", 0, BadSectorRead::Error}),
     [](const ::testing::TestParamInfo<BlockCase>& param) { return param.param.name; });
 
+TEST_F(BlockReadTest, AFailedRunIsReadAgainSectorBySectorWithoutItsBlock) {
+    const BadSectorRead modes[] = {BadSectorRead::Error, BadSectorRead::ShortRead};
+    for (BadSectorRead mode : modes) {
+        SCOPED_TRACE(mode == BadSectorRead::Error ? "error" : "short read");
+        const int64_t bad = kBlockSectors + 700;
+        FailingSectorReader reader(kReadAheadBytes, bad, mode);
+        reader.BeginSession();
+        std::vector<uint8_t> run(kReadAheadBytes);
+        EXPECT_FALSE(reader.ReadRun(path_, kBlockSectors + 1, run.size(), run.data()));
+        const int runReads = reader.reads;
+        for (int64_t n = kBlockSectors + 1; n <= 2 * kBlockSectors; ++n) {
+            QByteArray buffer(kSectorSize, '\0');
+            const bool read = reader.ReadSector(path_, static_cast<int32_t>(n),
+                                                reinterpret_cast<uint8_t*>(buffer.data()));
+            EXPECT_EQ(read, n != bad) << n;
+            if (read) {
+                EXPECT_EQ(buffer, bytes_.mid((n - 1) * kSectorSize, kSectorSize)) << n;
+            }
+            EXPECT_EQ(reader.SectorsOfLastRead(), 1) << n;
+        }
+        reader.EndSession();
+        EXPECT_EQ(reader.reads - runReads, kBlockSectors);
+    }
+}
+
 TEST_F(BlockReadTest, LoneSectorsAreReadOnTheirOwn) {
     FailingSectorReader reader(kReadAheadBytes, 0, BadSectorRead::Error);
     const int64_t lone[] = {2, 2, 700, 5, 3000};

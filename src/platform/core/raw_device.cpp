@@ -153,14 +153,22 @@ bool RawDeviceReader::ReadSector(const QString& device, int32_t n, uint8_t* buff
 
 bool RawDeviceReader::ReadRun(const QString& device, int64_t first, size_t bytes, uint8_t* out) {
     if (sessionDepth_ == 0 || sectorsPerBlock_ == 1 || first < 1) return false;
-    const OpenedDevice& open = Opened(device);
+    OpenedDevice& open = Opened(device);
     if (open.fd < 0) return false;
     int64_t offset = SectorOffset(first);
     size_t got = 0;
     while (got < bytes) {
         const ssize_t r = ReadAt(open.fd, out + got, bytes - got, offset);
         if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
+        if (r < 0) {
+            // Its sectors are read one by one next; the block around them
+            // would only fail again, and on a damaged card each failure is slow.
+            const int64_t blockFirst = (first - 1) / sectorsPerBlock_ * sectorsPerBlock_ + 1;
+            const int64_t runLast = first + static_cast<int64_t>(bytes - 1) / kSectorSize;
+            if (runLast < blockFirst + sectorsPerBlock_) open.failedBlockFirst = blockFirst;
+            return false;
+        }
+        if (r == 0) return false;
         got += static_cast<size_t>(r);
         offset += r;
     }

@@ -79,7 +79,9 @@ public:
     void BeginSession() override;
     void EndSession() override;
     int SectorsOfLastRead() const override { return sectorsOfLastRead_; }
-    // Within a session only, and not when reading ahead is off.
+    // Within a session only, and not when reading ahead is off. A run
+    // within one block that fails with an error leaves that block to be
+    // read sector by sector, as a block that failed itself.
     bool ReadRun(const QString& device, int64_t first, size_t bytes, uint8_t* out) override;
 
 protected:
