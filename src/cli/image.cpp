@@ -1,13 +1,14 @@
 // image: a card image file, with the extent and the handling of unreadable
 // sectors of the window's "Image erstellen".
+#include <algorithm>
 #include <array>
 
-#include "card/source_end.h"
 #include "cli/card_source.h"
 #include "cli/commands.h"
 #include "cli/destination.h"
 #include "cli/exit_codes.h"
 #include "cli/interrupt.h"
+#include "tools/image_copy.h"
 
 namespace gpscard::cli {
 namespace {
@@ -46,46 +47,35 @@ std::optional<ImageExtent> WholeExtent(OpenedCard& card, const Messages& message
     return extent;
 }
 
-struct CopyResult {
-    int64_t sectors = 0;
-    int64_t bytes = 0;
-    int64_t unreadable = 0;
-    std::optional<int64_t> leftOutFrom;
-    bool written = true;
-    bool interrupted = false;
+// The copy goes to the destination, its progress to the progress line; an
+// interrupt ends it before the next read.
+class DestinationSink : public ImageCopySink {
+public:
+    DestinationSink(CommandContext& context, Destination& out, int64_t last)
+        : context_(context), out_(out), last_(last) {}
+
+    void Copied(int64_t n, int64_t) override {
+        context_.progress.Update(QStringLiteral("image"), n, last_, QStringLiteral("sectors"));
+    }
+    bool Write(const uint8_t* data, size_t size) override {
+        chunk_.setRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+        return out_.Write(chunk_);
+    }
+    bool Stopped() override { return Interrupted(); }
+
+private:
+    CommandContext& context_;
+    Destination& out_;
+    int64_t last_;
+    QByteArray chunk_;
 };
 
-CopyResult CopySectors(CommandContext& context, SectorSource& source, const ImageExtent& extent,
-                       Destination& out) {
-    CopyResult result;
-    const std::optional<int64_t> sourceBytes = source.ByteCount();
-    std::array<uint8_t, kSectorSize> buffer{};
-    QByteArray chunk;
-    for (int64_t n = 1; n <= extent.last; ++n) {
-        if (Interrupted()) {
-            result.interrupted = true;
-            break;
-        }
-        if (SkippedSectors(n, 1, extent.last, sourceBytes)) {
-            result.leftOutFrom = n;
-            break;
-        }
-        if (!source.ReadSector(n, buffer.data())) {
-            // Zeros, not the previous sector's bytes: a gap must not pass for data.
-            buffer.fill(0);
-            ++result.unreadable;
-        }
-        const size_t count = n == extent.last ? extent.lastBytes : size_t{kSectorSize};
-        chunk.setRawData(reinterpret_cast<const char*>(buffer.data()),
-                         static_cast<qsizetype>(count));
-        if (!out.Write(chunk)) {
-            result.written = false;
-            break;
-        }
-        ++result.sectors;
-        result.bytes += static_cast<int64_t>(count);
-        context.progress.Update(QStringLiteral("image"), n, extent.last, QStringLiteral("sectors"));
-    }
+ImageCopyResult CopySectors(CommandContext& context, SectorSource& source,
+                            const ImageExtent& extent, Destination& out) {
+    std::array<uint8_t, kSectorSize> sector{};
+    DestinationSink sink(context, out, extent.last);
+    const ImageCopyResult result =
+        CopyImageSectors(source, 1, extent.last, extent.lastBytes, sector.data(), sink);
     context.progress.Clear();
     return result;
 }
@@ -108,8 +98,8 @@ int RunImage(CommandContext& context) {
         Destination::Open(context, status, OutputFile::Sync::Yes);
     if (!out) return status;
 
-    const CopyResult result = CopySectors(context, card.reader->Source(), *extent, *out);
-    if (result.interrupted) {
+    const ImageCopyResult result = CopySectors(context, card.reader->Source(), *extent, *out);
+    if (result.stopped) {
         out->Abandon();
         return kExitInterrupted;
     }

@@ -1,59 +1,54 @@
 // "Image erstellen": copies the used part of the card into an image file.
-#include <cstring>
-
 #include "app/Unit1.h"
+#include "card/card_layout.h"
 #include "card/source_end.h"
 #include "platform/core/number_text.h"
 #include "platform/core/output_file.h"
 #include "platform/core/tick_count.h"
+#include "tools/image_copy.h"
 #include "tools/image_creation.h"
 
 namespace gpscard {
 namespace {
 
-struct CopyResult {
-    bool written = true;
-    int64_t unreadable = 0;
-    std::optional<int64_t> leftOutFrom;  // the sectors from here on lie past the drive's end
-};
+// The copy's bytes go into the file; every read from the card is timed for
+// the card rate, a run read in one go sharing its time among its sectors,
+// and the progress bar and the status text follow each sector or run.
+// Nothing in here allocates or repaints: the controls batch their repaints,
+// and the status text reuses its buffers.
+class ImageFileSink : public ImageCopySink {
+public:
+    ImageFileSink(TForm1& form, OutputFile& file, int64_t last)
+        : form_(form),
+          ticks_(*form.Services().ticks),
+          device_(*form.Services().device),
+          file_(file),
+          rate_(form.State.ImageCreationCardRate),
+          last_(last) {}
 
-// Copies sectors first..last of the drive into the file, the last one only up
-// to the segment end. Nothing in here allocates or repaints: the controls
-// batch their repaints, and the status text reuses its buffers.
-CopyResult CopySectors(TForm1& form, OutputFile& file, int32_t first, int32_t last,
-                       int32_t segmentEnd) {
-    TickSource& ticks = *form.Services().ticks;
-    DriveSectorSource& drive = form.DriveSource();
-    const DeviceReader* device = form.Services().device;
-    uint8_t* buffer = form.State.ImageCreationBuffer.data();
-    double& rate = form.State.ImageCreationCardRate;
-    SectorStatusText status;
-    CopyResult result;
-    const std::optional<int64_t> driveBytes = drive.ByteCount();
-    for (int64_t n = first; n <= last; ++n) {
-        if (SkippedSectors(n, first, last, driveBytes)) {
-            result.leftOutFrom = n;
-            break;
-        }
-        const uint32_t start = ticks.GetTickCount();
-        const bool read = drive.ReadSector(n, buffer);
-        UpdateCardRate(ElapsedTicks(start, ticks.GetTickCount()), device->SectorsOfLastRead(),
-                       rate);
-        if (!read) {
-            // Zeros, not the previous sector's bytes: a gap must not pass for data.
-            std::memset(buffer, 0, kSectorSize);
-            ++result.unreadable;
-        }
-        form.ProgressBar1.SetPosition(form.ProgressBar1.Position() + 1);
-        form.StatusBar1.SetSimpleText(status.Format(n, last, rate));
-        const size_t count = n == last ? LastSectorBytes(segmentEnd) : size_t{kSectorSize};
-        if (!file.Write(buffer, count)) {
-            result.written = false;
-            return result;
-        }
+    void BeginRead() override { start_ = ticks_.GetTickCount(); }
+    void EndRunRead(int64_t sectors) override {
+        UpdateCardRate(Elapsed(), static_cast<int>(sectors), rate_);
     }
-    return result;
-}
+    void EndSectorRead() override { UpdateCardRate(Elapsed(), device_.SectorsOfLastRead(), rate_); }
+    void Copied(int64_t n, int64_t count) override {
+        form_.ProgressBar1.SetPosition(form_.ProgressBar1.Position() + static_cast<int>(count));
+        form_.StatusBar1.SetSimpleText(status_.Format(n, last_, rate_));
+    }
+    bool Write(const uint8_t* data, size_t size) override { return file_.Write(data, size); }
+
+private:
+    uint32_t Elapsed() { return ElapsedTicks(start_, ticks_.GetTickCount()); }
+
+    TForm1& form_;
+    TickSource& ticks_;
+    const DeviceReader& device_;
+    OutputFile& file_;
+    double& rate_;
+    int64_t last_;
+    SectorStatusText status_;
+    uint32_t start_ = 0;
+};
 
 }  // namespace
 
@@ -91,7 +86,10 @@ void TForm1::Button8Click() {
     ProgressBar1.SetPosition(0);
 
     OutputFile file(path, OutputFile::Replace::Whole, OutputFile::Sync::Yes);
-    const CopyResult result = CopySectors(*this, file, first, last, segmentEnd);
+    ImageFileSink sink(*this, file, last);
+    const ImageCopyResult result =
+        CopyImageSectors(DriveSource(), first, last, LastSectorBytes(segmentEnd),
+                         State.ImageCreationBuffer.data(), sink);
     const bool closed = file.Close();
     if (!result.written || !closed)
         StatusBar1.SetSimpleText(kImageWriteFailedText);

@@ -25,9 +25,9 @@ QString ImageFilePath(const QString& chosenName);
 
 // The card rate after one sector read took `elapsedMs`, in kByte/s: 512
 // bytes over the time of that sector's read. When the read fetched a block
-// of `sectorsRead` sectors, its time is shared among them; a sector handed
-// out of a block read earlier (0) took no time of the card, and a read too
-// quick to measure keeps the previous rate too.
+// or a run of `sectorsRead` sectors, its time is shared among them; a sector
+// handed out of a block read earlier (0) took no time of the card, and a
+// read too quick to measure keeps the previous rate too.
 void UpdateCardRate(uint32_t elapsedMs, int sectorsRead, double& rate);
 
 // Builds the per-sector status text. Two buffers take turns: while the

@@ -254,8 +254,8 @@ TEST_P(ReadOnlyCardTest, NoCommandAsksForWriteAccess) {
     EXPECT_TRUE(errors.shown.isEmpty()) << errors.shown.join('|').toStdString();
     EXPECT_TRUE(watch_.writable.empty()) << watch_.writable.size() << " descriptors not read-only";
     // The commands did read the card, through descriptors the watch saw.
-    EXPECT_GT(*reads, 40);
-    EXPECT_GT(*runReads, 0);  // the pictures, read in runs
+    EXPECT_GT(*reads, 30);
+    EXPECT_GE(*runReads, 3);  // the two pictures and the copy, read in runs
     EXPECT_GT(watch_.seen, 40);
     EXPECT_EQ(FilesMatching("*.jpg").size(), 3);  // two pictures and Scroll.jpg
     // The copy ends where the last entry's file ends, inside the card's last sector.

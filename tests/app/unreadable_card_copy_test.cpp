@@ -24,6 +24,13 @@ public:
         if (failing.count(n)) return false;
         return RawDeviceReader::ReadSector(device, n, buffer);
     }
+    bool ReadRun(const QString& device, int64_t first, size_t bytes, uint8_t* out) override {
+        const auto end = first + static_cast<int64_t>((bytes + kSectorSize - 1) / kSectorSize);
+        if (failing.lower_bound(static_cast<int32_t>(first)) !=
+            failing.lower_bound(static_cast<int32_t>(end)))
+            return false;
+        return RawDeviceReader::ReadRun(device, first, bytes, out);
+    }
 };
 
 class UnreadableCardCopyTest : public FormTest {

@@ -155,9 +155,9 @@ TEST_F(ImageCreationTest, StatusTextsComeInOrderWithTheCardRate) {
     EXPECT_EQ(ReadFile("zweite.img"), ReadFile("karte.img"));
 }
 
-TEST_F(ImageCreationTest, ABlockReadSharesItsTimeAmongItsSectors) {
-    // One picture of 1.5 MiB: the copy runs into the card's second block of
-    // 2048 sectors, which the loop itself reads ahead.
+TEST_F(ImageCreationTest, ARunReadSharesItsTimeAmongItsSectors) {
+    // One picture of 1.5 MiB: the copy reads the card's first block of 2048
+    // sectors in one go, then the rest of the card.
     fixtures::FixtureEntry entry = NumberedEntry(1);
     entry.content = Pattern(3 * 512 * 1024, 1);
     const QByteArray card = fixtures::CardImageBuilder().Add(entry).Build();
@@ -165,22 +165,21 @@ TEST_F(ImageCreationTest, ABlockReadSharesItsTimeAmongItsSectors) {
     watchingDialogs.answers.push_back(dir.filePath("karte"));
     const int blockSectors = static_cast<int>(kReadAheadBytes / kSectorSize);
     const int cardSectors = static_cast<int>(card.size() / kSectorSize);
-    // Two readings per sector, 0 ms each, but 8 ms for the read of the
-    // sector that starts the second block.
-    for (int n = 1; n <= cardSectors; ++n) {
-        const uint32_t t = 1000 + 10 * n;
-        ticks.scripted.insert(ticks.scripted.end(), {t, n == blockSectors + 1 ? t + 8 : t});
-    }
+    const int rest = cardSectors - blockSectors;
+    // Two readings per run: 0 ms for the first, 8 ms for the second.
+    ticks.scripted = {1000, 1000, 2000, 2008};
     TForm1& f = WatchedForm();
     UserClick(f.Button8);
 
-    const double blockRate = (cardSectors - blockSectors) * 0.5 / 0.008;
-    EXPECT_EQ(reader.reads[1 + blockSectors + 1],
-              std::make_pair(int32_t{blockSectors + 1}, SectorText(blockSectors, cardSectors, 0)));
-    EXPECT_EQ(reader.reads[1 + blockSectors + 2],
-              std::make_pair(int32_t{blockSectors + 2},
-                             SectorText(blockSectors + 1, cardSectors, int(blockRate))));
-    EXPECT_DOUBLE_EQ(f.State.ImageCreationCardRate, blockRate);
+    const double runRate = rest * 0.5 / 0.008;
+    const std::vector<RunRead> expected = {
+        {1, blockSectors, kStarting},
+        {blockSectors + 1, rest, SectorText(blockSectors, cardSectors, 0)},
+    };
+    EXPECT_EQ(reader.runs, expected);
+    EXPECT_EQ(reader.reads.size(), 2u);  // the Master-TOC and the last entry
+    EXPECT_DOUBLE_EQ(f.State.ImageCreationCardRate, runRate);
+    EXPECT_EQ(f.ProgressBar1.Position(), cardSectors);
     EXPECT_EQ(f.StatusBar1.SimpleText(), kSucceeded);
     EXPECT_EQ(ReadFile("karte.img"), card);
 }

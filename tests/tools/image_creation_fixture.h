@@ -23,15 +23,25 @@ inline QString SectorText(int n, int last, int rate) {
         .arg(rate);
 }
 
+// A run read in one go: its first sector, its sectors, the status line
+// while it was read.
+struct RunRead {
+    int64_t first;
+    int64_t sectors;
+    QString status;
+    bool operator==(const RunRead&) const = default;
+};
+
 // The real reader, noting the status line at every read and failing the
 // sectors it is told to (after scribbling over part of the buffer, as a
-// short read may).
+// short read may), also within a run.
 class WatchingReader : public RawDeviceReader {
 public:
     using RawDeviceReader::RawDeviceReader;
     TForm1* form = nullptr;
     std::set<int32_t> failing;
     std::vector<std::pair<int32_t, QString>> reads;
+    std::vector<RunRead> runs;
 
     bool ReadSector(const QString& device, int32_t n, uint8_t* buffer) override {
         if (form) reads.emplace_back(n, form->StatusBar1.SimpleText());
@@ -40,6 +50,16 @@ public:
             return false;
         }
         return RawDeviceReader::ReadSector(device, n, buffer);
+    }
+    bool ReadRun(const QString& device, int64_t first, size_t bytes, uint8_t* out) override {
+        const auto sectors = static_cast<int64_t>((bytes + kSectorSize - 1) / kSectorSize);
+        if (form) runs.push_back({first, sectors, form->StatusBar1.SimpleText()});
+        if (failing.lower_bound(static_cast<int32_t>(first)) !=
+            failing.lower_bound(static_cast<int32_t>(first + sectors))) {
+            std::memset(out, 0xAB, 100);
+            return false;
+        }
+        return RawDeviceReader::ReadRun(device, first, bytes, out);
     }
 };
 
