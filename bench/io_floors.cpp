@@ -120,6 +120,7 @@ void CopyDeviceInBlocks(const QString& device, int64_t bytes, const QString& to)
         WriteAll(out.fd(), block.get(), static_cast<size_t>(got));
         offset += got;
     }
+    if (::fsync(out.fd()) != 0) throw BenchError(QStringLiteral("cannot flush ") + to);
 }
 
 int64_t ReadFileInALoop(const QString& path) {

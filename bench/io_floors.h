@@ -32,8 +32,9 @@ void WritePicturesFromMemory(const QByteArray& image, const std::vector<PictureR
 void CopyPicturesFromDevice(const QString& device, const std::vector<PictureRange>& pictures,
                             const QString& folder);
 
-// Copies the first `bytes` of the device into `to` as dd bs=1M does: a
-// read of 1 MiB, a write of what came.
+// Copies the first `bytes` of the device into `to` as dd bs=1M conv=fsync
+// does: a read of 1 MiB, a write of what came, and the file flushed to the
+// disk at the end, as "Image erstellen" flushes its image.
 void CopyDeviceInBlocks(const QString& device, int64_t bytes, const QString& to);
 
 // Reads the whole file into a fresh buffer of its size, read after read
