@@ -67,7 +67,10 @@ ImageCopyResult CopyImageSectors(SectorSource& source, int64_t first, int64_t la
                 }
                 sink.BeginRead();
             }
-            const bool read = source.ReadSector(k, sector);
+            const size_t count = bytesOf(k);
+            // An image ends inside its last file's last sector: what is
+            // wanted of a sector it holds in part counts as read.
+            const bool read = SectorPartRead(source, k, count, source.ReadSector(k, sector));
             sink.EndSectorRead();
             if (!read) {
                 // Zeros, not the previous sector's bytes: a gap must not pass for data.
@@ -75,7 +78,6 @@ ImageCopyResult CopyImageSectors(SectorSource& source, int64_t first, int64_t la
                 ++result.unreadable;
             }
             sink.Copied(k, 1);
-            const size_t count = bytesOf(k);
             if (!sink.Write(sector, count)) {
                 result.written = false;
                 return result;

@@ -42,7 +42,8 @@ struct ImageCopyResult {
 
 // Copies sectors first..last of the source to the sink, of the last one
 // only its first `lastBytes` bytes (at most 512). A sector that can't be read
-// is written as 512 zeros, not as the bytes of the sector before; the copy
+// is written as zeros, not as the bytes of the sector before (an image's
+// short last sector counts as read when it holds the bytes wanted); the copy
 // ends where the source does, by the rule of SkippedSectors. Runs of
 // sectors that lie wholly inside a source of known length, aligned to the
 // device's read-ahead blocks, are read in one go and written whole; a run

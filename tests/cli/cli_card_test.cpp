@@ -99,6 +99,22 @@ QByteArray NoCard() { return QByteArray(5000, '\xff'); }
 QByteArray Truncated() { return SmallCard().Build().left(1087); }
 QByteArray HugeCount() { return SmallCard().EntryCount(2147483647).Build(); }
 QByteArray WithOutside() { return SmallCard().Add(Outside()).Build(); }
+// An image as "Image erstellen" makes one: it ends inside the last file's last sector.
+QByteArray EndingInItsLastFile() {
+    const CardImageBuilder card = SmallCard();
+    const FixtureEntry last = card.Entry(3);
+    return card.Build().left(last.endSector * 512 + last.endSegmentBytes - 1);
+}
+QByteArray EndingInASector() { return SmallCard().Build().left(4 * 512 + 100); }
+
+// The copy holds the source's bytes, the last sector's part too.
+void CopiesTheSource(const CliRun& run, const QDir& dir) {
+    EXPECT_FALSE(run.err.contains("sector_unreadable")) << run.err.toStdString();
+    QFile source(dir.filePath(QStringLiteral("card.img")));
+    QFile copy(dir.filePath(QStringLiteral("copy.img")));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly) && copy.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(copy.readAll() == source.readAll());
+}
 
 const Case kCases[] = {
     {"info",
@@ -281,6 +297,18 @@ const Case kCases[] = {
      2,
      "'image' needs -o FILE.img",
      NoData},
+    {"image of an image ending in its last file",
+     EndingInItsLastFile,
+     {"image", "-o", "copy.img", "card.img"},
+     0,
+     "wrote copy.img: sectors 1 to ",
+     CopiesTheSource},
+    {"whole image ending inside a sector",
+     EndingInASector,
+     {"image", "--whole-device", "-o", "copy.img", "card.img"},
+     0,
+     "wrote copy.img: sectors 1 to 5, 2148 bytes",
+     CopiesTheSource},
     {"source and auto",
      [] { return SmallCard().Build(); },
      {"--auto", "info", "card.img"},
