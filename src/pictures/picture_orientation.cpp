@@ -2,6 +2,9 @@
 
 #include <QFile>
 #include <exception>
+#include <functional>
+#include <optional>
+#include <system_error>
 #include <thread>
 
 #include "pictures/display_scale.h"
@@ -48,6 +51,21 @@ void WriteTurned(const QString& path, const DecodedJpeg& decoded) {
     ReplaceFile(path, EncodeJpegRgb(decoded.bitmap, decoded.progressive, RowOrder::BottomUp));
 }
 
+// Runs `side` on a second thread while `main` runs on this one, and joins it
+// before returning, also when main throws. When no thread can be had, side
+// runs here after main.
+template <typename Side, typename Main>
+void RunAlongside(Side& side, Main main) {
+    std::optional<std::jthread> thread;
+    try {
+        thread.emplace(std::ref(side));
+    } catch (const std::system_error&) {
+        // No thread to be had: side runs below.
+    }
+    main();
+    if (!thread) side();
+}
+
 }  // namespace
 
 void OrientPictureFile(const QString& path, bool mirror) {
@@ -59,21 +77,18 @@ QImage OrientPictureFileForDisplay(const QString& path, const QByteArray& pictur
     const DecodedJpeg decoded = DecodeForTurning(picture, mirror);
     const Bitmap& bitmap = decoded.bitmap;
     const int eighths = FillScaleEighths(bitmap.width, bitmap.height, boxWidth, boxHeight);
-    // The shrink for display and the encoding only read the pixels: the
-    // shrink runs on a second thread meanwhile, joined before the file's
-    // errors or its own go on.
+    // The shrink for display and the encoding only read the pixels, so they
+    // run side by side; the shrink's own error goes on after the file's.
     Bitmap shown;
     std::exception_ptr shrinkError;
-    {
-        std::jthread shrink([&] {
-            try {
-                shown = ShrinkForDisplay(bitmap, eighths, RowOrder::BottomUp);
-            } catch (...) {
-                shrinkError = std::current_exception();
-            }
-        });
-        WriteTurned(path, decoded);
-    }
+    auto shrink = [&]() noexcept {
+        try {
+            shown = ShrinkForDisplay(bitmap, eighths, RowOrder::BottomUp);
+        } catch (...) {
+            shrinkError = std::current_exception();
+        }
+    };
+    RunAlongside(shrink, [&] { WriteTurned(path, decoded); });
     if (shrinkError) std::rethrow_exception(shrinkError);
     return ToQImage(std::move(shown));
 }
