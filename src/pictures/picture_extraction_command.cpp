@@ -25,13 +25,13 @@ struct ExtractionRun {
     RunPictureNames names;
 };
 
-// A picture's sectors go into its file (and into `kept` when given), its
-// problems into Memo1; each read from the card is timed for the card rate, a
-// read of many sectors sharing its time among them.
+// A picture's sectors go into its file, its problems into Memo1; each read
+// from the card is timed for the card rate, a read of many sectors sharing
+// its time among them.
 class FileSink : public PictureSink {
 public:
-    FileSink(TForm1& form, ExtractionRun& run, OutputFile& file, bool fromCard, QByteArray* kept)
-        : form_(form), run_(run), file_(file), fromCard_(fromCard), kept_(kept) {}
+    FileSink(TForm1& form, ExtractionRun& run, OutputFile& file, bool fromCard)
+        : form_(form), run_(run), file_(file), fromCard_(fromCard) {}
 
     void BeginSector() override { sectorStart_ = form_.Services().ticks->GetTickCount(); }
     void EndSector(int64_t sectors) override {
@@ -42,12 +42,9 @@ public:
     }
     void Write(const uint8_t* data, size_t size) override {
         if (!file_.Write(data, size)) throw FileWriteError(file_.path());
-        if (kept_) kept_->append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     }
-    // Kept bytes must be read here, which a mapping's bytes may not be:
-    // they come through Write then.
     bool WriteMapped(const uint8_t* mapped, size_t size) override {
-        return !kept_ && file_.WriteMapped(mapped, size);
+        return file_.WriteMapped(mapped, size);
     }
     void Problem(const PictureProblem& problem) override { form_.Memo1.Add(problem.line); }
 
@@ -56,42 +53,39 @@ private:
     ExtractionRun& run_;
     OutputFile& file_;
     bool fromCard_;
-    QByteArray* kept_;
     uint32_t sectorStart_ = 0;
 };
 
 // Copies sectors first..last into the file, the last one up to its last
-// byte index, by the card reading rules; the bytes also into `kept` when
-// given.
-void CopySectors(TForm1& form, ExtractionRun& run, OutputFile& file, const PictureExtent& extent,
-                 QByteArray* kept) {
+// byte index, by the card reading rules.
+void CopySectors(TForm1& form, ExtractionRun& run, OutputFile& file, const PictureExtent& extent) {
     SectorSource& source = form.Source();
-    FileSink sink(form, run, file, source.IsDrive(), kept);
+    FileSink sink(form, run, file, source.IsDrive());
     CopyPictureSectors(source, extent, run.sector.data(), sink);
 }
 
-// Shows "Scroll.jpg", whose bytes are `picture`, in Image1, turned first
-// when asked, at the scale that fills the box (the turned picture from the
-// pixels just encoded). A picture that can't be shown is reported in the
-// status line and the run goes on; an error while turning it ends the run.
-void ShowDisplayPicture(TForm1& form, const QByteArray& picture) {
+// Shows "Scroll.jpg" in Image1, turned first when asked, at the scale that
+// fills the box (the turned picture from the pixels just encoded). A picture
+// that can't be shown is reported in the status line and the run goes on;
+// an error while turning it ends the run.
+void ShowDisplayPicture(TForm1& form) {
     const int boxWidth = form.Image1.Width();
     const int boxHeight = form.Image1.Height();
-    QImage shown;
+    QImage picture;
     if (form.CheckBox6.Checked()) {
-        shown = OrientPictureFileForDisplay(kDisplayPictureName, picture, form.CheckBox7.Checked(),
-                                            boxWidth, boxHeight);
+        picture = OrientPictureFileForDisplay(kDisplayPictureName, form.CheckBox7.Checked(),
+                                              boxWidth, boxHeight);
     } else {
         try {
-            shown = JpegImageToFill(picture, boxWidth, boxHeight);
+            picture = LoadJpegImageToFill(kDisplayPictureName, boxWidth, boxHeight);
         } catch (const std::exception&) {
             // Shown as a null picture below.
         }
     }
-    if (shown.isNull())
+    if (picture.isNull())
         form.StatusBar1.SetSimpleText(QStringLiteral("Fehler beim Laden des Bildes"));
     else
-        form.Image1.SetPicture(shown);
+        form.Image1.SetPicture(picture);
 }
 
 void ExtractPicture(TForm1& form, ExtractionRun& run, uint32_t entryStart) {
@@ -105,15 +99,13 @@ void ExtractPicture(TForm1& form, ExtractionRun& run, uint32_t entryStart) {
                                  : run.names.Claim(PictureFileName(
                                        entry.FileName, entry.Hour, entry.Minute, entry.Second,
                                        form.Edit3.Text(), ticks.GetTickCount()));
-    // The display file's bytes are kept, so that showing it needs no read back.
-    QByteArray displayed;
     {
         OutputFile file(name, display ? OutputFile::Replace::InPlace : OutputFile::Replace::Whole);
-        CopySectors(form, run, file, extent, display ? &displayed : nullptr);
+        CopySectors(form, run, file, extent);
         if (!file.Close()) throw FileWriteError(name);
     }
     if (form.CheckBox8.Checked() && !display) GeotagPictureFile(form, name);
-    if (display) ShowDisplayPicture(form, displayed);
+    if (display) ShowDisplayPicture(form);
 
     form.ProgressBar1.SetPosition(form.ProgressBar1.Position() + 1);
     const int32_t bytes =

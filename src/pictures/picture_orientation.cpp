@@ -23,8 +23,9 @@ QByteArray ReadWholeFile(const QString& path) {
     return bytes;
 }
 
-DecodedJpeg DecodeBytes(const QByteArray& bytes,
-                        DecodedJpeg (*decode)(const uint8_t*, size_t) = DecodeJpeg) {
+DecodedJpeg DecodeJpegFile(const QString& path,
+                           DecodedJpeg (*decode)(const uint8_t*, size_t) = DecodeJpeg) {
+    const QByteArray bytes = ReadWholeFile(path);
     return decode(reinterpret_cast<const uint8_t*>(bytes.constData()),
                   static_cast<size_t>(bytes.size()));
 }
@@ -37,10 +38,10 @@ void ReplaceFile(const QString& path, const QByteArray& bytes) {
     if (!file.Close() || !written) throw FileWriteError(path);
 }
 
-// The picture decoded and, when asked, mirrored. The flip is left to whoever
+// The file decoded and, when asked, mirrored. The flip is left to whoever
 // reads the rows: taken from the bottom up, they are the turned picture.
-DecodedJpeg DecodeForTurning(const QByteArray& picture, bool mirror) {
-    DecodedJpeg decoded = DecodeBytes(picture);
+DecodedJpeg DecodeForTurning(const QString& path, bool mirror) {
+    DecodedJpeg decoded = DecodeJpegFile(path);
     if (mirror) decoded.bitmap = MirrorBitmapHorizontally(std::move(decoded.bitmap));
     return decoded;
 }
@@ -69,12 +70,11 @@ void RunAlongside(Side& side, Main main) {
 }  // namespace
 
 void OrientPictureFile(const QString& path, bool mirror) {
-    WriteTurned(path, DecodeForTurning(ReadWholeFile(path), mirror));
+    WriteTurned(path, DecodeForTurning(path, mirror));
 }
 
-QImage OrientPictureFileForDisplay(const QString& path, const QByteArray& picture, bool mirror,
-                                   int boxWidth, int boxHeight) {
-    const DecodedJpeg decoded = DecodeForTurning(picture, mirror);
+QImage OrientPictureFileForDisplay(const QString& path, bool mirror, int boxWidth, int boxHeight) {
+    const DecodedJpeg decoded = DecodeForTurning(path, mirror);
     const Bitmap& bitmap = decoded.bitmap;
     const int eighths = FillScaleEighths(bitmap.width, bitmap.height, boxWidth, boxHeight);
     // The shrink for display and the encoding only read the pixels, so they
@@ -94,12 +94,13 @@ QImage OrientPictureFileForDisplay(const QString& path, const QByteArray& pictur
 }
 
 QImage LoadJpegImage(const QString& path) {
-    return ToQImage(std::move(DecodeBytes(ReadWholeFile(path), DecodeJpegForDisplay).bitmap));
+    return ToQImage(std::move(DecodeJpegFile(path, DecodeJpegForDisplay).bitmap));
 }
 
-QImage JpegImageToFill(const QByteArray& picture, int boxWidth, int boxHeight) {
-    return ToQImage(DecodeJpegToFill(reinterpret_cast<const uint8_t*>(picture.constData()),
-                                     static_cast<size_t>(picture.size()), boxWidth, boxHeight)
+QImage LoadJpegImageToFill(const QString& path, int boxWidth, int boxHeight) {
+    const QByteArray bytes = ReadWholeFile(path);
+    return ToQImage(DecodeJpegToFill(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                     static_cast<size_t>(bytes.size()), boxWidth, boxHeight)
                         .bitmap);
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -13,22 +12,18 @@ namespace gpscard {
 // libjpeg rejects "JPEG-Fehler #%d"; either way the file keeps its bytes.
 void OrientPictureFile(const QString& path, bool mirror);
 
-// OrientPictureFile on the file at path, which holds `picture` (the bytes
-// just written there, so that they need not be read back), handing back the
-// turned picture for display: the pixels just encoded, not the file decoded
-// again, shrunk to the smallest of the decoder's scales that still covers a
-// box of boxWidth x boxHeight. They differ from the file's by the encoding's
-// loss alone.
-QImage OrientPictureFileForDisplay(const QString& path, const QByteArray& picture, bool mirror,
-                                   int boxWidth, int boxHeight);
+// OrientPictureFile, handing back the turned picture for display: the pixels
+// just encoded, not the file decoded again, shrunk to the smallest of the
+// decoder's scales that still covers a box of boxWidth x boxHeight. They
+// differ from the file's by the encoding's loss alone.
+QImage OrientPictureFileForDisplay(const QString& path, bool mirror, int boxWidth, int boxHeight);
 
 // The JPEG file at path decoded for display: the colours OrientPictureFile
 // decodes, a colour picture in 32-bit pixels, which paint without a
 // conversion. Raises the same errors.
 QImage LoadJpegImage(const QString& path);
-// The JPEG picture in `picture` decoded as LoadJpegImage does, at the
-// smallest of the decoder's scales that still covers a box of boxWidth x
-// boxHeight. Raises "JPEG-Fehler #%d" for a picture libjpeg rejects.
-QImage JpegImageToFill(const QByteArray& picture, int boxWidth, int boxHeight);
+// The same at the smallest of the decoder's scales that still covers a box
+// of boxWidth x boxHeight.
+QImage LoadJpegImageToFill(const QString& path, int boxWidth, int boxHeight);
 
 }  // namespace gpscard
