@@ -42,10 +42,17 @@ MasterToc ReadMasterToc(SectorSource& source) {
     return DecodeMasterToc(sector.data());
 }
 
-TocEntry ReadTocEntry(SectorSource& source, int32_t n) {
+TocEntry ReadTocEntry(SectorSource& source, int32_t n, bool* read) {
     const EntryLocation where = LocateEntry(n);
     std::array<uint8_t, kSectorSize> sector{};
-    if (where.valid) source.ReadSector(where.sector, sector.data());
+    const bool came = where.valid && source.ReadSector(where.sector, sector.data());
+    // An image that ends inside the record's sector may still hold the
+    // record; a drive hands over whole sectors only.
+    const size_t recordEnd = std::min<size_t>(
+        kSectorSize, size_t(SlotOffset(where.slot)) + kSectorSize / kEntriesPerSector);
+    if (read)
+        *read = came ||
+                (where.valid && !source.IsDrive() && source.BytesHeld(where.sector) >= recordEnd);
     return DecodeTocEntry(sector.data(), where.valid ? where.slot : 1);
 }
 
@@ -130,8 +137,18 @@ void CopyPictureSectors(SectorSource& source, const PictureExtent& extent, uint8
                 continue;
             }
             sink.EndSector(0);
-            for (int64_t k = a; k <= b; ++k)
+            // A run may fail because the card was taken out: what now lies
+            // past the end of the source goes by the rule for outside sectors.
+            const std::optional<int64_t> nowBytes = source.ByteCount();
+            for (int64_t k = a; k <= b; ++k) {
+                if (const std::optional<int64_t> skipTo =
+                        SkippedSectors(k, first, last, nowBytes)) {
+                    sink.Problem({QString::fromLatin1(kSectorsOutsideCode), k, *skipTo,
+                                  SectorsOutsideLine(k, *skipTo)});
+                    return;
+                }
                 CopySector(source, k, k == last ? lastBytes : size_t{kSectorSize}, buffer, sink);
+            }
         }
         return;
     }
@@ -180,10 +197,13 @@ void CardReader::ReadPicture(const TocEntry& entry, PictureSink& sink) {
 
 EntriesRead CardReader::ReadEntries(
     int32_t first, int32_t last,
-    const std::function<void(int32_t n, const TocEntry& entry)>& visit) {
+    const std::function<void(int32_t n, const TocEntry& entry, bool read)>& visit) {
     EntryLoopEnd end(*source_);
-    for (int64_t n = first; n <= last && end.Reaches(n); ++n)
-        visit(static_cast<int32_t>(n), ReadTocEntry(*source_, static_cast<int32_t>(n)));
+    for (int64_t n = first; n <= last && end.Reaches(n); ++n) {
+        bool read = false;
+        const TocEntry entry = ReadTocEntry(*source_, static_cast<int32_t>(n), &read);
+        visit(static_cast<int32_t>(n), entry, read);
+    }
     EntriesRead result;
     result.stoppedAt = end.StoppedAt();
     if (result.stoppedAt) result.stopText = EntriesPastEndText(*result.stoppedAt);

@@ -21,8 +21,9 @@ namespace gpscard {
 // Sector 2, decoded. A sector that can't be read decodes as zeros.
 MasterToc ReadMasterToc(SectorSource& source);
 // Entry n with its stored (universal) hour. A number below 0 names no slot
-// and decodes as zeros, as does an entry the source can't read.
-TocEntry ReadTocEntry(SectorSource& source, int32_t n);
+// and decodes as zeros, as does an entry the source can't read; `read`, when
+// given, tells whether its record came.
+TocEntry ReadTocEntry(SectorSource& source, int32_t n, bool* read = nullptr);
 
 // The first and last entry of a loop over entries. `all` (the window's "Alle
 // Elemente lesen") reads 1..count; otherwise from..to, each limited to count.
@@ -141,11 +142,13 @@ public:
     PictureBytes ReadPicture(const TocEntry& entry);
     void ReadPicture(const TocEntry& entry, PictureSink& sink);
 
-    // Reads entries first..last in order and hands each to `visit`. The
-    // first entry wholly past the end of the source is read (as zeros) and
-    // handed over too; the loop ends after it.
-    EntriesRead ReadEntries(int32_t first, int32_t last,
-                            const std::function<void(int32_t n, const TocEntry& entry)>& visit);
+    // Reads entries first..last in order and hands each to `visit`, with
+    // whether its record could be read (one that can't is zeros). The first
+    // entry wholly past the end of the source is read (as zeros) and handed
+    // over too; the loop ends after it.
+    EntriesRead ReadEntries(
+        int32_t first, int32_t last,
+        const std::function<void(int32_t n, const TocEntry& entry, bool read)>& visit);
 
 private:
     std::unique_ptr<SectorSource> source_;

@@ -42,11 +42,16 @@ LoopEnd ForEachEntry(
     SectorSource& source = card.reader->Source();
     const std::optional<int64_t> sourceBytes = source.ByteCount();
     const int64_t total = int64_t{range.last} - range.first + 1;
+    int64_t firstUnreadable = 0, lastUnreadable = 0;
     try {
         const EntriesRead read = card.reader->ReadEntries(
-            range.first, range.last, [&](int32_t n, const TocEntry& entry) {
+            range.first, range.last, [&](int32_t n, const TocEntry& entry, bool came) {
                 if (Interrupted()) throw LoopInterrupted{};
                 const bool pastEnd = sourceBytes && EntryPastEnd(n, *sourceBytes);
+                if (!came && !pastEnd) {
+                    if (end.unreadable++ == 0) firstUnreadable = n;
+                    lastUnreadable = n;
+                }
                 visit(n, entry, pastEnd);
                 context.progress.Update(what, int64_t{n} - range.first + 1, total,
                                         QStringLiteral("entries"));
@@ -56,6 +61,12 @@ LoopEnd ForEachEntry(
         end.interrupted = true;
     }
     context.progress.Clear();
+    if (end.unreadable > 0)
+        context.messages.Say(QStringLiteral("entry_unreadable: %1 entry record(s) from entry %2 "
+                                            "to %3 could not be read; taken as empty")
+                                 .arg(end.unreadable)
+                                 .arg(firstUnreadable)
+                                 .arg(lastUnreadable));
     return end;
 }
 

@@ -23,6 +23,9 @@ std::optional<LoopRange> EntryRangeOf(CommandContext& context, const MasterToc& 
 struct LoopEnd {
     std::optional<int64_t> stoppedAt;  // the first entry past the end of the source
     bool interrupted = false;
+    // Entries inside the source whose record could not be read (taken as
+    // empty); said on stderr, one line for them all.
+    int64_t unreadable = 0;
 };
 
 // Reads the entries of `range` in order, with the window's stop rule: the

@@ -225,6 +225,7 @@ int RunExtract(CommandContext& context) {
         SayStoppedAt(context.messages, *end.stoppedAt, run.card);
         ++run.problems;
     }
+    if (end.unreadable > 0) ++run.problems;
     return run.problems > 0 ? kExitProblems : kExitDone;
 }
 

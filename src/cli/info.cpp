@@ -135,7 +135,7 @@ int RunInfo(CommandContext& context) {
         SayStoppedAt(context.messages, *end.stoppedAt, card);
         return kExitProblems;
     }
-    return kExitDone;
+    return end.unreadable > 0 ? kExitProblems : kExitDone;
 }
 
 }  // namespace

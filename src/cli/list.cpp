@@ -38,7 +38,7 @@ int RunList(CommandContext& context) {
         SayStoppedAt(context.messages, *end.stoppedAt, card);
         return kExitProblems;
     }
-    return kExitDone;
+    return end.unreadable > 0 ? kExitProblems : kExitDone;
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ int RunTrackDocument(CommandContext& context, TrackDocumentWriter write) {
         SayStoppedAt(context.messages, *end.stoppedAt, card);
         return kExitProblems;
     }
-    return kExitDone;
+    return end.unreadable > 0 ? kExitProblems : kExitDone;
 }
 
 std::vector<OptionSpec> LinkOptions() {

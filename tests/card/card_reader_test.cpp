@@ -9,6 +9,7 @@
 #include "card/source_end.h"
 #include "fixtures/card_image_builder.h"
 #include "platform/core/platform_error.h"
+#include "support/failing_sector_reader.h"
 
 namespace gpscard {
 namespace {
@@ -174,8 +175,9 @@ TEST_F(CardReaderTest, EntryLoopStopsAfterTheFirstEntryPastTheEnd) {
     for (const auto& c : cases) {
         std::vector<int32_t> seen;
         const EntriesRead read =
-            reader->ReadEntries(c.first, c.last, [&](int32_t n, const TocEntry& entry) {
+            reader->ReadEntries(c.first, c.last, [&](int32_t n, const TocEntry& entry, bool came) {
                 seen.push_back(n);
+                EXPECT_EQ(came, n <= 8) << n;
                 if (n > 8) {
                     EXPECT_TRUE(entry.FileName.isEmpty());
                 }
@@ -201,6 +203,45 @@ TEST_F(CardReaderTest, OpenTellsDrivesFromImages) {
         ADD_FAILURE() << "a missing image opened";
     } catch (const PlatformError& error) {
         EXPECT_EQ(error.message(), FileOpenError(dir.filePath("missing.img")).message());
+    }
+}
+
+TEST_F(CardReaderTest, TellsWhetherAnEntryRecordCame) {
+    CardImageBuilder card;
+    for (int i = 1; i <= 10; ++i) card.Add(Picture("P" + QByteArray::number(i), 600, 'a'));
+    const QByteArray bytes = card.Build();
+    const EntryLocation nine = LocateEntry(9);
+    const int64_t nineSector = (int64_t{nine.sector} - 1) * kSectorSize;
+    const struct {
+        const char* name;
+        int64_t imageBytes;  // 0: read as a drive whose sector of entry 9 fails
+        bool came;
+    } cases[] = {{"whole image", bytes.size(), true},
+                 {"image ending after the record", nineSector + SlotOffset(nine.slot) + 64, true},
+                 {"image ending inside the record", nineSector + SlotOffset(nine.slot) + 10, false},
+                 {"drive, the record's sector unreadable", 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool came = !c.came;
+        if (c.imageBytes > 0) {
+            const auto reader = Open(bytes.left(c.imageBytes));
+            const TocEntry entry = ReadTocEntry(reader->Source(), 9, &came);
+            if (c.came) {
+                EXPECT_EQ(entry.FileName, QByteArray("P9"));
+            }
+        } else {
+            const QString path = dir.filePath(QStringLiteral("drive.img"));
+            ASSERT_TRUE(card.WriteTo(path));
+            testing::FailingSectorReader failing(kSectorSize, nine.sector,
+                                                 testing::BadSectorRead::Error);
+            failing.BeginSession();
+            {
+                const auto reader = CardReader::OpenDrive(failing, path);
+                ReadTocEntry(reader->Source(), 9, &came);
+            }
+            failing.EndSession();
+        }
+        EXPECT_EQ(came, c.came);
     }
 }
 

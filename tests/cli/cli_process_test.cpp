@@ -13,6 +13,7 @@
 #include "cli/cli_runner.h"
 #include "fixtures/card_image_builder.h"
 #include "support/form_fixture.h"
+#include "support/private_bus.h"
 
 namespace gpscard::testing {
 namespace {
@@ -333,6 +334,120 @@ TEST_F(CliLoopDeviceTest, ImageOfADeviceGivesTheBytesOfImageErstellen) {
     EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("cli.img"))), window);
     // The card's own bytes, up to the end of its last file.
     EXPECT_EQ(window, ReadAll(card).left(window.size()));
+}
+
+// --auto takes the first drive that can hold a card and whose Master-TOC
+// shows one: here a loop device, which the stand-in udisks2 service on a
+// private system bus calls a USB card reader, or a fixed disk.
+TEST_F(CliLoopDeviceTest, AutoFindsTheCardReaderThatHoldsACard) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root for a loop device";
+    const struct {
+        const char* name;
+        bool card;
+        bool cardReader;
+        int exitCode;
+    } cases[] = {{"a card in a card reader", true, true, 0},
+                 {"a blank disk in a card reader", false, true, 1},
+                 {"a card on a fixed disk", true, false, 1}};
+    const QByteArray demo = ReadAll(QStringLiteral(GPSCARD_DEMO_CARD_IMAGE));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file =
+            WriteFile(QStringLiteral("auto.img"), c.card ? demo : QByteArray(1024 * 1024, '\0'));
+        QProcess losetup;
+        losetup.start(QStringLiteral("losetup"),
+                      {QStringLiteral("-r"), QStringLiteral("-f"), QStringLiteral("--show"), file});
+        if (!losetup.waitForFinished(30000) || losetup.exitCode() != 0)
+            GTEST_SKIP() << "no loop device: " << losetup.readAllStandardError().toStdString();
+        loop = QString::fromUtf8(losetup.readAllStandardOutput()).trimmed();
+
+        PrivateBus bus;
+        ASSERT_FALSE(bus.Address().isEmpty()) << bus.Problem().toStdString();
+        FakeUdisksSetup setup;
+        setup.device = loop;
+        setup.file = file;
+        setup.removable = c.cardReader;
+        setup.connectionBus = c.cardReader ? QStringLiteral("usb") : QString();
+        ASSERT_TRUE(bus.StartUdisks(setup)) << bus.Problem().toStdString();
+        const QByteArray before = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", bus.Address().toUtf8());
+        const CliRun found = RunCli({QStringLiteral("--auto"), QStringLiteral("info")});
+        const CliRun named = RunCli({QStringLiteral("info"), loop});
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", before);
+
+        EXPECT_EQ(found.exitCode, c.exitCode) << found.err.toStdString();
+        if (c.exitCode == 0) {
+            EXPECT_EQ(found.out, named.out);
+            EXPECT_FALSE(found.out.isEmpty());
+        } else {
+            EXPECT_TRUE(found.out.isEmpty());
+            EXPECT_TRUE(found.err.contains("--auto: no drive holds a card"))
+                << found.err.toStdString();
+        }
+        QProcess::execute(QStringLiteral("losetup"), {QStringLiteral("-d"), loop});
+        loop.clear();
+    }
+}
+
+// The card is taken out of the reader while the pictures are read: the
+// reader then holds no medium (a loop device whose file is cut to nothing).
+// The job ends by itself, soon, lists what it could not read, and keeps what
+// it wrote.
+TEST_F(CliLoopDeviceTest, ACardTakenOutMidReadEndsTheJobWithItsProblemsListed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root for a loop device";
+    constexpr int32_t kSectors = 524288;  // 256 MiB each, sparse
+    CardImageBuilder builder;
+    for (int i = 0; i < 3; ++i) {
+        FixtureEntry e;
+        e.folder = "BILDER";
+        e.file = "P" + QByteArray::number(i + 1);
+        e.startSector = 100 + i * kSectors;
+        e.endSector = e.startSector + kSectors - 1;
+        e.endSegmentBytes = 513;
+        builder.Add(e);
+    }
+    const QString card = dir.filePath(QStringLiteral("card.img"));
+    {
+        QFile file(card);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(builder.Build());
+        ASSERT_TRUE(file.resize((100 + 3 * int64_t{kSectors}) * 512));
+    }
+    QProcess losetup;
+    losetup.start(QStringLiteral("losetup"),
+                  {QStringLiteral("-f"), QStringLiteral("--show"), card});
+    if (!losetup.waitForFinished(30000) || losetup.exitCode() != 0)
+        GTEST_SKIP() << "no loop device: " << losetup.readAllStandardError().toStdString();
+    loop = QString::fromUtf8(losetup.readAllStandardOutput()).trimmed();
+
+    QProcess process;
+    process.setProcessEnvironment(CliEnvironment());
+    process.setWorkingDirectory(dir.path());
+    process.start(CliProgram(), {QStringLiteral("--progress"), QStringLiteral("extract"),
+                                 QStringLiteral("-C"), QStringLiteral("out"), loop});
+    ASSERT_TRUE(process.waitForStarted());
+    process.setReadChannel(QProcess::StandardError);
+    QByteArray err;
+    while (!err.contains("extract: 1 of 3") && process.waitForReadyRead(60000))
+        err += process.readAllStandardError();
+    ASSERT_TRUE(err.contains("extract: 1 of 3")) << err.toStdString();
+    ASSERT_TRUE(QFile::resize(card, 0));
+    EXPECT_EQ(QProcess::execute(QStringLiteral("losetup"), {QStringLiteral("-c"), loop}), 0);
+    ASSERT_TRUE(process.waitForFinished(120000));
+    err += process.readAllStandardError();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 3) << err.toStdString();
+    // What a picture read after that still wanted is left out as lying
+    // outside the card, now empty, or its table record could no longer be
+    // read (unless the read-ahead still held it).
+    EXPECT_TRUE(err.contains(": sectors_outside: ") || err.contains("entry_unreadable: "))
+        << err.toStdString();
+    EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("out/P1_2000-00-00_000000.jpg"))).size(),
+              int64_t{kSectors} * 512);
+    const QStringList written =
+        QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden);
+    const QList<QByteArray> named = process.readAllStandardOutput().split('\n');
+    EXPECT_EQ(named.size() - 1, written.size()) << written.join(' ').toStdString();
 }
 
 }  // namespace
