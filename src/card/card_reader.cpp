@@ -126,10 +126,13 @@ void CopyPictureSectors(SectorSource& source, const PictureExtent& extent, uint8
             const size_t written = whole + (b == last ? lastBytes : size_t{kSectorSize});
             sink.BeginSector();
             // An image file mapped in memory goes to a file without a copy.
-            if (const uint8_t* mapped = written > 0 ? source.MappedRun(a, taken) : nullptr;
-                mapped && sink.WriteMapped(mapped, written)) {
-                sink.EndSector(b - a + 1);
-                continue;
+            if (const uint8_t* mapped = written > 0 ? source.MappedRun(a, taken) : nullptr) {
+                const bool sent = sink.WriteMapped(mapped, written);
+                source.ReleaseMappedRun(a, written);
+                if (sent) {
+                    sink.EndSector(b - a + 1);
+                    continue;
+                }
             }
             if (source.ReadRun(a, taken, run)) {
                 sink.EndSector(b - a + 1);

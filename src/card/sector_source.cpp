@@ -84,6 +84,17 @@ const uint8_t* ImageSectorSource::MappedRun(int64_t first, size_t bytes) {
     return mapped_ ? mapped_ + *offset : nullptr;
 }
 
+void ImageSectorSource::ReleaseMappedRun(int64_t first, size_t bytes) {
+    const std::optional<int64_t> offset = SectorOffsetWithin(first, size_);
+    if (!mapped_ || !offset) return;
+    static const auto page = static_cast<int64_t>(::sysconf(_SC_PAGESIZE));
+    const int64_t from = *offset / page * page;
+    const int64_t to = std::min<int64_t>(size_, *offset + static_cast<int64_t>(bytes));
+    if (to > from)
+        ::madvise(const_cast<uint8_t*>(mapped_) + from, static_cast<size_t>(to - from),
+                  MADV_DONTNEED);
+}
+
 bool ImageSectorSource::ReadRun(int64_t first, size_t bytes, uint8_t* out) {
     const std::optional<int64_t> offset = SectorOffsetWithin(first, size_);
     if (!offset || static_cast<int64_t>(bytes) > size_ - *offset) return false;

@@ -42,6 +42,10 @@ public:
         (void)first, (void)bytes;
         return nullptr;
     }
+    // Done with a run MappedRun gave: its pages leave the program's memory
+    // (they stay in the page cache), so that copying a large image does not
+    // make the program look that large.
+    virtual void ReleaseMappedRun(int64_t first, size_t bytes) { (void)first, (void)bytes; }
 
     // How many bytes of sector n the medium holds: 512, fewer at a short
     // end, 0 outside it (and below sector 1). A medium of unknown length is
@@ -70,6 +74,7 @@ public:
     // mapped (too large for the address space, not a regular file) maps
     // nothing, and its runs are read.
     const uint8_t* MappedRun(int64_t first, size_t bytes) override;
+    void ReleaseMappedRun(int64_t first, size_t bytes) override;
 
     const QString& Path() const { return path_; }
 

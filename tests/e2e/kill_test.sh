@@ -27,7 +27,7 @@ finish() {
 trap finish EXIT
 mkdir -p "$work/start" "$work/karten"
 card="$work/karten/kill_card.img"
-"$generator" "$card" 1500
+"$generator" "$card" 4000
 export E2E_LOG="$work/gpscard.log"
 e2e_start_xvfb
 
@@ -64,17 +64,24 @@ e2e_answer_dialog "Imagedatei öffnen" "$card"
 e2e_click "${E2E_BUTTON2[@]}"
 e2e_click "${E2E_CHECKBOX1[@]}"
 e2e_click "${E2E_BUTTON4[@]}"
-e2e_wait_for 180 bash -c "[ \$(find '$work/karten' -maxdepth 1 -name 'IMG*.jpg' | wc -l) -ge 20 ]" ||
-  e2e_fail "the pictures did not start"
+# The pictures come fast: counted by the shell itself, and the kill follows
+# the first picture seen being written after the twentieth.
+deadline=$((SECONDS + 180 * ${E2E_TIMEOUT_SCALE:-3}))
+shopt -s nullglob
+until pictures=("$work"/karten/IMG*.jpg) && [ "${#pictures[@]}" -ge 20 ]; do
+  [ "$SECONDS" -ge "$deadline" ] && e2e_fail "the pictures did not start"
+  sleep 0.005
+done
+shopt -u nullglob
 wait_for_part 'IMG*.jpg'
 kill_app
 written=$(find "$work/karten" -maxdepth 1 -name 'IMG*.jpg' | wc -l)
-[ "$written" -lt 1500 ] || e2e_fail "the kill came after the last picture"
+[ "$written" -lt 4000 ] || e2e_fail "the kill came after the last picture"
 for jpg in "$work"/karten/IMG*.jpg; do
   # djpeg ends with status 2 on a warning such as a picture cut short.
   djpeg -outfile /dev/null "$jpg" 2>/dev/null || e2e_fail "$(basename "$jpg") is not complete"
 done
-echo "   $written of 1500 pictures under their names, all complete; $(leftovers) temporary file left"
+echo "   $written of 4000 pictures under their names, all complete; $(leftovers) temporary file left"
 rm -f "$work"/karten/IMG*.jpg "$work"/karten/.IMG*.part
 
 echo "-- Image erstellen, killed midway"
