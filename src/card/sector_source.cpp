@@ -81,18 +81,38 @@ const uint8_t* ImageSectorSource::MappedRun(int64_t first, size_t bytes) {
         mapping_ = at == MAP_FAILED ? Mapping::Failed : Mapping::Mapped;
         if (at != MAP_FAILED) mapped_ = static_cast<const uint8_t*>(at);
     }
-    return mapped_ ? mapped_ + *offset : nullptr;
+    if (!mapped_) return nullptr;
+    // Mapped in one go: left to page faults, the kernel's copy out of the
+    // mapping would stop every few pages. A kernel without it (before 5.14)
+    // refuses, and the pages come by faults.
+    static const auto page = static_cast<int64_t>(::sysconf(_SC_PAGESIZE));
+    const int64_t from = *offset / page * page;
+    ::madvise(const_cast<uint8_t*>(mapped_) + from,
+              static_cast<size_t>(*offset + static_cast<int64_t>(bytes) - from),
+              MADV_POPULATE_READ);
+    return mapped_ + *offset;
 }
 
 void ImageSectorSource::ReleaseMappedRun(int64_t first, size_t bytes) {
     const std::optional<int64_t> offset = SectorOffsetWithin(first, size_);
     if (!mapped_ || !offset) return;
+    const int64_t from = *offset;
+    const int64_t to = std::min<int64_t>(size_, from + static_cast<int64_t>(bytes));
+    // Released a span of many runs at a time: each release costs the other
+    // processors a flush of their address caches.
+    if (held_.to > held_.from && (from > held_.to + kReleaseSpan || to < held_.from)) ReleaseHeld();
+    if (held_.to <= held_.from) held_ = {from, to};
+    held_ = {std::min(held_.from, from), std::max(held_.to, to)};
+    if (held_.to - held_.from >= kReleaseSpan) ReleaseHeld();
+}
+
+void ImageSectorSource::ReleaseHeld() {
     static const auto page = static_cast<int64_t>(::sysconf(_SC_PAGESIZE));
-    const int64_t from = *offset / page * page;
-    const int64_t to = std::min<int64_t>(size_, *offset + static_cast<int64_t>(bytes));
-    if (to > from)
-        ::madvise(const_cast<uint8_t*>(mapped_) + from, static_cast<size_t>(to - from),
+    const int64_t from = held_.from / page * page;
+    if (held_.to > from)
+        ::madvise(const_cast<uint8_t*>(mapped_) + from, static_cast<size_t>(held_.to - from),
                   MADV_DONTNEED);
+    held_ = {};
 }
 
 bool ImageSectorSource::ReadRun(int64_t first, size_t bytes, uint8_t* out) {

@@ -44,7 +44,8 @@ public:
     }
     // Done with a run MappedRun gave: its pages leave the program's memory
     // (they stay in the page cache), so that copying a large image does not
-    // make the program look that large.
+    // make the program look that large. A source may hold on to a few runs'
+    // worth before it lets them go.
     virtual void ReleaseMappedRun(int64_t first, size_t bytes) { (void)first, (void)bytes; }
 
     // How many bytes of sector n the medium holds: 512, fewer at a short
@@ -84,8 +85,16 @@ private:
     int fd_;
     int64_t size_;
     QString path_;
+    void ReleaseHeld();
+
+    // What the program may hold of the mapping before it is released.
+    static constexpr int64_t kReleaseSpan = 32 * 1024 * 1024;
+
     enum class Mapping { NotTried, Mapped, Failed } mapping_ = Mapping::NotTried;
     const uint8_t* mapped_ = nullptr;
+    struct Span {
+        int64_t from = 0, to = 0;
+    } held_;  // bytes of the mapping used and not yet released
 };
 
 // A drive, read through the device reader (which opens nothing for writing).
