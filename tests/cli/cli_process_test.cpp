@@ -62,6 +62,40 @@ QString WriteHugeCard(const QString& path) {
     return path;
 }
 
+// Three pictures of `sectors` sectors each in a sparse image; an empty
+// name when it could not be written.
+QString WriteThreePictureCard(const QString& path, int32_t sectors) {
+    CardImageBuilder builder;
+    for (int i = 0; i < 3; ++i) {
+        FixtureEntry e;
+        e.folder = "BILDER";
+        e.file = "P" + QByteArray::number(i + 1);
+        e.startSector = 100 + i * sectors;
+        e.endSector = e.startSector + sectors - 1;
+        e.endSegmentBytes = 513;
+        builder.Add(e);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(builder.Build()) <= 0 ||
+        !file.resize((100 + 3 * int64_t{sectors}) * 512))
+        return {};
+    return path;
+}
+
+// Starts `extract --progress -C out SOURCE` in `folder` and reads its stderr
+// into `err` until the first of the three pictures is done.
+void StartExtractUntilTheFirstPicture(QProcess& process, const QString& folder,
+                                      const QString& source, QByteArray& err) {
+    process.setProcessEnvironment(CliEnvironment());
+    process.setWorkingDirectory(folder);
+    process.start(CliProgram(), {QStringLiteral("--progress"), QStringLiteral("extract"),
+                                 QStringLiteral("-C"), QStringLiteral("out"), source});
+    if (!process.waitForStarted()) return;
+    process.setReadChannel(QProcess::StandardError);
+    while (!err.contains("extract: 1 of 3") && process.waitForReadyRead(60000))
+        err += process.readAllStandardError();
+}
+
 TEST(CliProcessTest, CtrlCDuringImageLeavesNoFile) {
     QTemporaryDir dir;
     const QString card = WriteHugeCard(dir.filePath(QStringLiteral("huge.img")));
@@ -89,33 +123,11 @@ TEST(CliProcessTest, CtrlCDuringImageLeavesNoFile) {
 TEST(CliProcessTest, CtrlCDuringExtractKeepsTheCompletePictures) {
     QTemporaryDir dir;
     constexpr int32_t kSectors = 262144;  // 128 MiB
-    CardImageBuilder builder;
-    for (int i = 0; i < 3; ++i) {
-        FixtureEntry e;
-        e.folder = "BILDER";
-        e.file = "P" + QByteArray::number(i + 1);
-        e.startSector = 100 + i * kSectors;
-        e.endSector = e.startSector + kSectors - 1;
-        e.endSegmentBytes = 513;
-        builder.Add(e);
-    }
-    const QString card = dir.filePath(QStringLiteral("card.img"));
-    {
-        QFile file(card);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(builder.Build());
-        ASSERT_TRUE(file.resize((100 + 3 * int64_t{kSectors}) * 512));
-    }
+    const QString card = WriteThreePictureCard(dir.filePath(QStringLiteral("card.img")), kSectors);
+    ASSERT_FALSE(card.isEmpty());
     QProcess process;
-    process.setProcessEnvironment(CliEnvironment());
-    process.setWorkingDirectory(dir.path());
-    process.start(CliProgram(), {QStringLiteral("--progress"), QStringLiteral("extract"),
-                                 QStringLiteral("-C"), QStringLiteral("out"), card});
-    ASSERT_TRUE(process.waitForStarted());
-    process.setReadChannel(QProcess::StandardError);
     QByteArray err;
-    while (!err.contains("extract: 1 of 3") && process.waitForReadyRead(60000))
-        err += process.readAllStandardError();
+    StartExtractUntilTheFirstPicture(process, dir.path(), card, err);
     ASSERT_TRUE(err.contains("extract: 1 of 3")) << err.toStdString();
     ::kill(static_cast<pid_t>(process.processId()), SIGINT);
     ASSERT_TRUE(process.waitForFinished(60000));
@@ -301,9 +313,24 @@ TEST(CliProcessTest, NoPermissionExitsFourWithTheRemedies) {
 class CliLoopDeviceTest : public FormTest {
 protected:
     void TearDown() override {
+        Detach();
+        FormTest::TearDown();
+    }
+    // Sets `loop` to a loop device over `file`; the error when there is none.
+    QString Attach(const QString& file, bool readOnly = true) {
+        QProcess losetup;
+        QStringList args{QStringLiteral("-f"), QStringLiteral("--show"), file};
+        if (readOnly) args.prepend(QStringLiteral("-r"));
+        losetup.start(QStringLiteral("losetup"), args);
+        if (!losetup.waitForFinished(30000) || losetup.exitCode() != 0)
+            return QStringLiteral("no loop device: ") + losetup.readAllStandardError();
+        loop = QString::fromUtf8(losetup.readAllStandardOutput()).trimmed();
+        return {};
+    }
+    void Detach() {
         if (!loop.isEmpty())
             QProcess::execute(QStringLiteral("losetup"), {QStringLiteral("-d"), loop});
-        FormTest::TearDown();
+        loop.clear();
     }
     QString loop;
 };
@@ -312,12 +339,8 @@ TEST_F(CliLoopDeviceTest, ImageOfADeviceGivesTheBytesOfImageErstellen) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root for a loop device";
     const QString card =
         WriteFile(QStringLiteral("demo.img"), ReadAll(QStringLiteral(GPSCARD_DEMO_CARD_IMAGE)));
-    QProcess losetup;
-    losetup.start(QStringLiteral("losetup"),
-                  {QStringLiteral("-r"), QStringLiteral("-f"), QStringLiteral("--show"), card});
-    if (!losetup.waitForFinished(30000) || losetup.exitCode() != 0)
-        GTEST_SKIP() << "no loop device: " << losetup.readAllStandardError().toStdString();
-    loop = QString::fromUtf8(losetup.readAllStandardOutput()).trimmed();
+    if (const QString problem = Attach(card); !problem.isEmpty())
+        GTEST_SKIP() << problem.toStdString();
     ASSERT_TRUE(loop.startsWith(QStringLiteral("/dev/loop")));
 
     drives.items.push_back(DriveItem{loop, DriveKind::Removable, loop});
@@ -354,12 +377,8 @@ TEST_F(CliLoopDeviceTest, AutoFindsTheCardReaderThatHoldsACard) {
         SCOPED_TRACE(c.name);
         const QString file =
             WriteFile(QStringLiteral("auto.img"), c.card ? demo : QByteArray(1024 * 1024, '\0'));
-        QProcess losetup;
-        losetup.start(QStringLiteral("losetup"),
-                      {QStringLiteral("-r"), QStringLiteral("-f"), QStringLiteral("--show"), file});
-        if (!losetup.waitForFinished(30000) || losetup.exitCode() != 0)
-            GTEST_SKIP() << "no loop device: " << losetup.readAllStandardError().toStdString();
-        loop = QString::fromUtf8(losetup.readAllStandardOutput()).trimmed();
+        if (const QString problem = Attach(file); !problem.isEmpty())
+            GTEST_SKIP() << problem.toStdString();
 
         PrivateBus bus;
         ASSERT_FALSE(bus.Address().isEmpty()) << bus.Problem().toStdString();
@@ -384,8 +403,7 @@ TEST_F(CliLoopDeviceTest, AutoFindsTheCardReaderThatHoldsACard) {
             EXPECT_TRUE(found.err.contains("--auto: no drive holds a card"))
                 << found.err.toStdString();
         }
-        QProcess::execute(QStringLiteral("losetup"), {QStringLiteral("-d"), loop});
-        loop.clear();
+        Detach();
     }
 }
 
@@ -396,40 +414,15 @@ TEST_F(CliLoopDeviceTest, AutoFindsTheCardReaderThatHoldsACard) {
 TEST_F(CliLoopDeviceTest, ACardTakenOutMidReadEndsTheJobWithItsProblemsListed) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root for a loop device";
     constexpr int32_t kSectors = 524288;  // 256 MiB each, sparse
-    CardImageBuilder builder;
-    for (int i = 0; i < 3; ++i) {
-        FixtureEntry e;
-        e.folder = "BILDER";
-        e.file = "P" + QByteArray::number(i + 1);
-        e.startSector = 100 + i * kSectors;
-        e.endSector = e.startSector + kSectors - 1;
-        e.endSegmentBytes = 513;
-        builder.Add(e);
-    }
-    const QString card = dir.filePath(QStringLiteral("card.img"));
-    {
-        QFile file(card);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(builder.Build());
-        ASSERT_TRUE(file.resize((100 + 3 * int64_t{kSectors}) * 512));
-    }
-    QProcess losetup;
-    losetup.start(QStringLiteral("losetup"),
-                  {QStringLiteral("-f"), QStringLiteral("--show"), card});
-    if (!losetup.waitForFinished(30000) || losetup.exitCode() != 0)
-        GTEST_SKIP() << "no loop device: " << losetup.readAllStandardError().toStdString();
-    loop = QString::fromUtf8(losetup.readAllStandardOutput()).trimmed();
+    const QString card = WriteThreePictureCard(dir.filePath(QStringLiteral("card.img")), kSectors);
+    ASSERT_FALSE(card.isEmpty());
+    // Read-write: the card's file is cut under it below.
+    if (const QString problem = Attach(card, false); !problem.isEmpty())
+        GTEST_SKIP() << problem.toStdString();
 
     QProcess process;
-    process.setProcessEnvironment(CliEnvironment());
-    process.setWorkingDirectory(dir.path());
-    process.start(CliProgram(), {QStringLiteral("--progress"), QStringLiteral("extract"),
-                                 QStringLiteral("-C"), QStringLiteral("out"), loop});
-    ASSERT_TRUE(process.waitForStarted());
-    process.setReadChannel(QProcess::StandardError);
     QByteArray err;
-    while (!err.contains("extract: 1 of 3") && process.waitForReadyRead(60000))
-        err += process.readAllStandardError();
+    StartExtractUntilTheFirstPicture(process, dir.path(), loop, err);
     ASSERT_TRUE(err.contains("extract: 1 of 3")) << err.toStdString();
     ASSERT_TRUE(QFile::resize(card, 0));
     EXPECT_EQ(QProcess::execute(QStringLiteral("losetup"), {QStringLiteral("-c"), loop}), 0);
