@@ -52,9 +52,11 @@ ImageSectorSource::ImageSectorSource(int fd, int64_t size, QString path)
     : fd_(fd), size_(size), path_(std::move(path)) {}
 
 ImageSectorSource::~ImageSectorSource() {
-    if (mapped_) ::munmap(const_cast<uint8_t*>(mapped_), static_cast<size_t>(size_));
+    if (mapped_) ::munmap(const_cast<uint8_t*>(mapped_), mappedBytes_);
     ::close(fd_);
 }
+
+void ImageSectorSource::EndsAt(int64_t bytes) { size_ = std::min(size_, bytes); }
 
 bool ImageSectorSource::ReadSector(int64_t n, uint8_t* buffer) {
     const std::optional<int64_t> offset = SectorOffsetWithin(n, size_);
@@ -64,6 +66,7 @@ bool ImageSectorSource::ReadSector(int64_t n, uint8_t* buffer) {
     while (got < wanted) {
         const ssize_t r = ::pread(fd_, buffer + got, wanted - got, *offset + int64_t(got));
         if (r < 0 && errno == EINTR) continue;
+        if (r == 0) EndsAt(*offset + int64_t(got));
         if (r <= 0) return false;
         got += static_cast<size_t>(r);
     }
@@ -78,6 +81,7 @@ const uint8_t* ImageSectorSource::MappedRun(int64_t first, size_t bytes) {
         void* at = MAP_FAILED;
         if (::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode))
             at = ::mmap(nullptr, static_cast<size_t>(size_), PROT_READ, MAP_SHARED, fd_, 0);
+        mappedBytes_ = static_cast<size_t>(size_);
         mapping_ = at == MAP_FAILED ? Mapping::Failed : Mapping::Mapped;
         if (at != MAP_FAILED) mapped_ = static_cast<const uint8_t*>(at);
     }
@@ -122,6 +126,7 @@ bool ImageSectorSource::ReadRun(int64_t first, size_t bytes, uint8_t* out) {
     while (got < bytes) {
         const ssize_t r = ::pread(fd_, out + got, bytes - got, *offset + int64_t(got));
         if (r < 0 && errno == EINTR) continue;
+        if (r == 0) EndsAt(*offset + int64_t(got));
         if (r <= 0) return false;
         got += static_cast<size_t>(r);
     }

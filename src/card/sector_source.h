@@ -55,7 +55,9 @@ public:
 };
 
 // A card image file, read in place: nothing of it is held in memory. Its
-// length is measured once, when it is opened.
+// length is measured when it is opened, and taken as shorter when a read
+// finds that the file now ends earlier (it was cut short meanwhile), so that
+// what is gone counts as outside the image instead of as read.
 class ImageSectorSource : public SectorSource {
 public:
     // Opens the file read-only; nothing when it can't be opened or is a folder.
@@ -86,12 +88,15 @@ private:
     int64_t size_;
     QString path_;
     void ReleaseHeld();
+    // The file was found to end at `bytes`, before its measured length.
+    void EndsAt(int64_t bytes);
 
     // What the program may hold of the mapping before it is released.
     static constexpr int64_t kReleaseSpan = 32 * 1024 * 1024;
 
     enum class Mapping { NotTried, Mapped, Failed } mapping_ = Mapping::NotTried;
     const uint8_t* mapped_ = nullptr;
+    size_t mappedBytes_ = 0;
     struct Span {
         int64_t from = 0, to = 0;
     } held_;  // bytes of the mapping used and not yet released

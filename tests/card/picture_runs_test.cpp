@@ -147,6 +147,9 @@ TEST_F(PictureRunsTest, AMappedImageCutShortMeanwhileGivesWhatReadingItGives) {
             // went sector by sector.
             EXPECT_EQ(sink.mappedWrites, 1);
             EXPECT_GT(sink.runs.size(), 2u);
+            // What the cut took is reported, not passed off as read.
+            EXPECT_FALSE(read.out.problems.empty());
+            EXPECT_LT(read.out.bytes.size(), fixtures::ExtractedBytes(bytes, b).size());
         }
     }
 }

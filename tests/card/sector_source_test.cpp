@@ -160,5 +160,24 @@ TEST_F(SectorSourceTest, PartOfAShortEndCountsForAnImageOnly) {
     }
 }
 
+TEST_F(SectorSourceTest, AnImageCutShortAfterOpeningEndsWhereItNowEnds) {
+    // Opened at 2048 bytes, then cut to 1100: sector 3 now holds 76 bytes and
+    // sector 4 none. What is gone must not count as read.
+    const QByteArray bytes = Pattern(2048);
+    const QString path = Write(bytes);
+    const auto image = ImageSectorSource::Open(path);
+    ASSERT_NE(image, nullptr);
+    ASSERT_TRUE(QFile::resize(path, 1100));
+    std::array<uint8_t, kSectorSize> sector{};
+    sector.fill(0xEE);
+    EXPECT_FALSE(image->ReadSector(3, sector.data()));
+    EXPECT_EQ(image->ByteCount(), 1100);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(sector.data()), 76), bytes.mid(1024, 76));
+    EXPECT_TRUE(SectorPartRead(*image, 3, 76, false));
+    EXPECT_FALSE(SectorPartRead(*image, 3, 77, false));
+    EXPECT_FALSE(SectorPartRead(*image, 4, 1, false));
+    EXPECT_FALSE(image->ReadRun(2, 1024, sector.data()));
+}
+
 }  // namespace
 }  // namespace gpscard
