@@ -56,21 +56,24 @@ ImageSectorSource::~ImageSectorSource() {
     ::close(fd_);
 }
 
-void ImageSectorSource::EndsAt(int64_t bytes) { size_ = std::min(size_, bytes); }
+bool ImageSectorSource::ReadAt(int64_t offset, size_t bytes, uint8_t* out) {
+    size_t got = 0;
+    while (got < bytes) {
+        const ssize_t r = ::pread(fd_, out + got, bytes - got, offset + int64_t(got));
+        if (r < 0 && errno == EINTR) continue;
+        // The file ends earlier than measured: it was cut short meanwhile.
+        if (r == 0) size_ = std::min(size_, offset + int64_t(got));
+        if (r <= 0) return false;
+        got += static_cast<size_t>(r);
+    }
+    return true;
+}
 
 bool ImageSectorSource::ReadSector(int64_t n, uint8_t* buffer) {
     const std::optional<int64_t> offset = SectorOffsetWithin(n, size_);
     if (!offset) return false;
     const size_t wanted = static_cast<size_t>(std::min<int64_t>(kSectorSize, size_ - *offset));
-    size_t got = 0;
-    while (got < wanted) {
-        const ssize_t r = ::pread(fd_, buffer + got, wanted - got, *offset + int64_t(got));
-        if (r < 0 && errno == EINTR) continue;
-        if (r == 0) EndsAt(*offset + int64_t(got));
-        if (r <= 0) return false;
-        got += static_cast<size_t>(r);
-    }
-    return got == kSectorSize;
+    return ReadAt(*offset, wanted, buffer) && wanted == kSectorSize;
 }
 
 const uint8_t* ImageSectorSource::MappedRun(int64_t first, size_t bytes) {
@@ -122,15 +125,7 @@ void ImageSectorSource::ReleaseHeld() {
 bool ImageSectorSource::ReadRun(int64_t first, size_t bytes, uint8_t* out) {
     const std::optional<int64_t> offset = SectorOffsetWithin(first, size_);
     if (!offset || static_cast<int64_t>(bytes) > size_ - *offset) return false;
-    size_t got = 0;
-    while (got < bytes) {
-        const ssize_t r = ::pread(fd_, out + got, bytes - got, *offset + int64_t(got));
-        if (r < 0 && errno == EINTR) continue;
-        if (r == 0) EndsAt(*offset + int64_t(got));
-        if (r <= 0) return false;
-        got += static_cast<size_t>(r);
-    }
-    return true;
+    return ReadAt(*offset, bytes, out);
 }
 
 DriveSectorSource::DriveSectorSource(DeviceReader& device, QString drive)

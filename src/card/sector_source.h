@@ -88,8 +88,9 @@ private:
     int64_t size_;
     QString path_;
     void ReleaseHeld();
-    // The file was found to end at `bytes`, before its measured length.
-    void EndsAt(int64_t bytes);
+    // Reads `bytes` bytes at `offset` whole; a file found to end before them
+    // is taken to end there.
+    bool ReadAt(int64_t offset, size_t bytes, uint8_t* out);
 
     // What the program may hold of the mapping before it is released.
     static constexpr int64_t kReleaseSpan = 32 * 1024 * 1024;

@@ -58,11 +58,7 @@ TEST_P(BrowserScaleTest, ShowsWhatTheFullPictureShowsAtTheBoxSize) {
         EncodeJpegRgb(samples::QuadrantBitmap(kWidth, kHeight), c.progressive);
     const CardImageBuilder card =
         CardImageBuilder().Add(PictureEntry("A", picture)).Add(PictureEntry("B", picture));
-    if (c.image)
-        UseImage(card);
-    else
-        UseDrive(card);
-    TForm1& f = Form();
+    TForm1& f = UseCard(card.Build(), c.image);
     UserCheck(f.CheckBox6, c.flip);
     UserCheck(f.CheckBox7, c.mirror);
     UserCheck(f.CheckBox3, true);
