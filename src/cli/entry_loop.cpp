@@ -70,12 +70,15 @@ LoopEnd ForEachEntry(
     return end;
 }
 
-void SayStoppedAt(const Messages& messages, int64_t entry, const OpenedCard& card) {
-    const std::optional<int64_t> bytes = card.reader->Source().ByteCount();
-    messages.Say(QStringLiteral("beyond_end: entries from %1 on lie past the end of the source "
-                                "(%2 bytes); reading stopped there")
-                     .arg(entry)
-                     .arg(bytes.value_or(0)));
+bool LoopHadProblems(const Messages& messages, const LoopEnd& end, const OpenedCard& card) {
+    if (end.stoppedAt) {
+        const std::optional<int64_t> bytes = card.reader->Source().ByteCount();
+        messages.Say(QStringLiteral("beyond_end: entries from %1 on lie past the end of the "
+                                    "source (%2 bytes); reading stopped there")
+                         .arg(*end.stoppedAt)
+                         .arg(bytes.value_or(0)));
+    }
+    return end.stoppedAt || end.unreadable > 0;
 }
 
 }  // namespace gpscard::cli

@@ -36,7 +36,9 @@ LoopEnd ForEachEntry(
     OpenedCard& card, const LoopRange& range, CommandContext& context, const QString& what,
     const std::function<void(int32_t n, const TocEntry& entry, bool pastEnd)>& visit);
 
-// "entries from N on lie past the end of the source ...", on stderr.
-void SayStoppedAt(const Messages& messages, int64_t entry, const OpenedCard& card);
+// Whether the loop met problems: it stopped at an entry past the end of the
+// source ("entries from N on lie past the end ...", said on stderr here) or
+// found entry records it could not read (said by ForEachEntry).
+bool LoopHadProblems(const Messages& messages, const LoopEnd& end, const OpenedCard& card);
 
 }  // namespace gpscard::cli

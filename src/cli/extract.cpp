@@ -221,11 +221,7 @@ int RunExtract(CommandContext& context) {
     }
     if (run.fatal) return *run.fatal;
     if (end.interrupted) return kExitInterrupted;
-    if (end.stoppedAt) {
-        SayStoppedAt(context.messages, *end.stoppedAt, run.card);
-        ++run.problems;
-    }
-    if (end.unreadable > 0) ++run.problems;
+    if (LoopHadProblems(context.messages, end, run.card)) ++run.problems;
     return run.problems > 0 ? kExitProblems : kExitDone;
 }
 

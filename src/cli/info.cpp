@@ -131,11 +131,7 @@ int RunInfo(CommandContext& context) {
         WriteJsonLine(context.out, Json(card, summary));
     else
         WriteText(context.out, card, summary);
-    if (end.stoppedAt) {
-        SayStoppedAt(context.messages, *end.stoppedAt, card);
-        return kExitProblems;
-    }
-    return end.unreadable > 0 ? kExitProblems : kExitDone;
+    return LoopHadProblems(context.messages, end, card) ? kExitProblems : kExitDone;
 }
 
 }  // namespace

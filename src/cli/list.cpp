@@ -34,11 +34,7 @@ int RunList(CommandContext& context) {
                              WriteTsvRow(context.out, EntryRow(n, entry, entryStatus));
                      });
     if (end.interrupted) return kExitInterrupted;
-    if (end.stoppedAt) {
-        SayStoppedAt(context.messages, *end.stoppedAt, card);
-        return kExitProblems;
-    }
-    return end.unreadable > 0 ? kExitProblems : kExitDone;
+    return LoopHadProblems(context.messages, end, card) ? kExitProblems : kExitDone;
 }
 
 }  // namespace

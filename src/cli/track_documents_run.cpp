@@ -48,11 +48,7 @@ int RunTrackDocument(CommandContext& context, TrackDocumentWriter write) {
         context.messages.Say(QStringLiteral("cannot write %1; removed").arg(out->Name()));
         return kExitFailed;
     }
-    if (end.stoppedAt) {
-        SayStoppedAt(context.messages, *end.stoppedAt, card);
-        return kExitProblems;
-    }
-    return end.unreadable > 0 ? kExitProblems : kExitDone;
+    return LoopHadProblems(context.messages, end, card) ? kExitProblems : kExitDone;
 }
 
 std::vector<OptionSpec> LinkOptions() {
