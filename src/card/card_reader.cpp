@@ -46,13 +46,12 @@ TocEntry ReadTocEntry(SectorSource& source, int32_t n, bool* read) {
     const EntryLocation where = LocateEntry(n);
     std::array<uint8_t, kSectorSize> sector{};
     const bool came = where.valid && source.ReadSector(where.sector, sector.data());
-    // An image that ends inside the record's sector may still hold the
-    // record; a drive hands over whole sectors only.
-    const size_t recordEnd = std::min<size_t>(
-        kSectorSize, size_t(SlotOffset(where.slot)) + kSectorSize / kEntriesPerSector);
-    if (read)
-        *read = came ||
-                (where.valid && !source.IsDrive() && source.BytesHeld(where.sector) >= recordEnd);
+    // An image that ends inside the record's sector may still hold the record.
+    if (read) {
+        const size_t recordEnd = std::min<size_t>(
+            kSectorSize, size_t(SlotOffset(where.slot)) + kSectorSize / kEntriesPerSector);
+        *read = where.valid && SectorPartRead(source, where.sector, recordEnd, came);
+    }
     return DecodeTocEntry(sector.data(), where.valid ? where.slot : 1);
 }
 
