@@ -86,6 +86,27 @@ void CopySector(SectorSource& source, int64_t k, size_t bytes, uint8_t* buffer, 
     if (bytes > 0) sink.Write(buffer, bytes);
 }
 
+// Copies sectors from..to of the copy `extent` one by one, by the rules for
+// sectors outside the source as long as it is now; false when the rest of
+// the copy lay outside and was left out.
+bool CopyOneByOne(SectorSource& source, int64_t from, int64_t to, const PictureExtent& extent,
+                  uint8_t* buffer, PictureSink& sink) {
+    const int64_t first = extent.firstSector, last = extent.lastSector;
+    const size_t lastBytes = LastSectorBytes(extent.lastByteIndex);
+    const std::optional<int64_t> sourceBytes = source.ByteCount();
+    for (int64_t k = from; k <= to; ++k) {
+        if (const std::optional<int64_t> skipTo = SkippedSectors(k, first, last, sourceBytes)) {
+            sink.Problem({QString::fromLatin1(kSectorsOutsideCode), k, *skipTo,
+                          SectorsOutsideLine(k, *skipTo)});
+            if (*skipTo >= last) return false;
+            k = *skipTo;
+            continue;
+        }
+        CopySector(source, k, k == last ? lastBytes : size_t{kSectorSize}, buffer, sink);
+    }
+    return true;
+}
+
 // The bytes of the last sector a read in one go takes: the whole sector
 // from a drive, what the image holds of it (at least the wanted bytes, as
 // SectorPartRead asks); nothing when the copy does not lie wholly inside
@@ -139,31 +160,14 @@ void CopyPictureSectors(SectorSource& source, const PictureExtent& extent, uint8
                 continue;
             }
             sink.EndSector(0);
-            // A run may fail because the card was taken out: what now lies
-            // past the end of the source goes by the rule for outside sectors.
-            const std::optional<int64_t> nowBytes = source.ByteCount();
-            for (int64_t k = a; k <= b; ++k) {
-                if (const std::optional<int64_t> skipTo =
-                        SkippedSectors(k, first, last, nowBytes)) {
-                    sink.Problem({QString::fromLatin1(kSectorsOutsideCode), k, *skipTo,
-                                  SectorsOutsideLine(k, *skipTo)});
-                    return;
-                }
-                CopySector(source, k, k == last ? lastBytes : size_t{kSectorSize}, buffer, sink);
-            }
+            // A run may fail because the card was taken out: the source's
+            // length is asked again, so that what now lies past its end goes
+            // by the rule for outside sectors.
+            if (!CopyOneByOne(source, a, b, extent, buffer, sink)) return;
         }
         return;
     }
-    const std::optional<int64_t> sourceBytes = source.ByteCount();
-    for (int64_t k = first; k <= last; ++k) {
-        if (const std::optional<int64_t> skipTo = SkippedSectors(k, first, last, sourceBytes)) {
-            sink.Problem({QString::fromLatin1(kSectorsOutsideCode), k, *skipTo,
-                          SectorsOutsideLine(k, *skipTo)});
-            k = *skipTo;
-            continue;
-        }
-        CopySector(source, k, k == last ? lastBytes : size_t{kSectorSize}, buffer, sink);
-    }
+    CopyOneByOne(source, first, last, extent, buffer, sink);
 }
 
 CardReader::CardReader(std::unique_ptr<SectorSource> source) : source_(std::move(source)) {}
