@@ -16,8 +16,7 @@ namespace {
 // An entry's number as it passes through an edit field of the window: a
 // value that does not fit 32 bits is the integer error.
 int32_t FieldValue(int64_t value) {
-    if (value < INT32_MIN || value > INT32_MAX)
-        return StrToInt(QString::fromLatin1(IntToStr(value)));
+    if (value < INT32_MIN || value > INT32_MAX) throw IntegerError(IntText(value));
     return static_cast<int32_t>(value);
 }
 

@@ -108,11 +108,20 @@ TEST(CardReaderRules, PictureExtentPassesThroughThirtyTwoBits) {
     EXPECT_EQ(extent.lastSector, 12);
     EXPECT_EQ(extent.lastByteIndex, 298);
 
-    for (auto change : {+[](TocEntry& e) { e.EndSector = INT32_MAX; },
-                        +[](TocEntry& e) { e.EndSegmentBytes = INT32_MIN; }}) {
+    const struct {
+        void (*change)(TocEntry&);
+        const char* text;
+    } cases[] = {{[](TocEntry& e) { e.EndSector = INT32_MAX; }, "2147483648"},
+                 {[](TocEntry& e) { e.EndSegmentBytes = INT32_MIN; }, "-2147483650"}};
+    for (const auto& c : cases) {
         TocEntry bad = entry;
-        change(bad);
-        EXPECT_THROW(PictureExtentOf(bad), PlatformError);
+        c.change(bad);
+        try {
+            PictureExtentOf(bad);
+            ADD_FAILURE() << "no error for " << c.text;
+        } catch (const PlatformError& e) {
+            EXPECT_EQ(e.message(), IntegerError(QString::fromLatin1(c.text)).message());
+        }
     }
 }
 
