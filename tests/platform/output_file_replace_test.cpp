@@ -1,6 +1,7 @@
 // Replacing a file: what is left of the old bytes is cut off, whatever their
 // length, also when the file is dropped without an explicit Close.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -159,6 +160,24 @@ TEST(OutputFileReplace, ANewNameShowsOnlyWhenCompleteAndReplacesWhatTookItMeanwh
         const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
         EXPECT_EQ(left.size(), c.taken == Taken::Link ? 2 : 1) << left.join(' ').toStdString();
     }
+}
+
+// The display file is rewritten in place only when that name is its only
+// one: a second name for the same file keeps the old bytes.
+TEST(OutputFileReplace, InPlaceLeavesAFileWithASecondNameAlone) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Scroll.jpg"));
+    const QString other = dir.filePath(QStringLiteral("zweiter.jpg"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("alt") == 3);
+    }
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+    OutputFile file(path, OutputFile::Replace::InPlace);
+    ASSERT_TRUE(file.Write("neu", 3));
+    ASSERT_TRUE(file.Close());
+    EXPECT_EQ(ReadAll(path), QByteArray("neu"));
+    EXPECT_EQ(ReadAll(other), QByteArray("alt"));
 }
 
 }  // namespace
