@@ -143,13 +143,8 @@ LineBuilder& LineBuilder::Int(int64_t value) {
 }
 
 LineBuilder& LineBuilder::PointText(QByteArrayView text) {
-    char* out = store_.bytes_.Room(static_cast<size_t>(text.size()));
-    bool zero = false;
-    for (const char c : text) {
-        *out++ = c == ',' ? '.' : c;
-        zero |= c == '\0';
-    }
-    mayHoldZero_ |= zero;
+    CopyWithPoint(store_.bytes_.Room(static_cast<size_t>(text.size())), text);
+    mayHoldZero_ |= text.contains('\0');
     store_.bytes_.Resize(store_.bytes_.size() + static_cast<size_t>(text.size()));
     return *this;
 }
