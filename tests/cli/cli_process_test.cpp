@@ -201,7 +201,11 @@ TEST(CliProcessTest, ExistingOutputsAreKeptUnlessForced) {
         const CliRun run = RunCli(c.args, dir.path());
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
         EXPECT_EQ(run.out, c.out);
-        EXPECT_EQ(run.err.contains(c.errHas), true) << run.err.toStdString();
+        if (*c.errHas) {
+            EXPECT_TRUE(run.err.contains(c.errHas)) << run.err.toStdString();
+        } else {
+            EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+        }
         EXPECT_EQ(ReadAll(dir.filePath(first)), c.keptFirst);
     }
 }

@@ -49,7 +49,6 @@ extract_into() {
     e2e_wait_for 20 bash -c "[ \$(exiftool -q -q -if '\$GPSLatitude' -p '\$FileName' '$work/karten' 2>/dev/null | wc -l) -ge $pictures ]" ||
       e2e_fail "not every picture carries a position"
   fi
-  sleep 0.5
   mv "$work"/karten/IMG*.jpg "$1/"
 }
 
@@ -79,10 +78,14 @@ echo "   exiftool finds the entry's position in all $checked pictures"
 
 echo "-- Bildausgabe aktivieren: the display file stays as the card holds it"
 e2e_click "${E2E_CHECKBOX3[@]}"
-e2e_wait_for 20 test -s "$work/karten/Scroll.jpg" || e2e_fail "no Scroll.jpg"
-sleep 0.5
-scroll=$(sha256sum "$work/karten/Scroll.jpg" | cut -d ' ' -f 1)
-hashes "$work/cli" | grep -qx "$scroll" || e2e_fail "Scroll.jpg is not one of the card's pictures as stored"
+# Scroll.jpg is rewritten in place: it is one of the card's pictures once
+# the step has written it whole.
+hashes "$work/cli" >"$work/card_hashes"
+scroll_is_a_picture() {
+  [ -s "$work/karten/Scroll.jpg" ] &&
+    grep -qx "$(sha256sum "$work/karten/Scroll.jpg" | cut -d ' ' -f 1)" "$work/card_hashes"
+}
+e2e_wait_for 20 scroll_is_a_picture || e2e_fail "Scroll.jpg is not one of the card's pictures as stored"
 [ -z "$(exiftool -s3 -GPSLatitude "$work/karten/Scroll.jpg")" ] || e2e_fail "Scroll.jpg was tagged"
 kill -0 "$E2E_APP_PID" || e2e_fail "the program ended"
 echo "   Scroll.jpg untagged"
