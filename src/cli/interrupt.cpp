@@ -1,6 +1,7 @@
 #include "cli/interrupt.h"
 
 #include <csignal>
+#include <initializer_list>
 
 #include "platform/core/pending_files.h"
 
@@ -15,9 +16,7 @@ extern "C" void NoteSignal(int signal) {
         return;
     }
     // The second one: the program is stuck, end it without its files.
-    gpscard::RemovePendingFiles();
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
+    gpscard::RemovePendingFilesAndReraise(signal);
 }
 
 }  // namespace
@@ -26,8 +25,8 @@ void InstallInterruptHandler() {
     struct sigaction action {};
     action.sa_handler = NoteSignal;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    // A closed terminal (SIGHUP) ends the job as Ctrl-C does.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
 bool Interrupted() { return caught != 0; }

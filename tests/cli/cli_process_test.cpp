@@ -97,25 +97,37 @@ void StartExtractUntilTheFirstPicture(QProcess& process, const QString& folder,
 }
 
 TEST(CliProcessTest, CtrlCDuringImageLeavesNoFile) {
-    QTemporaryDir dir;
-    const QString card = WriteHugeCard(dir.filePath(QStringLiteral("huge.img")));
-    QProcess process;
-    process.setProcessEnvironment(CliEnvironment());
-    process.setWorkingDirectory(dir.path());
-    process.start(CliProgram(), {QStringLiteral("--progress"), QStringLiteral("image"),
-                                 QStringLiteral("-o"), QStringLiteral("copy.img"), card});
-    ASSERT_TRUE(process.waitForStarted());
-    process.setReadChannel(QProcess::StandardError);
-    QByteArray err;
-    while (!err.contains("image: ") && process.waitForReadyRead(30000))
-        err += process.readAllStandardError();
-    ASSERT_TRUE(err.contains("image: ")) << err.toStdString();
-    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
-    ASSERT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 130);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
-              QStringList{QStringLiteral("huge.img")});
+    // Ctrl-C, a kill and a closed terminal each end the copy: the old image it
+    // was to replace stays, and no temporary file is left.
+    const struct {
+        int signal;
+        int exitCode;
+    } cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal);
+        QTemporaryDir dir;
+        const QString card = WriteHugeCard(dir.filePath(QStringLiteral("huge.img")));
+        ASSERT_TRUE(WriteAll(dir.filePath(QStringLiteral("copy.img")), "old"));
+        QProcess process;
+        process.setProcessEnvironment(CliEnvironment());
+        process.setWorkingDirectory(dir.path());
+        process.start(CliProgram(), {QStringLiteral("--progress"), QStringLiteral("image"),
+                                     QStringLiteral("--force"), QStringLiteral("-o"),
+                                     QStringLiteral("copy.img"), card});
+        ASSERT_TRUE(process.waitForStarted());
+        process.setReadChannel(QProcess::StandardError);
+        QByteArray err;
+        while (!err.contains("image: ") && process.waitForReadyRead(30000))
+            err += process.readAllStandardError();
+        ASSERT_TRUE(err.contains("image: ")) << err.toStdString();
+        ::kill(static_cast<pid_t>(process.processId()), c.signal);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), c.exitCode);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  (QStringList{QStringLiteral("copy.img"), QStringLiteral("huge.img")}));
+        EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("copy.img"))), QByteArray("old"));
+    }
 }
 
 // Three pictures of 128 MiB each in a sparse image; Ctrl-C once the first

@@ -20,13 +20,13 @@ Slot g_slots[16];
 
 static_assert(std::atomic<int>::is_always_lock_free);
 
-void RemoveAndReraise(int signal) {
+}  // namespace
+
+void RemovePendingFilesAndReraise(int signal) {
     RemovePendingFiles();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
-
-}  // namespace
 
 int AddPendingFile(const char* path) noexcept {
     const size_t length = std::strlen(path);
@@ -54,7 +54,7 @@ void RemovePendingFiles() noexcept {
 
 void RemovePendingFilesOnSignals() {
     struct sigaction action {};
-    action.sa_handler = RemoveAndReraise;
+    action.sa_handler = RemovePendingFilesAndReraise;
     sigemptyset(&action.sa_mask);
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }

@@ -14,6 +14,10 @@ void DropPendingFile(int place) noexcept;
 // ready buffers and calls unlink(2).
 void RemovePendingFiles() noexcept;
 
+// A signal handler: removes the pending files, then ends the program with
+// the signal's default action, so the parent still sees it was killed by it.
+void RemovePendingFilesAndReraise(int signal);
+
 // Installs handlers for SIGINT, SIGTERM and SIGHUP that remove the pending
 // files and then end the program with the signal's default action, so the
 // parent still sees it was killed by that signal.
