@@ -73,7 +73,7 @@ ResultLine MeasurePictureExtraction(const BenchConfig& config, bool fromDevice) 
     const QString device = config.device.isEmpty() ? card : config.device;
     CaseFolder folder(config,
                       fromDevice ? QStringLiteral("pictures_device") : QStringLiteral("pictures"));
-    const QByteArray image = ReadWholeFile(card);
+    const QByteArray image = ReadWholeFileFromDisk(card);
     const std::vector<PictureRange> pictures = PictureRanges(image);
     if (pictures.size() != static_cast<size_t>(kPictureCount))
         throw BenchError(QStringLiteral("the card holds %1 pictures").arg(pictures.size()));

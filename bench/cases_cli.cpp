@@ -54,7 +54,7 @@ void ExpectSparsePictures(const CaseFolder& folder, const QString& card) {
 std::vector<ResultLine> CliExtractCase(const BenchConfig& config) {
     const QString card = config.inputs.LargePicturesCard();
     CaseFolder folder(config, QStringLiteral("cli_extract"));
-    const QByteArray image = ReadWholeFile(card);
+    const QByteArray image = ReadWholeFileFromDisk(card);
     const std::vector<PictureRange> pictures = PictureRanges(image);
     if (pictures.size() != static_cast<size_t>(kLargePictureCount))
         throw BenchError(QStringLiteral("the card holds %1 pictures").arg(pictures.size()));

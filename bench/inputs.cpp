@@ -1,5 +1,7 @@
 #include "inputs.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QFile>
 #include <algorithm>
 #include <climits>
@@ -202,6 +204,17 @@ QByteArray ReadWholeFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) throw BenchError(QStringLiteral("cannot read ") + path);
     return file.readAll();
+}
+
+QByteArray ReadWholeFileFromDisk(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw BenchError(QStringLiteral("cannot read ") + path);
+    // Pages still to be written back can't be dropped.
+    const bool dropped =
+        ::fdatasync(fd) == 0 && ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+    ::close(fd);
+    if (!dropped) throw BenchError(QStringLiteral("cannot drop the cached pages of ") + path);
+    return ReadWholeFile(path);
 }
 
 void MakeInputs(const Inputs& inputs) {

@@ -50,5 +50,12 @@ void MakeInputs(const Inputs& inputs);
 QByteArray SyntheticPhoto(int width, int height, bool progressive, uint32_t seed);
 
 QByteArray ReadWholeFile(const QString& path);
+// The same, after dropping the file from the page cache: what the kernel
+// then holds of it is what one sequential read of a file on disk leaves
+// behind, whatever earlier cases or a shared machine made of it. A card
+// image read piecemeal while cold is held in small pages, and copying out
+// of those costs about a third more than out of the large ones a
+// sequential read makes.
+QByteArray ReadWholeFileFromDisk(const QString& path);
 
 }  // namespace gpscard::bench
