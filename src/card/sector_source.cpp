@@ -89,37 +89,36 @@ const uint8_t* ImageSectorSource::MappedRun(int64_t first, size_t bytes) {
         if (at != MAP_FAILED) mapped_ = static_cast<const uint8_t*>(at);
     }
     if (!mapped_) return nullptr;
-    // Mapped in one go: left to page faults, the kernel's copy out of the
-    // mapping would stop every few pages. A kernel without it (before 5.14)
-    // refuses, and the pages come by faults.
     static const auto page = static_cast<int64_t>(::sysconf(_SC_PAGESIZE));
     const int64_t from = *offset / page * page;
-    ::madvise(const_cast<uint8_t*>(mapped_) + from,
-              static_cast<size_t>(*offset + static_cast<int64_t>(bytes) - from),
-              MADV_POPULATE_READ);
+    const int64_t end = *offset + static_cast<int64_t>(bytes);
+    if (from < window_.from || end > window_.to) {
+        // The runs have left the window: the next one is mapped in one go,
+        // a window of runs at a time. Left to page faults, the kernel's copy
+        // out of the mapping would stop every few pages, and one call per
+        // run costs as much again. A kernel without it (before 5.14) refuses,
+        // and the pages come by faults.
+        ReleaseWindow();
+        window_ = {from, std::max(end, std::min(size_, from + kWindowBytes))};
+        ::madvise(const_cast<uint8_t*>(mapped_) + from, static_cast<size_t>(window_.to - from),
+                  MADV_POPULATE_READ);
+    }
     return mapped_ + *offset;
 }
 
 void ImageSectorSource::ReleaseMappedRun(int64_t first, size_t bytes) {
     const std::optional<int64_t> offset = SectorOffsetWithin(first, size_);
-    if (!mapped_ || !offset) return;
-    const int64_t from = *offset;
-    const int64_t to = std::min<int64_t>(size_, from + static_cast<int64_t>(bytes));
-    // Released a span of many runs at a time: each release costs the other
-    // processors a flush of their address caches.
-    if (held_.to > held_.from && (from > held_.to + kReleaseSpan || to < held_.from)) ReleaseHeld();
-    if (held_.to <= held_.from) held_ = {from, to};
-    held_ = {std::min(held_.from, from), std::max(held_.to, to)};
-    if (held_.to - held_.from >= kReleaseSpan) ReleaseHeld();
+    // A window is let go when its last run is done, or when a run leaves
+    // it; one release of many runs costs the other processors one flush of
+    // their address caches instead of one per run.
+    if (mapped_ && offset && *offset + static_cast<int64_t>(bytes) >= window_.to) ReleaseWindow();
 }
 
-void ImageSectorSource::ReleaseHeld() {
-    static const auto page = static_cast<int64_t>(::sysconf(_SC_PAGESIZE));
-    const int64_t from = held_.from / page * page;
-    if (held_.to > from)
-        ::madvise(const_cast<uint8_t*>(mapped_) + from, static_cast<size_t>(held_.to - from),
-                  MADV_DONTNEED);
-    held_ = {};
+void ImageSectorSource::ReleaseWindow() {
+    if (window_.to > window_.from)
+        ::madvise(const_cast<uint8_t*>(mapped_) + window_.from,
+                  static_cast<size_t>(window_.to - window_.from), MADV_DONTNEED);
+    window_ = {};
 }
 
 bool ImageSectorSource::ReadRun(int64_t first, size_t bytes, uint8_t* out) {

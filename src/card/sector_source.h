@@ -87,20 +87,21 @@ private:
     int fd_;
     int64_t size_;
     QString path_;
-    void ReleaseHeld();
+    void ReleaseWindow();
     // Reads `bytes` bytes at `offset` whole; a file found to end before them
     // is taken to end there.
     bool ReadAt(int64_t offset, size_t bytes, uint8_t* out);
 
-    // What the program may hold of the mapping before it is released.
-    static constexpr int64_t kReleaseSpan = 32 * 1024 * 1024;
+    // What the program holds of the mapping at a time: the runs within one
+    // window of it (or one run, when it is larger).
+    static constexpr int64_t kWindowBytes = 32 * 1024 * 1024;
 
     enum class Mapping { NotTried, Mapped, Failed } mapping_ = Mapping::NotTried;
     const uint8_t* mapped_ = nullptr;
     size_t mappedBytes_ = 0;
     struct Span {
         int64_t from = 0, to = 0;
-    } held_;  // bytes of the mapping used and not yet released
+    } window_;  // bytes of the mapping brought in and not yet released
 };
 
 // A drive, read through the device reader (which opens nothing for writing).
