@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "card/source_end.h"
+#include "card/toc_sector_cache.h"
 #include "platform/core/number_text.h"
 #include "platform/core/platform_error.h"
 
@@ -204,9 +205,10 @@ EntriesRead CardReader::ReadEntries(
     int32_t first, int32_t last,
     const std::function<void(int32_t n, const TocEntry& entry, bool read)>& visit) {
     EntryLoopEnd end(*source_);
+    TocSectorCache sectors(last);
     for (int64_t n = first; n <= last && end.Reaches(n); ++n) {
         bool read = false;
-        const TocEntry entry = ReadTocEntry(*source_, static_cast<int32_t>(n), &read);
+        const TocEntry entry = sectors.ReadEntry(*source_, static_cast<int32_t>(n), &read);
         visit(static_cast<int32_t>(n), entry, read);
     }
     EntriesRead result;

@@ -1,7 +1,6 @@
 #include "card/toc_sector_cache.h"
 
 #include <algorithm>
-#include <array>
 
 #include "card/card_reader.h"
 
@@ -18,19 +17,21 @@ TocSectorCache::TocSectorCache(int64_t lastEntry)
                       ? LocateEntry(static_cast<int32_t>(lastEntry)).sector
                       : 0) {}
 
-TocEntry TocSectorCache::ReadEntry(SectorSource& source, int32_t n) {
-    if (source.IsDrive()) return ReadTocEntry(source, n);
+TocEntry TocSectorCache::ReadEntry(SectorSource& source, int32_t n, bool* read) {
     const EntryLocation where = LocateEntry(n);
-    if (!where.valid) {
-        const std::array<uint8_t, kSectorSize> zeros{};
-        return DecodeTocEntry(zeros.data(), 1);
-    }
-    const bool held =
-        source_ == &source && where.sector >= first_ && where.sector - first_ < count_;
-    if (!held) Fetch(source, where.sector);
+    if (source.IsDrive() || !where.valid) return ReadTocEntry(source, n, read);
+    if (!Holds(source, where.sector)) Fetch(source, where.sector);
+    // A sector that did not come whole is read for the entry alone, which
+    // tells whether the image holds the entry's own record.
+    if (!Holds(source, where.sector)) return ReadTocEntry(source, n, read);
+    if (read) *read = true;
     const uint8_t* sector =
         bytes_.data() + static_cast<size_t>(where.sector - first_) * kSectorSize;
     return DecodeTocEntry(sector, where.slot);
+}
+
+bool TocSectorCache::Holds(const SectorSource& source, int32_t sector) const {
+    return source_ == &source && sector >= first_ && sector - first_ < count_;
 }
 
 void TocSectorCache::Fetch(SectorSource& source, int32_t sector) {
@@ -50,7 +51,7 @@ void TocSectorCache::Fetch(SectorSource& source, int32_t sector) {
         }
         singleUntil_ = static_cast<int32_t>(sector + run - 1);
     }
-    bytes_.assign(kSectorSize, 0);
+    bytes_.resize(kSectorSize);
     if (source.ReadSector(sector, bytes_.data())) count_ = 1;
 }
 

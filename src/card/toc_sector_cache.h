@@ -15,19 +15,21 @@ namespace gpscard {
 // so nothing is read that the loop would not read itself. A run that fails
 // is read sector by sector; only a sector that came whole is kept, so one
 // that fails, or comes short at the end of the image, is read again for
-// each entry in it. A drive is read entry by entry through its device
+// each entry in it, as ReadTocEntry reads it. A drive is read entry by entry through its device
 // reader, which reads ahead and handles damaged sectors in its own way.
 class TocSectorCache {
 public:
     // For a loop whose last entry is `lastEntry`.
     explicit TocSectorCache(int64_t lastEntry);
 
-    // Entry n, decoded as ReadTocEntry(source, n) decodes it.
-    TocEntry ReadEntry(SectorSource& source, int32_t n);
+    // Entry n, decoded as ReadTocEntry(source, n, read) decodes it, and
+    // whether its record was read as ReadTocEntry tells it.
+    TocEntry ReadEntry(SectorSource& source, int32_t n, bool* read = nullptr);
 
 private:
     // Reads `sector`, with the sectors after it when a run may be read.
     void Fetch(SectorSource& source, int32_t sector);
+    bool Holds(const SectorSource& source, int32_t sector) const;
 
     int32_t lastSector_;
     const SectorSource* source_ = nullptr;  // whose sectors are held

@@ -83,8 +83,11 @@ TEST_P(TocSectorCacheTest, EveryEntryAsItsOwnReadGivesIt) {
 
     for (int32_t n = 0; n <= c.readUpTo; ++n) {
         SCOPED_TRACE("entry " + std::to_string(n));
-        ASSERT_EQ(TocEntryReport(cache.ReadEntry(cached, n)),
-                  TocEntryReport(ReadTocEntry(direct, n)));
+        bool cachedRead = false;
+        bool directRead = false;
+        ASSERT_EQ(TocEntryReport(cache.ReadEntry(cached, n, &cachedRead)),
+                  TocEntryReport(ReadTocEntry(direct, n, &directRead)));
+        ASSERT_EQ(cachedRead, directRead);
     }
     const CountingSource inOrder = cached;
     // Back to the start, as a second loop with the same cache would go.
@@ -104,6 +107,10 @@ TEST_P(TocSectorCacheTest, EveryEntryAsItsOwnReadGivesIt) {
         EXPECT_LE(run.last, lastSector) << run.first;
         EXPECT_LE(run.last, wholeSectors) << run.first;
     }
+    // A run that failed is not tried again, in part or whole: read in
+    // order, no sector lies in two runs.
+    for (size_t i = 1; i < inOrder.runs.size(); ++i)
+        EXPECT_GT(inOrder.runs[i].first, inOrder.runs[i - 1].last) << "run " << i;
     // Read in order, a sector that came whole was read once; only one the
     // image holds in part, or not at all, is read again for each entry.
     std::vector<int64_t> fetched = inOrder.sectorReads;
