@@ -5,12 +5,17 @@
 #include "card/card_reader.h"
 #include "cli/json_line.h"
 #include "cli/picture_naming.h"
+#include "geo/gps_tags.h"
 #include "platform/core/ansi.h"
 #include "platform/core/number_text.h"
 #include "platform/core/platform_error.h"
-#include "track/track_format.h"
 
 namespace gpscard::cli {
+
+bool EntryHasPosition(const TocEntry& entry) {
+    return entry.FolderName != QByteArrayLiteral("INIT") && HasUsablePosition(entry);
+}
+
 namespace {
 
 QByteArray DateBytesText(const std::array<int, 3>& date) {
@@ -39,8 +44,7 @@ QString EntryStatus(const TocEntry& entry, bool pastEnd, SectorSource& source) {
             (source.BytesHeld(extent.firstSector) == 0 || source.BytesHeld(extent.lastSector) == 0))
             return kStatusSectorsOutside;
     }
-    if (entry.FolderName != QByteArrayLiteral("INIT") &&
-        !EntryGivesPoint(entry.FolderName, entry.East))
+    if (entry.FolderName != QByteArrayLiteral("INIT") && !EntryHasPosition(entry))
         return kStatusNoPosition;
     return kStatusOk;
 }

@@ -10,7 +10,6 @@
 #include "cli/picture_naming.h"
 #include "cli/table_out.h"
 #include "platform/core/ansi.h"
-#include "track/track_format.h"
 
 namespace gpscard::cli {
 namespace {
@@ -117,7 +116,7 @@ int RunInfo(CommandContext& context) {
                      [&](int32_t, const TocEntry& entry, bool pastEnd) {
                          if (pastEnd) return;
                          ++summary.folders[FromAnsi(entry.FolderName)];
-                         if (EntryGivesPoint(entry.FolderName, entry.East)) ++summary.withPosition;
+                         if (EntryHasPosition(entry)) ++summary.withPosition;
                          const std::optional<Moment> moment = MomentOf(entry);
                          if (!moment) return;
                          if (!summary.earliest || *moment < *summary.earliest)

@@ -96,6 +96,24 @@ void NoData(const CliRun& run, const QDir&) {
 QByteArray Blank() { return QByteArray(5000, '\0'); }
 QByteArray NoCard() { return QByteArray(5000, '\xff'); }
 // Ends where entry 2's record starts.
+// Pictures west of Greenwich and south of the equator have positions as the
+// GPX and geotagging take them; 0/0 (no fix) and a latitude off the globe
+// have none. INIT entries are never judged on their position.
+QByteArray Positions() {
+    const auto at = [](const QByteArray& file, float north, float east) {
+        FixtureEntry e = Picture(file, 3, 100);
+        e.north = north;
+        e.east = east;
+        return e;
+    };
+    return CardImageBuilder()
+        .Add(Init())
+        .Add(at("WEST", 40.4f, -3.7f))
+        .Add(at("SOUTH", -33.9f, 151.2f))
+        .Add(at("NOFIX", 0.0f, 0.0f))
+        .Add(at("OFF", 95.0f, 10.0f))
+        .Build();
+}
 QByteArray Truncated() { return SmallCard().Build().left(1087); }
 QByteArray HugeCount() { return SmallCard().EntryCount(2147483647).Build(); }
 QByteArray WithOutside() { return SmallCard().Add(Outside()).Build(); }
@@ -153,6 +171,18 @@ const Case kCases[] = {
          ASSERT_EQ(rows.size(), 2);
          EXPECT_EQ(rows[0]["n"].toInt(), 2);
          EXPECT_EQ(rows[1]["file"].toString(), QStringLiteral("IMG2"));
+     }},
+    {"list and info by position",
+     Positions,
+     {"list", "--json", "card.img"},
+     0,
+     "",
+     [](const CliRun& run, const QDir& dir) {
+         QStringList statuses;
+         for (const QJsonObject& row : JsonLines(run.out)) statuses << row["status"].toString();
+         EXPECT_EQ(statuses, (QStringList{"ok", "ok", "ok", "no_position", "no_position"}));
+         const CliRun info = RunCli({"info", "card.img"}, dir.path());
+         EXPECT_TRUE(info.out.contains("entries_with_position: 2\n")) << info.out.toStdString();
      }},
     {"no card", NoCard, {"list", "card.img"}, 1, "is no logger card", NoData},
     {"blank card", Blank, {"gpx", "card.img"}, 1, "is no logger card", NoData},
