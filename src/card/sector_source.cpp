@@ -93,16 +93,21 @@ const uint8_t* ImageSectorSource::MappedRun(int64_t first, size_t bytes) {
     const int64_t from = *offset / page * page;
     const int64_t end = *offset + static_cast<int64_t>(bytes);
     if (from < window_.from || end > window_.to) {
-        // The runs have left the window: the next one is mapped in one go,
-        // a window of runs at a time. Left to page faults, the kernel's copy
-        // out of the mapping would stop every few pages, and one call per
-        // run costs as much again. A kernel without it (before 5.14) refuses,
-        // and the pages come by faults.
+        // The run leaves the window: it is mapped in one go, since left to
+        // page faults the kernel's copy out of the mapping would stop every
+        // few pages. Runs that go on where the last ones ended (a loop over
+        // the pictures in card order) are mapped a window at a time, for one
+        // call per window instead of one per run; a run elsewhere (a picture
+        // the browser shows) only for itself. A kernel without it (before
+        // 5.14) refuses, and the pages come by faults.
+        const bool onwards =
+            lastEnd_ >= 0 && *offset >= lastEnd_ - kSectorSize && *offset - lastEnd_ < kWindowBytes;
         ReleaseWindow();
-        window_ = {from, std::max(end, std::min(size_, from + kWindowBytes))};
+        window_ = {from, onwards ? std::max(end, std::min(size_, from + kWindowBytes)) : end};
         ::madvise(const_cast<uint8_t*>(mapped_) + from, static_cast<size_t>(window_.to - from),
                   MADV_POPULATE_READ);
     }
+    lastEnd_ = end;
     return mapped_ + *offset;
 }
 

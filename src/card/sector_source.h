@@ -101,7 +101,8 @@ private:
     size_t mappedBytes_ = 0;
     struct Span {
         int64_t from = 0, to = 0;
-    } window_;  // bytes of the mapping brought in and not yet released
+    } window_;              // bytes of the mapping brought in and not yet released
+    int64_t lastEnd_ = -1;  // where the last run given ends
 };
 
 // A drive, read through the device reader (which opens nothing for writing).
