@@ -20,6 +20,8 @@ namespace gpscard::cli {
 namespace {
 
 struct PictureInterrupted {};
+
+constexpr int64_t kMaxPictureReserve = 64 * 1024 * 1024;
 struct PictureWriteFailed {};
 
 // Streams a picture into its file, sector by sector, or into `buffer` when
@@ -145,6 +147,12 @@ void ExtractPicture(Run& run, int32_t n, const TocEntry& entry) {
         return;
     }
     QByteArray picture;
+    // Collected whole before it is tagged: room for all of it at once, for
+    // any size a picture may have.
+    const int64_t pictureBytes =
+        (int64_t{entry.EndSector} - entry.StartSector) * kSectorSize + entry.EndSegmentBytes - 1;
+    if (run.geo.Any() && pictureBytes > 0 && pictureBytes <= kMaxPictureReserve)
+        picture.reserve(static_cast<qsizetype>(pictureBytes));
     FileSink sink(*file, messages, what, run.geo.Any() ? &picture : nullptr);
     TaggedPicture tagged;
     try {

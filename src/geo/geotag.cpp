@@ -203,10 +203,13 @@ GeotagResult GeotagJpeg(const QByteArray& jpeg, const TocEntry& entry, const QTi
     if (const std::optional<JpegLayout> layout = ReadJpegLayout(jpeg); layout && !layout->hasExif) {
         std::optional<LocalTime> local;
         if (tags->date && tags->utcTime) local = ToLocalTime(*tags->date, *tags->utcTime, zone);
+        const QByteArray segment = NewExifSegment(*tags, local, layout->width, layout->height);
+        const QByteArrayView whole(jpeg);
         GeotagResult result;
-        result.bytes = jpeg.left(layout->insertAt) +
-                       NewExifSegment(*tags, local, layout->width, layout->height) +
-                       jpeg.mid(layout->insertAt);
+        result.bytes.reserve(jpeg.size() + segment.size());
+        result.bytes.append(whole.first(layout->insertAt))
+            .append(segment)
+            .append(whole.sliced(layout->insertAt));
         result.tagged = true;
         result.problems = std::move(problems);
         return result;
