@@ -9,40 +9,22 @@
 #include "cli/exit_codes.h"
 #include "cli/picture_naming.h"
 #include "cli/table_out.h"
+#include "geo/geo_text.h"
 #include "platform/core/ansi.h"
 
 namespace gpscard::cli {
 namespace {
 
-// A moment as the card stores it, comparable field by field.
-struct Moment {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    auto operator<=>(const Moment&) const = default;
-    QString Text() const {
-        return QStringLiteral("%1-%2-%3 %4:%5:%6")
-            .arg(year)
-            .arg(month, 2, 10, QChar(u'0'))
-            .arg(day, 2, 10, QChar(u'0'))
-            .arg(hour, 2, 10, QChar(u'0'))
-            .arg(minute, 2, 10, QChar(u'0'))
-            .arg(second, 2, 10, QChar(u'0'));
-    }
-};
-
-// Entries with no date (zeros, as an unreadable entry decodes) have none.
-std::optional<Moment> MomentOf(const TocEntry& entry) {
-    const auto& d = entry.DateBytes;
-    if (d[0] < 1 || d[0] > 31 || d[1] < 1 || d[1] > 12) return std::nullopt;
-    return Moment{
-        d[2] < 80 ? 2000 + d[2] : 1900 + d[2], d[1], d[0], entry.Hour, entry.Minute, entry.Second};
-}
-
 struct Summary {
     std::map<QString, int64_t> folders;
     int64_t withPosition = 0;
-    std::optional<Moment> earliest, latest;
+    // Entries whose stored date or time no calendar has are left out, as in
+    // the GPX.
+    std::optional<QDateTime> earliest, latest;
     std::optional<int64_t> pastEnd;
 };
+
+QString MomentText(const QDateTime& utc) { return utc.toString(u"yyyy-MM-dd HH:mm:ss"); }
 
 QString LabelText(const QByteArray& label) {
     const qsizetype zero = label.indexOf('\0');
@@ -68,8 +50,8 @@ void WriteText(DataOut& out, const OpenedCard& card, const Summary& summary) {
     line("entries_with_position", QString::number(summary.withPosition));
     line("first_entry_past_end",
          summary.pastEnd ? QString::number(*summary.pastEnd) : QStringLiteral("none"));
-    line("time_span", summary.earliest ? summary.earliest->Text() + QStringLiteral(" .. ") +
-                                             summary.latest->Text() + QStringLiteral(" UTC")
+    line("time_span", summary.earliest ? MomentText(*summary.earliest) + QStringLiteral(" .. ") +
+                                             MomentText(*summary.latest) + QStringLiteral(" UTC")
                                        : QStringLiteral("none"));
 }
 
@@ -98,8 +80,8 @@ QJsonObject Json(const OpenedCard& card, const Summary& summary) {
     };
     if (summary.earliest)
         object[QStringLiteral("time_span")] =
-            QJsonObject{{QStringLiteral("first"), summary.earliest->Text()},
-                        {QStringLiteral("last"), summary.latest->Text()}};
+            QJsonObject{{QStringLiteral("first"), MomentText(*summary.earliest)},
+                        {QStringLiteral("last"), MomentText(*summary.latest)}};
     else
         object[QStringLiteral("time_span")] = QJsonValue(QJsonValue::Null);
     return object;
@@ -117,7 +99,7 @@ int RunInfo(CommandContext& context) {
                          if (pastEnd) return;
                          ++summary.folders[FromAnsi(entry.FolderName)];
                          if (EntryHasPosition(entry)) ++summary.withPosition;
-                         const std::optional<Moment> moment = MomentOf(entry);
+                         const std::optional<QDateTime> moment = EntryUtcDateTime(entry);
                          if (!moment) return;
                          if (!summary.earliest || *moment < *summary.earliest)
                              summary.earliest = moment;

@@ -147,6 +147,28 @@ const Case kCases[] = {
          EXPECT_TRUE(run.out.contains("entries_with_position: 2\n"));
          EXPECT_TRUE(run.out.contains("time_span: 2026-06-21 09:01:00 .. 2026-06-21 09:02:00"));
      }},
+    {"info leaves impossible moments out of the time span",
+     [] {
+         FixtureEntry february = Picture("FEB31", 0, 100);
+         february.date = {31, 2, 26};
+         february.hour = 8;
+         FixtureEntry late = Picture("HOUR24", 0, 100);
+         late.hour = 24;
+         return SmallCard().Add(february).Add(late).Build();
+     },
+     {"info", "card.img"},
+     0,
+     "",
+     [](const CliRun& run, const QDir& dir) {
+         EXPECT_TRUE(run.out.contains("entry_count: 5\n"));
+         EXPECT_TRUE(
+             run.out.contains("\ntime_span: 2026-06-21 09:01:00 .. 2026-06-21 09:02:00 UTC\n"))
+             << run.out.toStdString();
+         const CliRun json = RunCli({"info", "--json", "card.img"}, dir.path());
+         const QJsonObject span = JsonLines(json.out).value(0)["time_span"].toObject();
+         EXPECT_EQ(span["first"].toString(), QStringLiteral("2026-06-21 09:01:00"));
+         EXPECT_EQ(span["last"].toString(), QStringLiteral("2026-06-21 09:02:00"));
+     }},
     {"list tsv",
      [] { return SmallCard().Build(); },
      {"list", "card.img"},
