@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "geo/geo_text.h"
+
 namespace gpscard::cli {
 namespace {
 
@@ -13,29 +15,6 @@ void AppendInt(QByteArray& out, int64_t value) {
 }
 
 }  // namespace
-
-QByteArray JsonString(const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    QByteArray out;
-    out.reserve(utf8.size() + 2);
-    out += '"';
-    static const char hex[] = "0123456789abcdef";
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
-            out += "\\u00";
-            out += hex[byte >> 4];
-            out += hex[byte & 15];
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
-    return out;
-}
 
 void JsonLine::Key(const char* key) {
     if (bytes_.size() > 1) bytes_ += ',';

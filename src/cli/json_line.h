@@ -25,7 +25,4 @@ private:
     QByteArray bytes_ = "{";
 };
 
-// A JSON string literal of `text`, quotes included.
-QByteArray JsonString(const QString& text);
-
 }  // namespace gpscard::cli

@@ -48,6 +48,29 @@ QString VolumeName(const QByteArray& volumeLabel) {
     return XmlSafe(FromAnsi(label).trimmed());
 }
 
+QByteArray JsonString(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    QByteArray out;
+    out.reserve(utf8.size() + 2);
+    out += '"';
+    static const char hex[] = "0123456789abcdef";
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            out += "\\u00";
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+    return out;
+}
+
 QByteArray XmlEscaped(const QString& text) {
     QByteArray out;
     for (const char c : XmlSafe(text).toUtf8()) {

@@ -24,6 +24,8 @@ QByteArray UtcTimeText(const QDateTime& utc);
 QString EntryFileName(const TocEntry& entry);
 QString VolumeName(const QByteArray& volumeLabel);
 
+// A JSON string literal of `text`, quotes included.
+QByteArray JsonString(const QString& text);
 // Text and attribute content for XML.
 QByteArray XmlEscaped(const QString& text);
 // A relative path as a URI reference: each segment percent-encoded.

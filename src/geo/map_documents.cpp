@@ -19,21 +19,6 @@ QByteArray LonLat(const TocEntry& e, char separator) {
     return out;
 }
 
-QByteArray JsonString(const QString& text) {
-    QByteArray out = "\"";
-    for (const char c : text.toUtf8()) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (uint8_t(c) < 0x20) {
-            out += "\\u" + QByteArray::number(uint8_t(c), 16).rightJustified(4, '0');
-        } else {
-            out += c;
-        }
-    }
-    return out + '"';
-}
-
 QByteArray CsvField(const QString& text) {
     QByteArray bytes = text.toUtf8();
     if (!bytes.contains(',') && !bytes.contains('"') && !bytes.contains('\n') &&

@@ -33,5 +33,25 @@ TEST(GeoTextTest, StoredRealsAsTheShortestPlainDecimalText) {
     }
 }
 
+// Quotes and backslashes take a backslash, control characters become
+// \u00xx; everything else stays as its UTF-8 bytes.
+TEST(GeoTextTest, JsonStringLiterals) {
+    const struct {
+        QString text;
+        QByteArray literal;
+    } cases[] = {
+        {QString(), "\"\""},
+        {QStringLiteral("IMG1"), "\"IMG1\""},
+        {QStringLiteral("say \"cheese\" a\\b"), "\"say \\\"cheese\\\" a\\\\b\""},
+        {QString(QChar(0)) + QChar(1) + u'\t' + u'\n' + QChar(0x1f) + u' ' + QChar(0x7f),
+         "\"\\u0000\\u0001\\u0009\\u000a\\u001f \x7f\""},
+        {QStringLiteral("Grüße °/"),
+         "\"Gr\xc3\xbc\xc3\x9f"
+         "e \xc2\xb0/\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(JsonString(c.text).toStdString(), c.literal.toStdString());
+}
+
 }  // namespace
 }  // namespace gpscard::testing
