@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "card/card_layout.h"
 #include "cli/card_source.h"
 #include "cli/commands.h"
 #include "cli/destination.h"
@@ -24,8 +25,9 @@ std::optional<ImageExtent> UsedExtent(OpenedCard& card, const Messages& messages
     const TocEntry last = card.reader->ReadEntry(card.toc.EntryCount);
     ImageExtent extent;
     extent.last = int64_t{last.EndSector} + 1;
-    const int64_t segmentEnd = int64_t{last.EndSegmentBytes} - 2;
-    extent.lastBytes = static_cast<size_t>(std::clamp<int64_t>(segmentEnd + 1, 0, kSectorSize));
+    // Below 2 the last sector holds none of the file; the floor keeps the
+    // byte index within 32 bits.
+    extent.lastBytes = LastSectorBytes(std::max(last.EndSegmentBytes, 1) - 2);
     if (extent.last < 1) {
         messages.Say(QStringLiteral("the last entry (%1) is damaged: its file ends at sector %2")
                          .arg(card.toc.EntryCount)
