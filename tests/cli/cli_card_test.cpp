@@ -53,6 +53,17 @@ FixtureEntry Outside() {
     return e;
 }
 
+// A picture with the stored sector numbers given: ones that leave 32 bits
+// once counted from 1 can't be used.
+FixtureEntry WithSectors(const QByteArray& file, int32_t start, int32_t end, int32_t segment) {
+    FixtureEntry e = Picture(file, 9, 0);
+    e.content.reset();
+    e.startSector = start;
+    e.endSector = end;
+    e.endSegmentBytes = segment;
+    return e;
+}
+
 CardImageBuilder SmallCard() {
     CardImageBuilder card;
     card.Label("TESTCARD").Add(Init()).Add(Picture("IMG1", 1, 1500)).Add(Picture("IMG2", 2, 700));
@@ -324,6 +335,24 @@ const Case kCases[] = {
      "",
      [](const CliRun& run, const QDir&) {
          EXPECT_TRUE(Lines(run.out).value(1).endsWith("\tsectors_outside"));
+     }},
+    {"list bad extent",
+     [] {
+         return SmallCard()
+             .Add(WithSectors("START", 2147483647, 2147483647, 100))
+             .Add(WithSectors("END", 10, 2147483647, 100))
+             .Add(WithSectors("SEGMENT", 10, 11, -2147483647 - 1))
+             .Add(WithSectors("LAST", 2147483646, 2147483646, 1))
+             .Build();
+     },
+     {"list", "--json", "--range", "4-7", "card.img"},
+     0,
+     "",
+     [](const CliRun& run, const QDir&) {
+         QStringList statuses;
+         for (const QJsonObject& row : JsonLines(run.out)) statuses << row["status"].toString();
+         EXPECT_EQ(statuses,
+                   (QStringList{"bad_extent", "bad_extent", "bad_extent", "sectors_outside"}));
      }},
     {"bad range",
      [] { return SmallCard().Build(); },
