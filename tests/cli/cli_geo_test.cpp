@@ -132,6 +132,52 @@ TEST_F(CliGeoTest, ExtractWritesPositionsAndLocalTimesIntoPicturesOrSidecars) {
     }
 }
 
+// A sidecar that exists is a picture's file like any other: kept, and told
+// as not written, unless --force replaces it.
+TEST_F(CliGeoTest, ExistingSidecarIsKeptUnlessForced) {
+    const QString sidecar = QStringLiteral("out/") + pictures.begin()->first + ".xmp";
+    ASSERT_TRUE(QDir(dir.path()).mkpath("out"));
+    QFile planted(dir.filePath(sidecar));
+    ASSERT_TRUE(planted.open(QIODevice::WriteOnly) && planted.write("old") == 3);
+    planted.close();
+    const struct {
+        const char* name;
+        QStringList options;
+        int exitCode;
+        QByteArray err;
+    } cases[] = {
+        {"kept", {}, 3, ": not_written: " + sidecar.toUtf8() + " exists (--force replaces it)\n"},
+        {"forced", {"--force"}, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliRun run =
+            RunCli(QStringList{"extract", "-C", "out", "--geotag", "--sidecar", "--tz", "UTC"} +
+                       c.options + QStringList{card},
+                   dir.path());
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+        const bool kept = c.exitCode != 0;
+        if (kept) {
+            EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+            EXPECT_TRUE(run.err.startsWith("gpscard-cli: ") && run.err.endsWith(c.err))
+                << run.err.toStdString();
+        } else {
+            EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+        }
+        // Every picture is written either way; the sidecar named only when written.
+        EXPECT_EQ(run.out.count(".jpg\n"), qsizetype(pictures.size()));
+        EXPECT_EQ(run.out.contains(sidecar.toUtf8() + '\n'), !kept);
+        const QByteArray now = ReadFile(dir.filePath(sidecar));
+        if (kept) {
+            EXPECT_EQ(now, QByteArray("old"));
+        } else {
+            const QJsonObject x = Tags(dir.filePath("out"), {"-XMP:GPSLatitude"})
+                                      .at(pictures.begin()->first + ".xmp");
+            EXPECT_NEAR(x["GPSLatitude"].toDouble(), pictures.begin()->second.lat, 1e-6);
+        }
+    }
+}
+
 TEST_F(CliGeoTest, GpxLinksEveryWaypointToItsExtractedPicture) {
     ASSERT_EQ(RunCli({"extract", "-C", "pics", card}, dir.path()).exitCode, 0);
     const CliRun gpx = RunCli({"gpx", "--links-to", "pics", "-o", "card.gpx", card}, dir.path());
