@@ -385,9 +385,10 @@ TEST_F(CliLoopDeviceTest, AutoFindsTheCardReaderThatHoldsACard) {
         bool card;
         bool cardReader;
         int exitCode;
-    } cases[] = {{"a card in a card reader", true, true, 0},
-                 {"a blank disk in a card reader", false, true, 1},
-                 {"a card on a fixed disk", true, false, 1}};
+        const char* cardColumn;  // what `devices` says of the drive
+    } cases[] = {{"a card in a card reader", true, true, 0, "yes"},
+                 {"a blank disk in a card reader", false, true, 1, "no"},
+                 {"a card on a fixed disk", true, false, 1, "no"}};
     const QByteArray demo = ReadAll(QStringLiteral(GPSCARD_DEMO_CARD_IMAGE));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -408,7 +409,21 @@ TEST_F(CliLoopDeviceTest, AutoFindsTheCardReaderThatHoldsACard) {
         qputenv("DBUS_SYSTEM_BUS_ADDRESS", bus.Address().toUtf8());
         const CliRun found = RunCli({QStringLiteral("--auto"), QStringLiteral("info")});
         const CliRun named = RunCli({QStringLiteral("info"), loop});
+        const CliRun devices = RunCli({QStringLiteral("devices")});
         qputenv("DBUS_SYSTEM_BUS_ADDRESS", before);
+
+        // Only a drive that can hold a card is read for one.
+        EXPECT_EQ(devices.exitCode, 0) << devices.err.toStdString();
+        // The machine's other drives are listed too.
+        const QList<QByteArray> rows = devices.out.split('\n');
+        EXPECT_EQ(rows[0], QByteArray("path\tsize\tmodel\tremovable\tcard"));
+        QList<QByteArray> row;
+        for (const QByteArray& line : rows)
+            if (line.startsWith(loop.toUtf8() + '\t')) row = line.split('\t');
+        ASSERT_EQ(row.size(), 5) << devices.out.toStdString();
+        EXPECT_EQ(row[1], QByteArray::number(QFileInfo(file).size()));
+        EXPECT_EQ(row[3], QByteArray(c.cardReader ? "yes" : "no"));
+        EXPECT_EQ(row[4], QByteArray(c.cardColumn));
 
         EXPECT_EQ(found.exitCode, c.exitCode) << found.err.toStdString();
         if (c.exitCode == 0) {
