@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -105,7 +106,8 @@ bool OutputFile::OpenInPlace(const QByteArray& native) {
 }
 
 bool OutputFile::OpenUnnamed(const QByteArray& native) {
-    // The file is named through its /proc link when complete.
+    // The file is named when complete, through its /proc link where the
+    // kernel won't link the descriptor itself.
     static const bool procFds = ::access("/proc/self/fd", X_OK) == 0;
     if (!procFds) return false;
     fd_ = ::open(FolderOf(native).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
@@ -113,10 +115,28 @@ bool OutputFile::OpenUnnamed(const QByteArray& native) {
     return unnamed_;
 }
 
-bool OutputFile::NameUnnamed() {
+namespace {
+
+// Gives the unnamed file `fd` the name `name`. The descriptor itself is
+// linked where the kernel lets a program without privileges do so (Linux
+// 6.10 on), which spares the lookup of its /proc link; elsewhere it goes
+// through that link.
+int LinkUnnamed(int fd, const char* name) {
+    static std::atomic<bool> byDescriptor{true};
+    if (byDescriptor.load(std::memory_order_relaxed)) {
+        if (::linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0) return 0;
+        if (errno != ENOENT && errno != EPERM && errno != EINVAL) return -1;
+        byDescriptor.store(false, std::memory_order_relaxed);
+    }
     char self[32];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
-    if (::linkat(AT_FDCWD, self, AT_FDCWD, native_.constData(), AT_SYMLINK_FOLLOW) == 0) {
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    return ::linkat(AT_FDCWD, self, AT_FDCWD, name, AT_SYMLINK_FOLLOW);
+}
+
+}  // namespace
+
+bool OutputFile::NameUnnamed() {
+    if (LinkUnnamed(fd_, native_.constData()) == 0) {
         linked_ = true;
         return true;
     }
@@ -125,7 +145,7 @@ bool OutputFile::NameUnnamed() {
     // temporary file.
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary_ = TemporaryName(native_);
-        if (::linkat(AT_FDCWD, self, AT_FDCWD, temporary_.constData(), AT_SYMLINK_FOLLOW) == 0) {
+        if (LinkUnnamed(fd_, temporary_.constData()) == 0) {
             pendingPlace_ = AddPendingFile(temporary_.constData());
             return true;
         }
