@@ -159,6 +159,43 @@ TEST(CliProcessTest, CtrlCDuringExtractKeepsTheCompletePictures) {
     EXPECT_EQ(named.size() - 1, left.size());
 }
 
+// The state letter of /proc/PID/stat: 'T' once a process is stopped.
+char ProcessState(qint64 pid) {
+    const QByteArray stat = ReadAll(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype close = stat.lastIndexOf(')');
+    return close >= 0 && close + 2 < stat.size() ? stat[close + 2] : '?';
+}
+
+// Ctrl-C and a second signal after it, both there before the job can act on
+// the first: held still by SIGSTOP, the program gets both at once when it
+// goes on. The second ends it at once; the picture being written goes with
+// it, the complete one stays.
+TEST(CliProcessTest, ASecondSignalEndsExtractWithoutAPartialPicture) {
+    QTemporaryDir dir;
+    constexpr int32_t kSectors = 262144;  // 128 MiB
+    const QString card = WriteThreePictureCard(dir.filePath(QStringLiteral("card.img")), kSectors);
+    ASSERT_FALSE(card.isEmpty());
+    QProcess process;
+    QByteArray err;
+    StartExtractUntilTheFirstPicture(process, dir.path(), card, err);
+    ASSERT_TRUE(err.contains("extract: 1 of 3")) << err.toStdString();
+    const auto pid = static_cast<pid_t>(process.processId());
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    for (int i = 0; i < 6000 && ProcessState(pid) != 'T'; ++i) ::usleep(10000);
+    ASSERT_EQ(ProcessState(pid), 'T');
+    ::kill(pid, SIGINT);
+    ::kill(pid, SIGTERM);
+    ::kill(pid, SIGCONT);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::CrashExit) << process.exitCode();
+
+    const QDir out(dir.filePath(QStringLiteral("out")));
+    EXPECT_EQ(out.entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{QStringLiteral("P1_2000-00-00_000000.jpg")});
+    EXPECT_EQ(QFileInfo(out.filePath(QStringLiteral("P1_2000-00-00_000000.jpg"))).size(),
+              int64_t{kSectors} * 512);
+}
+
 TEST(CliProcessTest, ProgressLineOnlyWhenAsked) {
     QTemporaryDir dir;
     const QString card = dir.filePath(QStringLiteral("card.img"));
