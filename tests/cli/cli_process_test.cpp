@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "card/card_layout.h"
 #include "cli/cli_runner.h"
 #include "fixtures/card_image_builder.h"
 #include "support/form_fixture.h"
@@ -472,6 +473,46 @@ TEST_F(CliLoopDeviceTest, AutoFindsTheCardReaderThatHoldsACard) {
                 << found.err.toStdString();
         }
         Detach();
+    }
+}
+
+// A card whose second TOC sector can't be read (reads of it fail as on a
+// damaged card): every loop over the entries goes on past the eight records
+// it holds, takes them as empty and tells them.
+TEST_F(CliLoopDeviceTest, ATocSectorThatCantBeReadIsToldAsUnreadableEntries) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root for a loop device";
+    const QString card =
+        WriteFile(QStringLiteral("demo.img"), ReadAll(QStringLiteral(GPSCARD_DEMO_CARD_IMAGE)));
+    if (const QString problem = Attach(card); !problem.isEmpty())
+        GTEST_SKIP() << problem.toStdString();
+    // Without the failing reads the card has no problem.
+    const CliRun plain = RunCli({QStringLiteral("list"), loop});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+    ASSERT_GT(plain.out.count('\n'), 16);
+    ASSERT_EQ(LocateEntry(9).sector, 4);
+    ASSERT_EQ(LocateEntry(16).sector, 4);
+    QProcessEnvironment env = CliEnvironment();
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(GPSCARD_FAILING_PREAD));
+    env.insert(QStringLiteral("GPSCARD_FAILING_FILE"), loop);
+    env.insert(QStringLiteral("GPSCARD_FAILING_SECTOR"), QStringLiteral("4"));
+    // A sanitized program would refuse a library preloaded before its runtime.
+    env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                   QStringLiteral(":verify_asan_link_order=0"));
+    const QByteArray told = "gpscard-cli: " + loop.toUtf8() +
+                            ": entry_unreadable: 8 entry record(s) from entry 9 to 16 could not "
+                            "be read; taken as empty\n";
+    const QList<QStringList> commands = {
+        {"list"}, {"info"}, {"gpx"}, {"export", "--as", "csv"}, {"extract", "-C", "pics"}};
+    for (const QStringList& command : commands) {
+        SCOPED_TRACE(command.join(u' ').toStdString());
+        const CliRun run = RunCliWith(env, command + QStringList{loop}, dir.path());
+        EXPECT_FALSE(run.crashed);
+        EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+        EXPECT_TRUE(run.err.endsWith(told)) << run.err.toStdString();
+        EXPECT_EQ(run.err.count("entry_unreadable"), 1);
+        if (command.first() == u"list") {
+            EXPECT_EQ(run.out.count('\n'), plain.out.count('\n'));
+        }
     }
 }
 

@@ -14,9 +14,12 @@ QProcessEnvironment CliEnvironment() {
     return env;
 }
 
-CliRun RunCli(const QStringList& args, const QString& workDir, const QByteArray& stdinBytes) {
+namespace {
+
+CliRun RunIn(const QProcessEnvironment& env, const QStringList& args, const QString& workDir,
+             const QByteArray& stdinBytes) {
     QProcess process;
-    process.setProcessEnvironment(CliEnvironment());
+    process.setProcessEnvironment(env);
     if (!workDir.isEmpty()) process.setWorkingDirectory(workDir);
     process.start(CliProgram(), args);
     CliRun run;
@@ -36,6 +39,16 @@ CliRun RunCli(const QStringList& args, const QString& workDir, const QByteArray&
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
     return run;
+}
+
+}  // namespace
+
+CliRun RunCli(const QStringList& args, const QString& workDir, const QByteArray& stdinBytes) {
+    return RunIn(CliEnvironment(), args, workDir, stdinBytes);
+}
+
+CliRun RunCliWith(const QProcessEnvironment& env, const QStringList& args, const QString& workDir) {
+    return RunIn(env, args, workDir, {});
 }
 
 }  // namespace gpscard::testing

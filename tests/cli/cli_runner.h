@@ -23,6 +23,9 @@ QString CliProgram();
 // (and fails the test) after a minute.
 CliRun RunCli(const QStringList& args, const QString& workDir = {},
               const QByteArray& stdinBytes = {});
+// The same in the environment `env`.
+CliRun RunCliWith(const QProcessEnvironment& env, const QStringList& args,
+                  const QString& workDir = {});
 
 // The environment the runs get: the test's own, without DISPLAY,
 // WAYLAND_DISPLAY and QT_QPA_PLATFORM.
