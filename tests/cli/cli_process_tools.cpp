@@ -1,0 +1,53 @@
+#include "cli/cli_process_tools.h"
+
+#include <QFile>
+
+#include "cli/cli_runner.h"
+#include "fixtures/card_image_builder.h"
+
+namespace gpscard::testing {
+
+using fixtures::CardImageBuilder;
+using fixtures::FixtureEntry;
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QString WriteThreePictureCard(const QString& path, int32_t sectors) {
+    CardImageBuilder builder;
+    for (int i = 0; i < 3; ++i) {
+        FixtureEntry e;
+        e.folder = "BILDER";
+        e.file = "P" + QByteArray::number(i + 1);
+        e.startSector = 100 + i * sectors;
+        e.endSector = e.startSector + sectors - 1;
+        e.endSegmentBytes = 513;
+        builder.Add(e);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(builder.Build()) <= 0 ||
+        !file.resize((100 + 3 * int64_t{sectors}) * 512))
+        return {};
+    return path;
+}
+
+void StartExtractUntilTheFirstPicture(QProcess& process, const QString& folder,
+                                      const QString& source, QByteArray& err) {
+    process.setProcessEnvironment(CliEnvironment());
+    process.setWorkingDirectory(folder);
+    process.start(CliProgram(), {QStringLiteral("--progress"), QStringLiteral("extract"),
+                                 QStringLiteral("-C"), QStringLiteral("out"), source});
+    if (!process.waitForStarted()) return;
+    process.setReadChannel(QProcess::StandardError);
+    while (!err.contains("extract: 1 of 3") && process.waitForReadyRead(60000))
+        err += process.readAllStandardError();
+}
+
+}  // namespace gpscard::testing

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <cstdint>
+
+namespace gpscard::testing {
+
+// The file's bytes; empty when it can't be read.
+QByteArray ReadAll(const QString& path);
+bool WriteAll(const QString& path, const QByteArray& bytes);
+
+// Three pictures of `sectors` sectors each in a sparse image; an empty
+// name when it could not be written.
+QString WriteThreePictureCard(const QString& path, int32_t sectors);
+
+// Starts `extract --progress -C out SOURCE` in `folder` and reads its stderr
+// into `err` until the first of the three pictures is done.
+void StartExtractUntilTheFirstPicture(QProcess& process, const QString& folder,
+                                      const QString& source, QByteArray& err);
+
+}  // namespace gpscard::testing
