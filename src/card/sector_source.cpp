@@ -148,7 +148,9 @@ bool SectorPartRead(SectorSource& source, int64_t n, size_t bytes, bool read) {
     const std::optional<int64_t> size = source.ByteCount();
     // A sector starting right at the end holds none of it, and none is wanted.
     if (!size || n - 1 > *size / kSectorSize) return false;
-    return (n - 1) * kSectorSize <= *size && source.BytesHeld(n) >= bytes;
+    // Only a short end: a whole sector the image holds failed to read.
+    const size_t held = source.BytesHeld(n);
+    return (n - 1) * kSectorSize <= *size && held < kSectorSize && held >= bytes;
 }
 
 }  // namespace gpscard

@@ -129,7 +129,8 @@ private:
 // Whether the first `bytes` bytes of sector n came, after a read of it that
 // returned `read`: a whole sector always; an image also when its short end
 // holds those bytes, since an image made from a card ends inside its last
-// file's last sector. A drive hands over whole sectors only.
+// file's last sector. A sector the image holds whole whose read failed did
+// not come. A drive hands over whole sectors only.
 bool SectorPartRead(SectorSource& source, int64_t n, size_t bytes, bool read);
 
 }  // namespace gpscard

@@ -144,9 +144,17 @@ TEST_F(SectorSourceTest, PartOfAShortEndCountsForAnImageOnly) {
         size_t bytes;
         bool imageRead;
     } cases[] = {
-        {1300, 3, 276, true}, {1300, 3, 277, false},       {1300, 3, 0, true},
-        {1300, 4, 0, false},  {1536, 4, 0, true},          {1536, 4, 1, false},
-        {1300, 0, 0, false},  {1300, INT64_MAX, 0, false},
+        {1300, 3, 276, true},
+        {1300, 3, 277, false},
+        {1300, 3, 0, true},
+        {1300, 4, 0, false},
+        {1536, 4, 0, true},
+        {1536, 4, 1, false},
+        {1300, 0, 0, false},
+        {1300, INT64_MAX, 0, false},
+        // A whole sector whose read failed (an I/O error) did not come.
+        {1536, 3, 512, false},
+        {1536, 2, 100, false},
     };
     RawDeviceReader reader;
     for (const auto& c : cases) {

@@ -199,5 +199,29 @@ TEST(CliProcessTest, NoPermissionExitsFourWithTheRemedies) {
     EXPECT_TRUE(err.contains("udisks2"));
 }
 
+// A sector the image file holds whole but can't be read (an I/O error of
+// the disk it lies on) is no sector read: the eight records in it are told
+// as unreadable, as on a drive, instead of being taken from a buffer that
+// was never filled.
+TEST(CliProcessTest, ATocSectorOfAnImageThatCantBeReadIsToldAsUnreadableEntries) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString card = dir.filePath(QStringLiteral("demo.img"));
+    ASSERT_TRUE(WriteAll(card, ReadAll(QStringLiteral(GPSCARD_DEMO_CARD_IMAGE))));
+    QProcessEnvironment env = CliEnvironment();
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(GPSCARD_FAILING_PREAD));
+    env.insert(QStringLiteral("GPSCARD_FAILING_FILE"), card);
+    env.insert(QStringLiteral("GPSCARD_FAILING_SECTOR"), QStringLiteral("4"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                   QStringLiteral(":verify_asan_link_order=0"));
+    const CliRun run = RunCliWith(env, {QStringLiteral("list"), card}, dir.path());
+    EXPECT_FALSE(run.crashed);
+    EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+    EXPECT_TRUE(run.err.endsWith("gpscard-cli: " + card.toUtf8() +
+                                 ": entry_unreadable: 8 entry record(s) from entry 9 to 16 could "
+                                 "not be read; taken as empty\n"))
+        << run.err.toStdString();
+}
+
 }  // namespace
 }  // namespace gpscard::testing
