@@ -144,13 +144,7 @@ TEST_F(CliLoopDeviceTest, ATocSectorThatCantBeReadIsToldAsUnreadableEntries) {
     ASSERT_GT(plain.out.count('\n'), 16);
     ASSERT_EQ(LocateEntry(9).sector, 4);
     ASSERT_EQ(LocateEntry(16).sector, 4);
-    QProcessEnvironment env = CliEnvironment();
-    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(GPSCARD_FAILING_PREAD));
-    env.insert(QStringLiteral("GPSCARD_FAILING_FILE"), loop);
-    env.insert(QStringLiteral("GPSCARD_FAILING_SECTOR"), QStringLiteral("4"));
-    // A sanitized program would refuse a library preloaded before its runtime.
-    env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
-                                                   QStringLiteral(":verify_asan_link_order=0"));
+    const QProcessEnvironment env = FailingReadEnvironment(loop, 4);
     const QByteArray told = "gpscard-cli: " + loop.toUtf8() +
                             ": entry_unreadable: 8 entry record(s) from entry 9 to 16 could not "
                             "be read; taken as empty\n";

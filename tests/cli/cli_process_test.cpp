@@ -208,12 +208,7 @@ TEST(CliProcessTest, ATocSectorOfAnImageThatCantBeReadIsToldAsUnreadableEntries)
     ASSERT_TRUE(dir.isValid());
     const QString card = dir.filePath(QStringLiteral("demo.img"));
     ASSERT_TRUE(WriteAll(card, ReadAll(QStringLiteral(GPSCARD_DEMO_CARD_IMAGE))));
-    QProcessEnvironment env = CliEnvironment();
-    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(GPSCARD_FAILING_PREAD));
-    env.insert(QStringLiteral("GPSCARD_FAILING_FILE"), card);
-    env.insert(QStringLiteral("GPSCARD_FAILING_SECTOR"), QStringLiteral("4"));
-    env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
-                                                   QStringLiteral(":verify_asan_link_order=0"));
+    const QProcessEnvironment env = FailingReadEnvironment(card, 4);
     const CliRun run = RunCliWith(env, {QStringLiteral("list"), card}, dir.path());
     EXPECT_FALSE(run.crashed);
     EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();

@@ -50,4 +50,15 @@ void StartExtractUntilTheFirstPicture(QProcess& process, const QString& folder,
         err += process.readAllStandardError();
 }
 
+QProcessEnvironment FailingReadEnvironment(const QString& file, int sector) {
+    QProcessEnvironment env = CliEnvironment();
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(GPSCARD_FAILING_PREAD));
+    env.insert(QStringLiteral("GPSCARD_FAILING_FILE"), file);
+    env.insert(QStringLiteral("GPSCARD_FAILING_SECTOR"), QString::number(sector));
+    // A sanitized program would refuse a library preloaded before its runtime.
+    env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                   QStringLiteral(":verify_asan_link_order=0"));
+    return env;
+}
+
 }  // namespace gpscard::testing

@@ -20,4 +20,8 @@ QString WriteThreePictureCard(const QString& path, int32_t sectors);
 void StartExtractUntilTheFirstPicture(QProcess& process, const QString& folder,
                                       const QString& source, QByteArray& err);
 
+// The program's environment with every pread of sector `sector` of `file`
+// (a file or a block device) failing with EIO.
+QProcessEnvironment FailingReadEnvironment(const QString& file, int sector);
+
 }  // namespace gpscard::testing
