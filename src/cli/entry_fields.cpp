@@ -31,8 +31,9 @@ QString ClockText(const TocEntry& entry) {
 
 }  // namespace
 
-QString EntryStatus(const TocEntry& entry, bool pastEnd, SectorSource& source) {
+QString EntryStatus(const TocEntry& entry, bool pastEnd, bool unreadable, SectorSource& source) {
     if (pastEnd) return kStatusBeyondEnd;
+    if (unreadable) return kStatusEntryUnreadable;
     if (IsPictureEntry(entry)) {
         PictureExtent extent;
         try {

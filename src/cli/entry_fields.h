@@ -14,6 +14,7 @@ inline const QString kStatusBeyondEnd = QStringLiteral("beyond_end");
 inline const QString kStatusSectorsOutside = QStringLiteral("sectors_outside");
 inline const QString kStatusBadExtent = QStringLiteral("bad_extent");
 inline const QString kStatusNoPosition = QStringLiteral("no_position");
+inline const QString kStatusEntryUnreadable = QStringLiteral("entry_unreadable");
 
 // Whether an entry other than INIT carries a position: the rule the track
 // documents and geotagging go by (west and south count, nothing off the
@@ -21,9 +22,9 @@ inline const QString kStatusNoPosition = QStringLiteral("no_position");
 bool EntryHasPosition(const TocEntry& entry);
 
 // The status of entry n, told without reading its file: past the end of the
-// source; a picture whose sector numbers can't be used, or whose sectors
-// leave the source; an entry (other than INIT) without a position; else ok.
-QString EntryStatus(const TocEntry& entry, bool pastEnd, SectorSource& source);
+// source; its record could not be read; a picture whose sector numbers can't be used, or whose
+// sectors leave the source; an entry (other than INIT) without a position; else ok.
+QString EntryStatus(const TocEntry& entry, bool pastEnd, bool unreadable, SectorSource& source);
 
 // One row of `list`: the fields as stored, the hour in universal time; as
 // TSV fields or as one JSON object.

@@ -35,9 +35,10 @@ std::optional<LoopRange> EntryRangeOf(CommandContext& context, const MasterToc& 
     return range;
 }
 
-LoopEnd ForEachEntry(
-    OpenedCard& card, const LoopRange& range, CommandContext& context, const QString& what,
-    const std::function<void(int32_t n, const TocEntry& entry, bool pastEnd)>& visit) {
+LoopEnd ForEachEntry(OpenedCard& card, const LoopRange& range, CommandContext& context,
+                     const QString& what,
+                     const std::function<void(int32_t n, const TocEntry& entry, bool pastEnd,
+                                              bool unreadable)>& visit) {
     LoopEnd end;
     SectorSource& source = card.reader->Source();
     const std::optional<int64_t> sourceBytes = source.ByteCount();
@@ -48,11 +49,12 @@ LoopEnd ForEachEntry(
             range.first, range.last, [&](int32_t n, const TocEntry& entry, bool came) {
                 if (Interrupted()) throw LoopInterrupted{};
                 const bool pastEnd = sourceBytes && EntryPastEnd(n, *sourceBytes);
-                if (!came && !pastEnd) {
+                const bool unreadable = !came && !pastEnd;
+                if (unreadable) {
                     if (end.unreadable++ == 0) firstUnreadable = n;
                     lastUnreadable = n;
                 }
-                visit(n, entry, pastEnd);
+                visit(n, entry, pastEnd, unreadable);
                 context.progress.Update(what, int64_t{n} - range.first + 1, total,
                                         QStringLiteral("entries"));
             });

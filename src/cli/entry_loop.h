@@ -32,9 +32,10 @@ struct LoopEnd {
 // first entry wholly past the end of the source is read (as zeros), handed
 // to `visit` with `pastEnd` set, and ends the loop. Stops early on Ctrl-C.
 // Draws the progress line as `what`.
-LoopEnd ForEachEntry(
-    OpenedCard& card, const LoopRange& range, CommandContext& context, const QString& what,
-    const std::function<void(int32_t n, const TocEntry& entry, bool pastEnd)>& visit);
+LoopEnd ForEachEntry(OpenedCard& card, const LoopRange& range, CommandContext& context,
+                     const QString& what,
+                     const std::function<void(int32_t n, const TocEntry& entry, bool pastEnd,
+                                              bool unreadable)>& visit);
 
 // Whether the loop met problems: it stopped at an entry past the end of the
 // source ("entries from N on lie past the end ...", said on stderr here) or

@@ -219,7 +219,7 @@ int RunExtract(CommandContext& context) {
     LoopEnd end;
     try {
         end = ForEachEntry(run.card, *range, context, QStringLiteral("extract"),
-                           [&](int32_t n, const TocEntry& entry, bool) {
+                           [&](int32_t n, const TocEntry& entry, bool, bool) {
                                if (!IsPictureEntry(entry)) return;
                                ExtractPicture(run, n, entry);
                                if (run.fatal) throw RunEnded{};

@@ -95,7 +95,7 @@ int RunInfo(CommandContext& context) {
     Summary summary;
     const LoopEnd end =
         ForEachEntry(card, LoopRange{1, card.toc.EntryCount}, context, QStringLiteral("info"),
-                     [&](int32_t, const TocEntry& entry, bool pastEnd) {
+                     [&](int32_t, const TocEntry& entry, bool pastEnd, bool) {
                          if (pastEnd) return;
                          ++summary.folders[FromAnsi(entry.FolderName)];
                          if (EntryHasPosition(entry)) ++summary.withPosition;

@@ -23,16 +23,16 @@ int RunList(CommandContext& context) {
     const QString folder = context.line.Value(QStringLiteral("folder"));
     if (!json) WriteTsvRow(context.out, EntryHeader());
     SectorSource& source = card.reader->Source();
-    const LoopEnd end =
-        ForEachEntry(card, *range, context, QStringLiteral("list"),
-                     [&](int32_t n, const TocEntry& entry, bool pastEnd) {
-                         if (filtered && FromAnsi(entry.FolderName) != folder) return;
-                         const QString entryStatus = EntryStatus(entry, pastEnd, source);
-                         if (json)
-                             context.out.Line(EntryJson(n, entry, entryStatus));
-                         else
-                             WriteTsvRow(context.out, EntryRow(n, entry, entryStatus));
-                     });
+    const LoopEnd end = ForEachEntry(
+        card, *range, context, QStringLiteral("list"),
+        [&](int32_t n, const TocEntry& entry, bool pastEnd, bool unreadable) {
+            if (filtered && FromAnsi(entry.FolderName) != folder) return;
+            const QString entryStatus = EntryStatus(entry, pastEnd, unreadable, source);
+            if (json)
+                context.out.Line(EntryJson(n, entry, entryStatus));
+            else
+                WriteTsvRow(context.out, EntryRow(n, entry, entryStatus));
+        });
     if (end.interrupted) return kExitInterrupted;
     return LoopHadProblems(context.messages, end, card) ? kExitProblems : kExitDone;
 }
@@ -49,8 +49,9 @@ Command ListCommand() {
             "number, folder, file, date bytes (as stored: day/month/year), time (HH:MM:SS,\n"
             "universal time as stored), latitude, longitude, altitude, start and end sector\n"
             "and end segment bytes (as stored, counted from 0), and a status: ok, beyond_end\n"
-            "(past the end of the source), sectors_outside (a picture that leaves the source),\n"
-            "bad_extent (sector numbers that can't be used), no_position.\n"
+            "(past the end of the source), entry_unreadable (its record could not be read),\n"
+            "sectors_outside (a picture that leaves the source), bad_extent (sector numbers\n"
+            "that can't be used), no_position.\n"
             "A loop stops after the first entry past the end of the source (exit status 3)."),
         {{QStringLiteral("range"),
           {},

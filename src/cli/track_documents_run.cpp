@@ -29,7 +29,7 @@ int RunTrackDocument(CommandContext& context, TrackDocumentWriter write) {
     RunPictureNames names;
     const LoopEnd end =
         ForEachEntry(card, LoopRange{1, card.toc.EntryCount}, context, QStringLiteral("read"),
-                     [&](int32_t n, const TocEntry& entry, bool pastEnd) {
+                     [&](int32_t n, const TocEntry& entry, bool pastEnd, bool) {
                          if (pastEnd) return;
                          TrackEntry t{entry, {}};
                          if (IsPictureEntry(entry))

@@ -236,7 +236,9 @@ const Case kCases[] = {
      [](const CliRun& run, const QDir&) {
          const QList<QJsonObject> rows = JsonLines(run.out);
          ASSERT_EQ(rows.size(), 2);
-         EXPECT_EQ(rows[0]["status"].toString(), QStringLiteral("ok"));
+         // The image ends one byte short of the first record's end.
+         EXPECT_EQ(rows[0]["status"].toString(), QStringLiteral("entry_unreadable"));
+         EXPECT_EQ(rows[0]["file"].toString(), QStringLiteral("INIT0001"));
          EXPECT_EQ(rows[1]["status"].toString(), QStringLiteral("beyond_end"));
      }},
     {"damaged count",

@@ -216,6 +216,13 @@ TEST(CliProcessTest, ATocSectorOfAnImageThatCantBeReadIsToldAsUnreadableEntries)
                                  ": entry_unreadable: 8 entry record(s) from entry 9 to 16 could "
                                  "not be read; taken as empty\n"))
         << run.err.toStdString();
+    // Their rows say so.
+    for (const QByteArray& row : run.out.split('\n')) {
+        const QList<QByteArray> fields = row.split('\t');
+        const int n = fields.value(0).toInt();
+        if (n < 1) continue;
+        EXPECT_EQ(fields.last() == "entry_unreadable", n >= 9 && n <= 16) << row.toStdString();
+    }
 }
 
 }  // namespace
