@@ -15,8 +15,9 @@ namespace gpscard {
 // so nothing is read that the loop would not read itself. A run that fails
 // is read sector by sector; only a sector that came whole is kept, so one
 // that fails, or comes short at the end of the image, is read again for
-// each entry in it, as ReadTocEntry reads it. A drive is read entry by entry through its device
-// reader, which reads ahead and handles damaged sectors in its own way.
+// each entry in it, as ReadTocEntry reads it. A drive is read entry by entry
+// through its device reader, which reads ahead and handles damaged sectors
+// in its own way.
 class TocSectorCache {
 public:
     // For a loop whose last entry is `lastEntry`.

@@ -45,7 +45,7 @@ QString EntryStatus(const TocEntry& entry, bool pastEnd, bool unreadable, Sector
             (source.BytesHeld(extent.firstSector) == 0 || source.BytesHeld(extent.lastSector) == 0))
             return kStatusSectorsOutside;
     }
-    if (entry.FolderName != QByteArrayLiteral("INIT") && !EntryHasPosition(entry))
+    if (entry.FolderName != QByteArrayLiteral("INIT") && !HasUsablePosition(entry))
         return kStatusNoPosition;
     return kStatusOk;
 }

@@ -22,8 +22,9 @@ inline const QString kStatusEntryUnreadable = QStringLiteral("entry_unreadable")
 bool EntryHasPosition(const TocEntry& entry);
 
 // The status of entry n, told without reading its file: past the end of the
-// source; its record could not be read; a picture whose sector numbers can't be used, or whose
-// sectors leave the source; an entry (other than INIT) without a position; else ok.
+// source; its record could not be read; a picture whose sector numbers can't
+// be used, or whose sectors leave the source; an entry (other than INIT)
+// without a position; else ok.
 QString EntryStatus(const TocEntry& entry, bool pastEnd, bool unreadable, SectorSource& source);
 
 // One row of `list`: the fields as stored, the hour in universal time; as

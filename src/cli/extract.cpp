@@ -20,8 +20,6 @@ namespace gpscard::cli {
 namespace {
 
 struct PictureInterrupted {};
-
-constexpr int64_t kMaxPictureReserve = 64 * 1024 * 1024;
 struct PictureWriteFailed {};
 
 // Streams a picture into its file, sector by sector, or into `buffer` when
@@ -127,8 +125,9 @@ void ExtractPicture(Run& run, int32_t n, const TocEntry& entry) {
         ++run.problems;
         return;
     }
+    PictureExtent extent;
     try {
-        (void)PictureExtentOf(entry);
+        extent = PictureExtentOf(entry);
     } catch (const PlatformError&) {
         messages.Say(QStringLiteral("%1: bad_extent: sectors %2 to %3 can't be read; not written")
                          .arg(what)
@@ -147,10 +146,11 @@ void ExtractPicture(Run& run, int32_t n, const TocEntry& entry) {
         return;
     }
     QByteArray picture;
-    // Collected whole before it is tagged: room for all of it at once, for
-    // any size a picture may have.
+    // Collected whole before it is tagged: room for all of it at once, up to
+    // a size no picture of the logger reaches.
+    constexpr int64_t kMaxPictureReserve = 64 * 1024 * 1024;
     const int64_t pictureBytes =
-        (int64_t{entry.EndSector} - entry.StartSector) * kSectorSize + entry.EndSegmentBytes - 1;
+        (int64_t{extent.lastSector} - extent.firstSector) * kSectorSize + extent.lastByteIndex + 1;
     if (run.geo.Any() && pictureBytes > 0 && pictureBytes <= kMaxPictureReserve)
         picture.reserve(static_cast<qsizetype>(pictureBytes));
     FileSink sink(*file, messages, what, run.geo.Any() ? &picture : nullptr);

@@ -23,17 +23,19 @@ constexpr size_t kBufferSize = 256 * 1024;
 // Pieces this large are written without the buffer.
 constexpr size_t kDirectWrite = 64 * 1024;
 
-bool WriteAll(int fd, const char* data, size_t size) {
+// Writes all of it; 0, or the error that ended the writing.
+int WriteAll(int fd, const char* data, size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return false;
+            return errno;
         }
+        if (n == 0) return EIO;
         data += n;
         size -= static_cast<size_t>(n);
     }
-    return true;
+    return 0;
 }
 
 // Temporary names stay within NAME_MAX: a long final name is cut short in
@@ -186,7 +188,7 @@ bool OutputFile::Write(const void* data, size_t size) {
     if (used_ + size > kBufferSize || (used_ == 0 && size >= kDirectWrite)) {
         if (!Flush()) return false;
         if (size >= kDirectWrite) {
-            failed_ = !WriteAll(fd_, bytes, size);
+            failed_ = WriteAll(fd_, bytes, size) != 0;
             if (!failed_) written_ += static_cast<off_t>(size);
             return !failed_;
         }
@@ -200,31 +202,21 @@ bool OutputFile::Write(const void* data, size_t size) {
 
 bool OutputFile::WriteMapped(const void* data, size_t size) {
     if (fd_ < 0 || failed_ || !Flush()) return false;
-    const char* bytes = static_cast<const char*>(data);
-    const off_t before = written_;
-    while (size > 0) {
-        const ssize_t n = ::write(fd_, bytes, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EFAULT) {
-            if (::ftruncate(fd_, before) != 0 || ::lseek(fd_, before, SEEK_SET) != before)
-                failed_ = true;
-            written_ = before;
-            return false;
-        }
-        if (n <= 0) {
-            failed_ = true;
-            return false;
-        }
-        bytes += n;
-        size -= static_cast<size_t>(n);
-        written_ += n;
+    const int error = WriteAll(fd_, static_cast<const char*>(data), size);
+    if (error == 0) {
+        written_ += static_cast<off_t>(size);
+        return true;
     }
-    return true;
+    // The mapping could not be read: what came of it is taken back.
+    if (error != EFAULT || ::ftruncate(fd_, written_) != 0 ||
+        ::lseek(fd_, written_, SEEK_SET) != written_)
+        failed_ = true;
+    return false;
 }
 
 bool OutputFile::Flush() {
     if (used_ > 0 && !failed_) {
-        failed_ = !WriteAll(fd_, buffer_.get(), used_);
+        failed_ = WriteAll(fd_, buffer_.get(), used_) != 0;
         if (!failed_) written_ += static_cast<off_t>(used_);
     }
     used_ = 0;
