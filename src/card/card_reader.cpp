@@ -146,7 +146,8 @@ void CopyPictureSectors(SectorSource& source, const PictureExtent& extent, uint8
             const size_t written = whole + (b == last ? lastBytes : size_t{kSectorSize});
             sink.BeginSector();
             // An image file mapped in memory goes to a file without a copy.
-            if (const uint8_t* mapped = written > 0 ? source.MappedRun(a, taken) : nullptr) {
+            if (const uint8_t* mapped =
+                    written > 0 && sink.TakesMapped() ? source.MappedRun(a, taken) : nullptr) {
                 const bool sent = sink.WriteMapped(mapped, written);
                 source.ReleaseMappedRun(a, written);
                 if (sent) {

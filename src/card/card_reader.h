@@ -86,6 +86,9 @@ public:
         (void)mapped, (void)size;
         return false;
     }
+    // Whether the sink wants mapped runs at all; a sink that would only
+    // decline them spares the source bringing the mapping in.
+    virtual bool TakesMapped() const { return true; }
     virtual void Problem(const PictureProblem& problem) = 0;
     // Whether the copy may read many sectors in one go; false gives one
     // BeginSector / EndSector pair per sector.

@@ -1,6 +1,7 @@
 // "Bilder lesen": copies the pictures of a range of TOC entries into files.
 #include <array>
 #include <exception>
+#include <vector>
 
 #include "app/Unit1.h"
 #include "card/card_reader.h"
@@ -25,13 +26,14 @@ struct ExtractionRun {
     RunPictureNames names;
 };
 
-// A picture's sectors go into its file, its problems into Memo1; each read
-// from the card is timed for the card rate, a read of many sectors sharing
-// its time among them.
+// A picture's sectors go into its file, or into `held` when one is given,
+// its problems into Memo1; each read from the card is timed for the card
+// rate, a read of many sectors sharing its time among them.
 class FileSink : public PictureSink {
 public:
-    FileSink(TForm1& form, ExtractionRun& run, OutputFile& file, bool fromCard)
-        : form_(form), run_(run), file_(file), fromCard_(fromCard) {}
+    FileSink(TForm1& form, ExtractionRun& run, OutputFile& file, bool fromCard,
+             std::vector<uint8_t>* held)
+        : form_(form), run_(run), file_(file), fromCard_(fromCard), held_(held) {}
 
     void BeginSector() override { sectorStart_ = form_.Services().ticks->GetTickCount(); }
     void EndSector(int64_t sectors) override {
@@ -41,11 +43,16 @@ public:
                          run_.cardRate);
     }
     void Write(const uint8_t* data, size_t size) override {
-        if (!file_.Write(data, size)) throw FileWriteError(file_.path());
+        if (held_)
+            held_->insert(held_->end(), data, data + size);
+        else if (!file_.Write(data, size))
+            throw FileWriteError(file_.path());
     }
     bool WriteMapped(const uint8_t* mapped, size_t size) override {
         return file_.WriteMapped(mapped, size);
     }
+    // Held bytes are read by the program, which a mapping's may not be.
+    bool TakesMapped() const override { return held_ == nullptr; }
     void Problem(const PictureProblem& problem) override { form_.Memo1.Add(problem.line); }
 
 private:
@@ -53,31 +60,34 @@ private:
     ExtractionRun& run_;
     OutputFile& file_;
     bool fromCard_;
+    std::vector<uint8_t>* held_;
     uint32_t sectorStart_ = 0;
 };
 
-// Copies sectors first..last into the file, the last one up to its last
-// byte index, by the card reading rules.
-void CopySectors(TForm1& form, ExtractionRun& run, OutputFile& file, const PictureExtent& extent) {
+// Copies sectors first..last into the file, or into `held`, the last one up
+// to its last byte index, by the card reading rules.
+void CopySectors(TForm1& form, ExtractionRun& run, OutputFile& file, const PictureExtent& extent,
+                 std::vector<uint8_t>* held) {
     SectorSource& source = form.Source();
-    FileSink sink(form, run, file, source.IsDrive());
+    FileSink sink(form, run, file, source.IsDrive(), held);
     CopyPictureSectors(source, extent, run.sector.data(), sink);
 }
 
-// Shows "Scroll.jpg" in Image1, turned first when asked, at the scale that
-// fills the box (the turned picture from the pixels just encoded). A picture
-// that can't be shown is reported in the status line and the run goes on;
-// an error while turning it ends the run.
-void ShowDisplayPicture(TForm1& form) {
+// Shows the picture just written to "Scroll.jpg" (its bytes, as held) in
+// Image1, turned first when asked, at the scale that fills the box (the
+// turned picture from the pixels just encoded). A picture that can't be
+// shown is reported in the status line and the run goes on; an error while
+// turning it ends the run.
+void ShowDisplayPicture(TForm1& form, const std::vector<uint8_t>& bytes) {
     const int boxWidth = form.Image1.Width();
     const int boxHeight = form.Image1.Height();
     QImage picture;
     if (form.CheckBox6.Checked()) {
-        picture = OrientPictureFileForDisplay(kDisplayPictureName, form.CheckBox7.Checked(),
-                                              boxWidth, boxHeight);
+        picture = OrientPictureFileForDisplay(kDisplayPictureName, bytes.data(), bytes.size(),
+                                              form.CheckBox7.Checked(), boxWidth, boxHeight);
     } else {
         try {
-            picture = LoadJpegImageToFill(kDisplayPictureName, boxWidth, boxHeight);
+            picture = DecodeJpegImageToFill(bytes.data(), bytes.size(), boxWidth, boxHeight);
         } catch (const std::exception&) {
             // Shown as a null picture below.
         }
@@ -87,6 +97,8 @@ void ShowDisplayPicture(TForm1& form) {
     else
         form.Image1.SetPicture(picture);
 }
+
+constexpr size_t kShownBytesKept = 16 * 1024 * 1024;
 
 void ExtractPicture(TForm1& form, ExtractionRun& run, uint32_t entryStart) {
     TickSource& ticks = *form.Services().ticks;
@@ -99,13 +111,21 @@ void ExtractPicture(TForm1& form, ExtractionRun& run, uint32_t entryStart) {
                                  : run.names.Claim(PictureFileName(
                                        entry.FileName, entry.Hour, entry.Minute, entry.Second,
                                        form.Edit3.Text(), ticks.GetTickCount()));
+    // The browser's picture is held as well as written, and shown from
+    // memory; the buffer is kept from step to step.
+    static std::vector<uint8_t> shown;
+    shown.clear();
     {
         OutputFile file(name, display ? OutputFile::Replace::InPlace : OutputFile::Replace::Whole);
-        CopySectors(form, run, file, extent);
+        CopySectors(form, run, file, extent, display ? &shown : nullptr);
+        if (display && !file.Write(shown.data(), shown.size())) throw FileWriteError(name);
         if (!file.Close()) throw FileWriteError(name);
     }
     if (form.CheckBox8.Checked() && !display) GeotagPictureFile(form, name);
-    if (display) ShowDisplayPicture(form);
+    if (display) ShowDisplayPicture(form, shown);
+    // A picture far beyond a camera's (an entry with a wild extent) is not
+    // held on to.
+    if (shown.capacity() > kShownBytesKept) std::vector<uint8_t>().swap(shown);
 
     form.ProgressBar1.SetPosition(form.ProgressBar1.Position() + 1);
     const int32_t bytes =

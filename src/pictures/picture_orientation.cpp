@@ -30,20 +30,19 @@ DecodedJpeg DecodeJpegFile(const QString& path,
                   static_cast<size_t>(bytes.size()));
 }
 
+// Mirrored, when asked; the flip is left to whoever reads the rows: taken
+// from the bottom up, they are the turned picture.
+DecodedJpeg Mirrored(DecodedJpeg decoded, bool mirror) {
+    if (mirror) decoded.bitmap = MirrorBitmapHorizontally(std::move(decoded.bitmap));
+    return decoded;
+}
+
 // Only the display file is turned, and it is rewritten at every step of the
 // browser: replace it in place.
 void ReplaceFile(const QString& path, const QByteArray& bytes) {
     OutputFile file(path, OutputFile::Replace::InPlace);
     const bool written = file.Write(bytes.constData(), static_cast<size_t>(bytes.size()));
     if (!file.Close() || !written) throw FileWriteError(path);
-}
-
-// The file decoded and, when asked, mirrored. The flip is left to whoever
-// reads the rows: taken from the bottom up, they are the turned picture.
-DecodedJpeg DecodeForTurning(const QString& path, bool mirror) {
-    DecodedJpeg decoded = DecodeJpegFile(path);
-    if (mirror) decoded.bitmap = MirrorBitmapHorizontally(std::move(decoded.bitmap));
-    return decoded;
 }
 
 // Encodes the turned picture and puts it in the file; encoded in full before
@@ -70,11 +69,12 @@ void RunAlongside(Side& side, Main main) {
 }  // namespace
 
 void OrientPictureFile(const QString& path, bool mirror) {
-    WriteTurned(path, DecodeForTurning(path, mirror));
+    WriteTurned(path, Mirrored(DecodeJpegFile(path), mirror));
 }
 
-QImage OrientPictureFileForDisplay(const QString& path, bool mirror, int boxWidth, int boxHeight) {
-    const DecodedJpeg decoded = DecodeForTurning(path, mirror);
+QImage OrientPictureFileForDisplay(const QString& path, const uint8_t* data, size_t size,
+                                   bool mirror, int boxWidth, int boxHeight) {
+    const DecodedJpeg decoded = Mirrored(DecodeJpeg(data, size), mirror);
     const Bitmap& bitmap = decoded.bitmap;
     const int eighths = FillScaleEighths(bitmap.width, bitmap.height, boxWidth, boxHeight);
     // The shrink for display and the encoding only read the pixels, so they
@@ -97,11 +97,8 @@ QImage LoadJpegImage(const QString& path) {
     return ToQImage(std::move(DecodeJpegFile(path, DecodeJpegForDisplay).bitmap));
 }
 
-QImage LoadJpegImageToFill(const QString& path, int boxWidth, int boxHeight) {
-    const QByteArray bytes = ReadWholeFile(path);
-    return ToQImage(DecodeJpegToFill(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                                     static_cast<size_t>(bytes.size()), boxWidth, boxHeight)
-                        .bitmap);
+QImage DecodeJpegImageToFill(const uint8_t* data, size_t size, int boxWidth, int boxHeight) {
+    return ToQImage(DecodeJpegToFill(data, size, boxWidth, boxHeight).bitmap);
 }
 
 }  // namespace gpscard

@@ -2,6 +2,8 @@
 
 #include <QImage>
 #include <QString>
+#include <cstddef>
+#include <cstdint>
 
 namespace gpscard {
 
@@ -12,18 +14,20 @@ namespace gpscard {
 // libjpeg rejects "JPEG-Fehler #%d"; either way the file keeps its bytes.
 void OrientPictureFile(const QString& path, bool mirror);
 
-// OrientPictureFile, handing back the turned picture for display: the pixels
-// just encoded, not the file decoded again, shrunk to the smallest of the
-// decoder's scales that still covers a box of boxWidth x boxHeight. They
-// differ from the file's by the encoding's loss alone.
-QImage OrientPictureFileForDisplay(const QString& path, bool mirror, int boxWidth, int boxHeight);
+// OrientPictureFile for a file whose bytes the caller holds (data, size),
+// handing back the turned picture for display: the pixels just encoded, not
+// the file decoded again, shrunk to the smallest of the decoder's scales
+// that still covers a box of boxWidth x boxHeight. They differ from the
+// file's by the encoding's loss alone.
+QImage OrientPictureFileForDisplay(const QString& path, const uint8_t* data, size_t size,
+                                   bool mirror, int boxWidth, int boxHeight);
 
 // The JPEG file at path decoded for display: the colours OrientPictureFile
 // decodes, a colour picture in 32-bit pixels, which paint without a
 // conversion. Raises the same errors.
 QImage LoadJpegImage(const QString& path);
-// The same at the smallest of the decoder's scales that still covers a box
-// of boxWidth x boxHeight.
-QImage LoadJpegImageToFill(const QString& path, int boxWidth, int boxHeight);
+// JPEG bytes decoded as LoadJpegImage decodes a file, at the smallest of the
+// decoder's scales that still covers a box of boxWidth x boxHeight.
+QImage DecodeJpegImageToFill(const uint8_t* data, size_t size, int boxWidth, int boxHeight);
 
 }  // namespace gpscard

@@ -48,9 +48,11 @@ public:
         mappedWrites += taken ? 1 : 0;
         return taken;
     }
+    bool TakesMapped() const override { return takesMapped; }
 
     OutputFile file;
     int mappedWrites = 0;
+    bool takesMapped = true;
 };
 
 FixtureEntry Picture(const QByteArray& file, qsizetype bytes, int seed) {
@@ -151,6 +153,29 @@ TEST_F(PictureRunsTest, AMappedImageCutShortMeanwhileGivesWhatReadingItGives) {
             EXPECT_FALSE(read.out.problems.empty());
             EXPECT_LT(read.out.bytes.size(), fixtures::ExtractedBytes(bytes, b).size());
         }
+    }
+}
+
+TEST_F(PictureRunsTest, ASinkThatTakesNoMappedRunsGetsTheSameRunsThroughWrite) {
+    const CardImageBuilder card =
+        CardImageBuilder().Add(Picture("A", 700, 1)).Add(Picture("B", 10 * 1024 * 512 - 77, 2));
+    const QByteArray bytes = card.Build();
+    const auto reader = CardReader::OpenImage(Write(bytes));
+    const TocEntry entry = reader->ReadEntry(2);
+    for (const bool mapped : {true, false}) {
+        SCOPED_TRACE(mapped);
+        const QString out =
+            dir_.filePath(mapped ? QStringLiteral("m.jpg") : QStringLiteral("r.jpg"));
+        FileSink sink(out);
+        sink.takesMapped = mapped;
+        reader->ReadPicture(entry, sink);
+        ASSERT_TRUE(sink.file.Close());
+        EXPECT_EQ(sink.mappedWrites, mapped ? 2 : 0);
+        EXPECT_EQ(sink.writes, mapped ? 0 : 2);
+        EXPECT_EQ(sink.runs, (std::vector<int64_t>{8192, 10 * 1024 - 8192}));
+        QFile file(out);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll() == fixtures::ExtractedBytes(bytes, card.Entry(2)));
     }
 }
 
