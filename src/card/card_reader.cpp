@@ -155,9 +155,11 @@ void CopyPictureSectors(SectorSource& source, const PictureExtent& extent, uint8
                     continue;
                 }
             }
-            if (source.ReadRun(a, taken, run)) {
+            uint8_t* const target = sink.RunTarget(taken);
+            uint8_t* const into = target ? target : run;
+            if (source.ReadRun(a, taken, into)) {
                 sink.EndSector(b - a + 1);
-                if (written > 0) sink.Write(run, written);
+                if (written > 0) sink.Write(into, written);
                 continue;
             }
             sink.EndSector(0);

@@ -89,6 +89,13 @@ public:
     // Whether the sink wants mapped runs at all; a sink that would only
     // decline them spares the source bringing the mapping in.
     virtual bool TakesMapped() const { return true; }
+    // Where a run of `size` bytes that is read may be read straight into,
+    // to be handed back through Write from there; nothing (the default) has
+    // it read into the copy's own buffer first.
+    virtual uint8_t* RunTarget(size_t size) {
+        (void)size;
+        return nullptr;
+    }
     virtual void Problem(const PictureProblem& problem) = 0;
     // Whether the copy may read many sectors in one go; false gives one
     // BeginSector / EndSector pair per sector.

@@ -1,11 +1,13 @@
 // "Bilder lesen": copies the pictures of a range of TOC entries into files.
 #include <array>
+#include <cstring>
 #include <exception>
 #include <vector>
 
 #include "app/Unit1.h"
 #include "card/card_reader.h"
 #include "geo/picture_geotag.h"
+#include "pictures/bitmap.h"
 #include "pictures/picture_extent.h"
 #include "pictures/picture_names.h"
 #include "pictures/picture_orientation.h"
@@ -13,6 +15,7 @@
 #include "platform/core/number_text.h"
 #include "platform/core/output_file.h"
 #include "platform/core/platform_error.h"
+#include "platform/core/run_alongside.h"
 #include "platform/core/tick_count.h"
 
 namespace gpscard {
@@ -26,14 +29,13 @@ struct ExtractionRun {
     RunPictureNames names;
 };
 
-// A picture's sectors go into its file, or into `held` when one is given,
-// its problems into Memo1; each read from the card is timed for the card
-// rate, a read of many sectors sharing its time among them.
-class FileSink : public PictureSink {
+// A picture's problems go into Memo1; each read from the card is timed for
+// the card rate, a read of many sectors sharing its time among them. Its
+// bytes go where the kind of sink puts them.
+class TimedSink : public PictureSink {
 public:
-    FileSink(TForm1& form, ExtractionRun& run, OutputFile& file, bool fromCard,
-             std::vector<uint8_t>* held)
-        : form_(form), run_(run), file_(file), fromCard_(fromCard), held_(held) {}
+    TimedSink(TForm1& form, ExtractionRun& run)
+        : form_(form), run_(run), fromCard_(form.Source().IsDrive()) {}
 
     void BeginSector() override { sectorStart_ = form_.Services().ticks->GetTickCount(); }
     void EndSector(int64_t sectors) override {
@@ -42,63 +44,122 @@ public:
                          ElapsedTicks(sectorStart_, form_.Services().ticks->GetTickCount()),
                          run_.cardRate);
     }
-    void Write(const uint8_t* data, size_t size) override {
-        if (held_)
-            held_->insert(held_->end(), data, data + size);
-        else if (!file_.Write(data, size))
-            throw FileWriteError(file_.path());
-    }
-    bool WriteMapped(const uint8_t* mapped, size_t size) override {
-        return file_.WriteMapped(mapped, size);
-    }
-    // Held bytes are read by the program, which a mapping's may not be.
-    bool TakesMapped() const override { return held_ == nullptr; }
     void Problem(const PictureProblem& problem) override { form_.Memo1.Add(problem.line); }
 
 private:
     TForm1& form_;
     ExtractionRun& run_;
-    OutputFile& file_;
     bool fromCard_;
-    std::vector<uint8_t>* held_;
     uint32_t sectorStart_ = 0;
 };
 
-// Copies sectors first..last into the file, or into `held`, the last one up
-// to its last byte index, by the card reading rules.
-void CopySectors(TForm1& form, ExtractionRun& run, OutputFile& file, const PictureExtent& extent,
-                 std::vector<uint8_t>* held) {
-    SectorSource& source = form.Source();
-    FileSink sink(form, run, file, source.IsDrive(), held);
-    CopyPictureSectors(source, extent, run.sector.data(), sink);
-}
+// The bytes go into the picture's file.
+class FileSink : public TimedSink {
+public:
+    FileSink(TForm1& form, ExtractionRun& run, OutputFile& file)
+        : TimedSink(form, run), file_(file) {}
+    void Write(const uint8_t* data, size_t size) override {
+        if (!file_.Write(data, size)) throw FileWriteError(file_.path());
+    }
+    bool WriteMapped(const uint8_t* mapped, size_t size) override {
+        return file_.WriteMapped(mapped, size);
+    }
 
-// Shows the picture just written to "Scroll.jpg" (its bytes, as held) in
-// Image1, turned first when asked, at the scale that fills the box (the
-// turned picture from the pixels just encoded). A picture that can't be
-// shown is reported in the status line and the run goes on; an error while
-// turning it ends the run.
-void ShowDisplayPicture(TForm1& form, const std::vector<uint8_t>& bytes) {
+private:
+    OutputFile& file_;
+};
+
+// Bytes that reads fill, so not cleared first.
+using HeldBytes = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
+
+// The bytes are held in memory, where the program reads them, which it may
+// not do in a mapping of the image: runs are read, straight into the bytes.
+class HeldSink : public TimedSink {
+public:
+    HeldSink(TForm1& form, ExtractionRun& run, HeldBytes& held)
+        : TimedSink(form, run), held_(held) {
+        held_.clear();
+    }
+    uint8_t* RunTarget(size_t size) override {
+        held_.resize(used_ + size);
+        return held_.data() + used_;
+    }
+    void Write(const uint8_t* data, size_t size) override {
+        if (data != held_.data() + used_) {
+            held_.resize(used_ + size);
+            std::memcpy(held_.data() + used_, data, size);
+        }
+        used_ += size;
+    }
+    bool TakesMapped() const override { return false; }
+    // Drops what a run read beyond the bytes it gave.
+    void Finish() { held_.resize(used_); }
+
+private:
+    HeldBytes& held_;
+    size_t used_ = 0;
+};
+
+// A picture's bytes for the browser, held from step to step.
+HeldBytes& ShownBytes() {
+    static HeldBytes bytes;
+    return bytes;
+}
+// A picture far beyond a camera's (an entry with a wild extent) is not held
+// on to.
+constexpr size_t kShownBytesKept = 16 * 1024 * 1024;
+
+// The picture of the browser: its sectors are held in memory and written to
+// "Scroll.jpg", then shown in Image1 from memory, turned first when asked
+// (the turned picture from the pixels just encoded), at the scale that fills
+// the box. Not turned, it is decoded while a second thread writes the file.
+// A picture that can't be shown is reported in the status line and the run
+// goes on; an error while writing or turning it ends the run.
+void ExtractShownPicture(TForm1& form, ExtractionRun& run, const PictureExtent& extent) {
+    const QString& name = kDisplayPictureName;
+    OutputFile file(name, OutputFile::Replace::InPlace);
+    HeldBytes& bytes = ShownBytes();
+    HeldSink sink(form, run, bytes);
+    CopyPictureSectors(form.Source(), extent, run.sector.data(), sink);
+    sink.Finish();
+
     const int boxWidth = form.Image1.Width();
     const int boxHeight = form.Image1.Height();
     QImage picture;
+    bool written = false;
+    std::exception_ptr writeError;
+    auto write = [&]() noexcept {
+        try {
+            written = file.Write(bytes.data(), bytes.size()) && file.Close();
+        } catch (...) {
+            writeError = std::current_exception();
+        }
+    };
+    const auto finishWrite = [&] {
+        if (writeError) std::rethrow_exception(writeError);
+        if (!written) throw FileWriteError(name);
+    };
     if (form.CheckBox6.Checked()) {
-        picture = OrientPictureFileForDisplay(kDisplayPictureName, bytes.data(), bytes.size(),
+        write();
+        finishWrite();
+        picture = OrientPictureFileForDisplay(name, bytes.data(), bytes.size(),
                                               form.CheckBox7.Checked(), boxWidth, boxHeight);
     } else {
-        try {
-            picture = DecodeJpegImageToFill(bytes.data(), bytes.size(), boxWidth, boxHeight);
-        } catch (const std::exception&) {
-            // Shown as a null picture below.
-        }
+        RunAlongside(write, [&] {
+            try {
+                picture = DecodeJpegImageToFill(bytes.data(), bytes.size(), boxWidth, boxHeight);
+            } catch (const std::exception&) {
+                // Shown as a null picture below.
+            }
+        });
+        finishWrite();
     }
     if (picture.isNull())
         form.StatusBar1.SetSimpleText(QStringLiteral("Fehler beim Laden des Bildes"));
     else
         form.Image1.SetPicture(picture);
+    if (bytes.capacity() > kShownBytesKept) HeldBytes().swap(bytes);
 }
-
-constexpr size_t kShownBytesKept = 16 * 1024 * 1024;
 
 void ExtractPicture(TForm1& form, ExtractionRun& run, uint32_t entryStart) {
     TickSource& ticks = *form.Services().ticks;
@@ -106,26 +167,20 @@ void ExtractPicture(TForm1& form, ExtractionRun& run, uint32_t entryStart) {
                                StrToInt(form.Edit5.Text())};
 
     const TocEntry& entry = form.State.CurrentEntry;
-    const bool display = form.CheckBox3.Checked();
-    const QString name = display ? kDisplayPictureName
-                                 : run.names.Claim(PictureFileName(
-                                       entry.FileName, entry.Hour, entry.Minute, entry.Second,
-                                       form.Edit3.Text(), ticks.GetTickCount()));
-    // The browser's picture is held as well as written, and shown from
-    // memory; the buffer is kept from step to step.
-    static std::vector<uint8_t> shown;
-    shown.clear();
-    {
-        OutputFile file(name, display ? OutputFile::Replace::InPlace : OutputFile::Replace::Whole);
-        CopySectors(form, run, file, extent, display ? &shown : nullptr);
-        if (display && !file.Write(shown.data(), shown.size())) throw FileWriteError(name);
-        if (!file.Close()) throw FileWriteError(name);
+    if (form.CheckBox3.Checked()) {
+        ExtractShownPicture(form, run, extent);
+    } else {
+        const QString name =
+            run.names.Claim(PictureFileName(entry.FileName, entry.Hour, entry.Minute, entry.Second,
+                                            form.Edit3.Text(), ticks.GetTickCount()));
+        {
+            OutputFile file(name, OutputFile::Replace::Whole);
+            FileSink sink(form, run, file);
+            CopyPictureSectors(form.Source(), extent, run.sector.data(), sink);
+            if (!file.Close()) throw FileWriteError(name);
+        }
+        if (form.CheckBox8.Checked()) GeotagPictureFile(form, name);
     }
-    if (form.CheckBox8.Checked() && !display) GeotagPictureFile(form, name);
-    if (display) ShowDisplayPicture(form, shown);
-    // A picture far beyond a camera's (an entry with a wild extent) is not
-    // held on to.
-    if (shown.capacity() > kShownBytesKept) std::vector<uint8_t>().swap(shown);
 
     form.ProgressBar1.SetPosition(form.ProgressBar1.Position() + 1);
     const int32_t bytes =

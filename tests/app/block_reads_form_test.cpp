@@ -31,7 +31,7 @@ protected:
     // first; fake ticks that stand still give every run the same names.
     void SetUp() override {
         FormTest::SetUp();
-        CardImageBuilder builder;
+        CardImageBuilder& builder = builder_;
         for (int i = 0; i < 2; ++i) {
             FixtureEntry e;
             e.folder = "BILDER";
@@ -65,6 +65,7 @@ protected:
         return run;
     }
 
+    CardImageBuilder builder_;
     QByteArray card_;
 };
 
@@ -105,6 +106,35 @@ TEST_F(BlockReadsFormTest, OneUnreadableSectorInsideABlockIsReportedAsSectorBySe
         EXPECT_LT(byBlock.reads, 2 * (blockSectors + 20));
         EXPECT_GT(bySector.reads, 2 * (card_.size() / kSectorSize) - 10);
     }
+}
+
+TEST_F(BlockReadsFormTest, TheBrowserShowsAPictureWithAnUnreadableSectorAsSectorBySector) {
+    // The browser starts at entry 2; the bad sector lies in its first block.
+    const FixtureEntry second = builder_.Entry(2);
+    const int64_t bad = second.startSector + 1 + 100;
+    const auto browse = [&](FailingSectorReader& reader, const QString& folder) {
+        form = std::make_unique<TForm1>(FormServices{&dialogs, &errors, &ticks, &drives, &reader});
+        QDir().mkpath(dir.filePath(folder));
+        QDir::setCurrent(dir.filePath(folder));
+        form->RunUserEvent([&] { form->CheckBox3.SetChecked(true); });
+        std::pair<QByteArrayList, QByteArray> shown{form->Memo1.Lines(), ReadFile("Scroll.jpg")};
+        QDir::setCurrent(dir.path());
+        return shown;
+    };
+    FailingSectorReader bySector(kSectorSize, bad, BadSectorRead::Error);
+    FailingSectorReader byBlock(kReadAheadBytes, bad, BadSectorRead::Error);
+    const auto expected = browse(bySector, "sektorweise");
+    const auto got = browse(byBlock, "blockweise");
+    EXPECT_TRUE(errors.shown.isEmpty()) << errors.shown.join('|').toStdString();
+
+    QByteArray card = card_;
+    card.replace((bad - 1) * kSectorSize, kSectorSize, QByteArray(kSectorSize, '\0'));
+    EXPECT_TRUE(expected.second == fixtures::ExtractedBytes(card, second));
+    EXPECT_EQ(expected.first.count(QByteArray("Sektor ") + QByteArray::number(bad) +
+                                   " konnte nicht gelesen werden."),
+              1);
+    EXPECT_EQ(got.first, expected.first);
+    EXPECT_TRUE(got.second == expected.second);
 }
 
 }  // namespace
