@@ -225,5 +225,28 @@ TEST(CliProcessTest, ATocSectorOfAnImageThatCantBeReadIsToldAsUnreadableEntries)
     }
 }
 
+// Where the kernel won't link an unnamed file's descriptor (before Linux
+// 6.10, without privileges), the files are named through /proc/self/fd:
+// complete, and nothing else left in the folder.
+TEST(CliProcessTest, FilesAreNamedThroughProcWhereTheKernelWontLinkTheirDescriptor) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString card = dir.filePath(QStringLiteral("card.img"));
+    ASSERT_TRUE(WriteAll(card, TwoPictureCard()));
+    const QString log = dir.filePath(QStringLiteral("refusals.txt"));
+    const CliRun run = RunCliWith(
+        RefusedDescriptorLinkEnvironment(log),
+        {QStringLiteral("extract"), QStringLiteral("-C"), QStringLiteral("out"), card}, dir.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "out/IMG1_2027-02-01_000000.jpg\nout/IMG2_2027-02-01_000000.jpg\n");
+    // Refused once, then taken the other way for the rest of the run.
+    EXPECT_EQ(ReadAll(log), "refused\n");
+    const QDir out(dir.filePath(QStringLiteral("out")));
+    EXPECT_EQ(out.entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"IMG1_2027-02-01_000000.jpg", "IMG2_2027-02-01_000000.jpg"}));
+    EXPECT_EQ(ReadAll(out.filePath("IMG1_2027-02-01_000000.jpg")), QByteArray(900, '1'));
+    EXPECT_EQ(ReadAll(out.filePath("IMG2_2027-02-01_000000.jpg")), QByteArray(900, '2'));
+}
+
 }  // namespace
 }  // namespace gpscard::testing

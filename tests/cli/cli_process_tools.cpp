@@ -50,14 +50,29 @@ void StartExtractUntilTheFirstPicture(QProcess& process, const QString& folder,
         err += process.readAllStandardError();
 }
 
-QProcessEnvironment FailingReadEnvironment(const QString& file, int sector) {
+namespace {
+
+QProcessEnvironment PreloadEnvironment(const QString& library) {
     QProcessEnvironment env = CliEnvironment();
-    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(GPSCARD_FAILING_PREAD));
-    env.insert(QStringLiteral("GPSCARD_FAILING_FILE"), file);
-    env.insert(QStringLiteral("GPSCARD_FAILING_SECTOR"), QString::number(sector));
+    env.insert(QStringLiteral("LD_PRELOAD"), library);
     // A sanitized program would refuse a library preloaded before its runtime.
     env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
                                                    QStringLiteral(":verify_asan_link_order=0"));
+    return env;
+}
+
+}  // namespace
+
+QProcessEnvironment FailingReadEnvironment(const QString& file, int sector) {
+    QProcessEnvironment env = PreloadEnvironment(QStringLiteral(GPSCARD_FAILING_PREAD));
+    env.insert(QStringLiteral("GPSCARD_FAILING_FILE"), file);
+    env.insert(QStringLiteral("GPSCARD_FAILING_SECTOR"), QString::number(sector));
+    return env;
+}
+
+QProcessEnvironment RefusedDescriptorLinkEnvironment(const QString& log) {
+    QProcessEnvironment env = PreloadEnvironment(QStringLiteral(GPSCARD_LINK_REFUSAL));
+    env.insert(QStringLiteral("GPSCARD_LINK_REFUSALS"), log);
     return env;
 }
 

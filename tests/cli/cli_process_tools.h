@@ -24,4 +24,8 @@ void StartExtractUntilTheFirstPicture(QProcess& process, const QString& folder,
 // (a file or a block device) failing with EIO.
 QProcessEnvironment FailingReadEnvironment(const QString& file, int sector);
 
+// The program's environment with the kernel refusing to link a file's
+// descriptor itself, each refusal a line in the file `log`.
+QProcessEnvironment RefusedDescriptorLinkEnvironment(const QString& log);
+
 }  // namespace gpscard::testing
