@@ -33,10 +33,25 @@ public:
         if (Interrupted()) throw PictureInterrupted{};
     }
     void Write(const uint8_t* data, size_t size) override {
-        if (buffer_)
+        if (!buffer_) {
+            if (!file_.Write(data, size)) throw PictureWriteFailed{};
+        } else if (reinterpret_cast<const char*>(data) == buffer_->constData() + held_) {
+            held_ += qsizetype(size);  // read there already (RunTarget)
+        } else {
+            buffer_->resize(held_);
             buffer_->append(reinterpret_cast<const char*>(data), qsizetype(size));
-        else if (!file_.Write(data, size))
-            throw PictureWriteFailed{};
+            held_ = buffer_->size();
+        }
+    }
+    // A picture to be tagged is read straight into its bytes.
+    uint8_t* RunTarget(size_t size) override {
+        if (!buffer_) return nullptr;
+        buffer_->resize(held_ + qsizetype(size));
+        return reinterpret_cast<uint8_t*>(buffer_->data()) + held_;
+    }
+    // Drops what a run read beyond the bytes it gave.
+    void Finish() {
+        if (buffer_) buffer_->resize(held_);
     }
     bool WriteMapped(const uint8_t* mapped, size_t size) override {
         return !buffer_ && file_.WriteMapped(mapped, size);
@@ -74,6 +89,7 @@ private:
     const Messages& messages_;
     QString what_;
     QByteArray* buffer_;
+    qsizetype held_ = 0;  // bytes of buffer_ the copy has given
 };
 
 struct Run {
@@ -157,6 +173,7 @@ void ExtractPicture(Run& run, int32_t n, const TocEntry& entry) {
     TaggedPicture tagged;
     try {
         run.card.reader->ReadPicture(entry, sink);
+        sink.Finish();
         if (run.geo.Any()) {
             tagged = TagPicture(run.geo, picture, entry, run.context, what, run.problems);
             if (!file->Write(tagged.picture.constData(), size_t(tagged.picture.size())))

@@ -59,47 +59,77 @@ struct Entry {
     QByteArray value;  // little-endian
 };
 
-QByteArray Le16(uint16_t v) {
+void Put16(QByteArray& out, uint16_t v) {
     const char bytes[] = {char(v & 0xFF), char(v >> 8)};
-    return QByteArray(bytes, 2);
+    out.append(bytes, 2);
 }
-QByteArray Le32(uint32_t v) {
+void Put32(QByteArray& out, uint32_t v) {
     const char bytes[] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF),
                           char(v >> 24)};
-    return QByteArray(bytes, 4);
+    out.append(bytes, 4);
 }
 
 Entry Ascii(uint16_t tag, const QByteArray& text) {
     return {tag, kAscii, uint32_t(text.size() + 1), text + '\0'};
 }
-Entry Short(uint16_t tag, uint16_t v) { return {tag, kShort, 1, Le16(v)}; }
-Entry Long(uint16_t tag, uint32_t v) { return {tag, kLong, 1, Le32(v)}; }
+Entry Short(uint16_t tag, uint16_t v) {
+    Entry e{tag, kShort, 1, {}};
+    Put16(e.value, v);
+    return e;
+}
+Entry Long(uint16_t tag, uint32_t v) {
+    Entry e{tag, kLong, 1, {}};
+    Put32(e.value, v);
+    return e;
+}
 Entry Bytes(uint16_t tag, Type type, const QByteArray& bytes) {
     return {tag, type, uint32_t(bytes.size()), bytes};
 }
 Entry Rationals(uint16_t tag, std::initializer_list<URational> values) {
-    QByteArray bytes;
-    for (const URational& r : values) bytes += Le32(r.numerator) + Le32(r.denominator);
-    return {tag, kRational, uint32_t(values.size()), bytes};
+    Entry e{tag, kRational, uint32_t(values.size()), {}};
+    e.value.reserve(qsizetype(8 * values.size()));
+    for (const URational& r : values) {
+        Put32(e.value, r.numerator);
+        Put32(e.value, r.denominator);
+    }
+    return e;
 }
 
-// An IFD and the values that don't fit in its entries, placed at `start`
-// (offsets count from the TIFF header). Entries are in tag order.
-QByteArray Ifd(const std::vector<Entry>& entries, uint32_t start) {
-    QByteArray table = Le16(uint16_t(entries.size()));
-    QByteArray data;
-    const uint32_t dataStart = start + 2 + 12 * uint32_t(entries.size()) + 4;
+// Values longer than an entry's four bytes lie after the IFD, each padded
+// to an even length so that offsets stay even.
+uint32_t PaddedSize(const QByteArray& value) { return (uint32_t(value.size()) + 1) & ~1u; }
+
+// The bytes an IFD takes with the values that don't fit in its entries.
+uint32_t IfdSize(const std::vector<Entry>& entries) {
+    uint32_t size = 2 + 12 * uint32_t(entries.size()) + 4;
+    for (const Entry& e : entries)
+        if (e.value.size() > 4) size += PaddedSize(e.value);
+    return size;
+}
+
+// Appends an IFD and its long values, placed at `start` (offsets count from
+// the TIFF header). Entries are in tag order.
+void AppendIfd(QByteArray& out, const std::vector<Entry>& entries, uint32_t start) {
+    Put16(out, uint16_t(entries.size()));
+    uint32_t valueAt = start + 2 + 12 * uint32_t(entries.size()) + 4;
     for (const Entry& e : entries) {
-        table += Le16(e.tag) + Le16(e.type) + Le32(e.count);
+        Put16(out, e.tag);
+        Put16(out, e.type);
+        Put32(out, e.count);
         if (e.value.size() <= 4) {
-            table += e.value + QByteArray(4 - e.value.size(), '\0');
+            out.append(e.value);
+            out.append(4 - e.value.size(), '\0');
         } else {
-            table += Le32(dataStart + uint32_t(data.size()));
-            data += e.value;
-            if (data.size() % 2) data += '\0';  // offsets stay even
+            Put32(out, valueAt);
+            valueAt += PaddedSize(e.value);
         }
     }
-    return table + Le32(0) + data;
+    Put32(out, 0);
+    for (const Entry& e : entries) {
+        if (e.value.size() <= 4) continue;
+        out.append(e.value);
+        if (e.value.size() % 2) out.append('\0');
+    }
 }
 
 }  // namespace
@@ -142,18 +172,24 @@ QByteArray NewExifSegment(const GpsTags& tags, const std::optional<LocalTime>& l
                             Short(0x0213, 1),
                             Long(0x8769, 0),
                             Long(0x8825, 0)};
-    const uint32_t ifd0Size = uint32_t(Ifd(ifd0, 8).size());
-    const uint32_t exifStart = 8 + ifd0Size;
-    const QByteArray exifIfd = Ifd(exif, exifStart);
-    const uint32_t gpsStart = exifStart + uint32_t(exifIfd.size());
+    const uint32_t exifStart = 8 + IfdSize(ifd0);
+    const uint32_t gpsStart = exifStart + IfdSize(exif);
     ifd0[4] = Long(0x8769, exifStart);
     ifd0[5] = Long(0x8825, gpsStart);
-    const QByteArray tiff =
-        QByteArray("II*\0\x08\0\0\0", 8) + Ifd(ifd0, 8) + exifIfd + Ifd(gps, gpsStart);
+    const uint32_t tiffSize = gpsStart + IfdSize(gps);
 
-    const int length = 2 + 6 + int(tiff.size());
-    return QByteArray("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) +
-           QByteArray("Exif\0\0", 6) + tiff;
+    const int length = 2 + 6 + int(tiffSize);
+    QByteArray segment;
+    segment.reserve(2 + length);
+    segment.append("\xFF\xE1", 2);
+    segment.append(char(length >> 8));
+    segment.append(char(length & 0xFF));
+    segment.append("Exif\0\0", 6);
+    segment.append("II*\0\x08\0\0\0", 8);
+    AppendIfd(segment, ifd0, 8);
+    AppendIfd(segment, exif, exifStart);
+    AppendIfd(segment, gps, gpsStart);
+    return segment;
 }
 
 }  // namespace gpscard

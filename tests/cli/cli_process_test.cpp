@@ -12,6 +12,8 @@
 #include "cli/cli_process_tools.h"
 #include "cli/cli_runner.h"
 #include "fixtures/card_image_builder.h"
+#include "geo/exif_block.h"
+#include "platform/core/raw_device.h"
 
 namespace gpscard::testing {
 namespace {
@@ -223,6 +225,42 @@ TEST(CliProcessTest, ATocSectorOfAnImageThatCantBeReadIsToldAsUnreadableEntries)
         if (n < 1) continue;
         EXPECT_EQ(fields.last() == "entry_unreadable", n >= 9 && n <= 16) << row.toStdString();
     }
+}
+
+// A picture to be tagged is read into memory in runs; one with a sector
+// that can't be read is read again sector by sector, and tagged with zeros
+// in that sector's place.
+TEST(CliProcessTest, APictureWithAnUnreadableSectorIsTaggedWithZerosInItsPlace) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString card = dir.filePath(QStringLiteral("demo.img"));
+    ASSERT_TRUE(WriteAll(card, ReadAll(QStringLiteral(GPSCARD_DEMO_CARD_IMAGE))));
+    // Entry 2's picture lies in sectors 11 to 77.
+    const int bad = 30;
+    const QStringList range{QStringLiteral("--range"), QStringLiteral("2")};
+    const CliRun plain =
+        RunCli(QStringList{"extract", "-C", "plain"} + range + QStringList{card}, dir.path());
+    ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+    const CliRun tagged =
+        RunCliWith(FailingReadEnvironment(card, bad),
+                   QStringList{"extract", "--geotag", "--tz", "UTC", "-C", "tagged"} + range +
+                       QStringList{card},
+                   dir.path());
+    EXPECT_EQ(tagged.exitCode, 3) << tagged.err.toStdString();
+    EXPECT_TRUE(tagged.err.contains("entry 2: sector_unreadable: 1 sector(s) from 30 to 30"))
+        << tagged.err.toStdString();
+
+    const QString name = QStringLiteral("/IMG0001_2026-06-21_074101.jpg");
+    QByteArray expected = ReadAll(dir.path() + "/plain" + name);
+    expected.replace((bad - 11) * kSectorSize, kSectorSize, QByteArray(kSectorSize, '\0'));
+    const QByteArray geotagged = ReadAll(dir.path() + "/tagged" + name);
+    const std::optional<JpegLayout> layout = ReadJpegLayout(expected);
+    ASSERT_TRUE(layout && !layout->hasExif);
+    // The picture with that sector zeroed, an EXIF segment inserted after
+    // its APP0.
+    EXPECT_GT(geotagged.size(), expected.size());
+    EXPECT_TRUE(geotagged.startsWith(expected.left(layout->insertAt)));
+    EXPECT_TRUE(geotagged.endsWith(expected.mid(layout->insertAt)));
 }
 
 // Where the kernel won't link an unnamed file's descriptor (before Linux
