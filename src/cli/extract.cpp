@@ -162,11 +162,12 @@ void ExtractPicture(Run& run, int32_t n, const TocEntry& entry) {
         return;
     }
     QByteArray picture;
-    // Collected whole before it is tagged: room for all of it at once, up to
-    // a size no picture of the logger reaches.
+    // Collected whole before it is tagged: room for all of it at once, whole
+    // sectors as the reads bring them, up to a size no picture of the logger
+    // reaches.
     constexpr int64_t kMaxPictureReserve = 64 * 1024 * 1024;
     const int64_t pictureBytes =
-        (int64_t{extent.lastSector} - extent.firstSector) * kSectorSize + extent.lastByteIndex + 1;
+        (int64_t{extent.lastSector} - extent.firstSector + 1) * kSectorSize;
     if (run.geo.Any() && pictureBytes > 0 && pictureBytes <= kMaxPictureReserve)
         picture.reserve(static_cast<qsizetype>(pictureBytes));
     FileSink sink(*file, messages, what, run.geo.Any() ? &picture : nullptr);
