@@ -15,7 +15,6 @@
 #include "platform/core/number_text.h"
 #include "platform/core/output_file.h"
 #include "platform/core/platform_error.h"
-#include "platform/core/run_alongside.h"
 #include "platform/core/tick_count.h"
 
 namespace gpscard {
@@ -111,10 +110,10 @@ constexpr size_t kShownBytesKept = 16 * 1024 * 1024;
 
 // The picture of the browser: its sectors are held in memory and written to
 // "Scroll.jpg", then shown in Image1 from memory, turned first when asked
-// (the turned picture from the pixels just encoded), at the scale that fills
-// the box. Not turned, it is decoded while a second thread writes the file.
-// A picture that can't be shown is reported in the status line and the run
-// goes on; an error while writing or turning it ends the run.
+// (the turned picture from the pixels just encoded), at the scale that
+// fills the box. A picture that can't be shown is reported in the status
+// line and the run goes on; an error while writing or turning it ends the
+// run.
 void ExtractShownPicture(TForm1& form, ExtractionRun& run, const PictureExtent& extent) {
     const QString& name = kDisplayPictureName;
     OutputFile file(name, OutputFile::Replace::InPlace);
@@ -123,36 +122,20 @@ void ExtractShownPicture(TForm1& form, ExtractionRun& run, const PictureExtent& 
     CopyPictureSectors(form.Source(), extent, run.sector.data(), sink);
     sink.Finish();
 
+    if (!file.Write(bytes.data(), bytes.size()) || !file.Close()) throw FileWriteError(name);
+
     const int boxWidth = form.Image1.Width();
     const int boxHeight = form.Image1.Height();
     QImage picture;
-    bool written = false;
-    std::exception_ptr writeError;
-    auto write = [&]() noexcept {
-        try {
-            written = file.Write(bytes.data(), bytes.size()) && file.Close();
-        } catch (...) {
-            writeError = std::current_exception();
-        }
-    };
-    const auto finishWrite = [&] {
-        if (writeError) std::rethrow_exception(writeError);
-        if (!written) throw FileWriteError(name);
-    };
     if (form.CheckBox6.Checked()) {
-        write();
-        finishWrite();
         picture = OrientPictureFileForDisplay(name, bytes.data(), bytes.size(),
                                               form.CheckBox7.Checked(), boxWidth, boxHeight);
     } else {
-        RunAlongside(write, [&] {
-            try {
-                picture = DecodeJpegImageToFill(bytes.data(), bytes.size(), boxWidth, boxHeight);
-            } catch (const std::exception&) {
-                // Shown as a null picture below.
-            }
-        });
-        finishWrite();
+        try {
+            picture = DecodeJpegImageToFill(bytes.data(), bytes.size(), boxWidth, boxHeight);
+        } catch (const std::exception&) {
+            // Shown as a null picture below.
+        }
     }
     if (picture.isNull())
         form.StatusBar1.SetSimpleText(QStringLiteral("Fehler beim Laden des Bildes"));

@@ -2,12 +2,15 @@
 
 #include <QFile>
 #include <exception>
+#include <functional>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 #include "pictures/display_scale.h"
 #include "pictures/jpeg_codec.h"
 #include "platform/core/output_file.h"
 #include "platform/core/platform_error.h"
-#include "platform/core/run_alongside.h"
 
 namespace gpscard {
 namespace {
@@ -46,6 +49,21 @@ void ReplaceFile(const QString& path, const QByteArray& bytes) {
 // the file is touched, so a failure leaves it as it was.
 void WriteTurned(const QString& path, const DecodedJpeg& decoded) {
     ReplaceFile(path, EncodeJpegRgb(decoded.bitmap, decoded.progressive, RowOrder::BottomUp));
+}
+
+// Runs `side` on a second thread while `main` runs on this one, and joins it
+// before returning, also when main throws. When no thread can be had, side
+// runs here after main.
+template <typename Side, typename Main>
+void RunAlongside(Side& side, Main main) {
+    std::optional<std::jthread> thread;
+    try {
+        thread.emplace(std::ref(side));
+    } catch (const std::system_error&) {
+        // No thread to be had: side runs below.
+    }
+    main();
+    if (!thread) side();
 }
 
 }  // namespace
