@@ -56,6 +56,8 @@ public:
     bool WriteMapped(const uint8_t* mapped, size_t size) override {
         return !buffer_ && file_.WriteMapped(mapped, size);
     }
+    // The bytes to tag are read, as the program may not read a mapping's.
+    bool TakesMapped() const override { return !buffer_; }
     // Summed up: one line per picture and kind, however many sectors it met.
     void Problem(const PictureProblem& problem) override {
         Tally& tally =
