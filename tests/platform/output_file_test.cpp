@@ -107,15 +107,19 @@ TEST_F(OutputFileTest, ANewFileHasMode0666LessTheUmask) {
 TEST_F(OutputFileTest, SmallAndLargeWritesLandInOrder) {
     // Sector-sized pieces fill the buffer several times; large pieces go
     // straight to the file, with the buffer empty, partly filled or too full
-    // to take them. All must come out in order.
+    // to take them. All must come out in order. An empty piece may come
+    // without a place (an empty picture's bytes), into an empty buffer or a
+    // used one.
     const qsizetype pieces[] = {100 * 1024, 512, 512,        100 * 1024, 200 * 1024,
                                 700 * 1024, 4,   100 * 1024, 64 * 1024};
     QByteArray expected;
     const QString path = PathOf("sectors.img");
     {
         OutputFile file(path);
+        ASSERT_TRUE(file.Write(nullptr, 0));
         int seed = 0;
         for (const qsizetype size : pieces) {
+            ASSERT_TRUE(file.Write(nullptr, 0));
             for (int repeat = 0; repeat < (size == 512 ? 750 : 1); ++repeat, ++seed) {
                 QByteArray piece(size, Qt::Uninitialized);
                 for (qsizetype i = 0; i < size; ++i) piece[i] = static_cast<char>(i % 251 + seed);

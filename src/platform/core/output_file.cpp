@@ -182,6 +182,7 @@ OutputFile::~OutputFile() {
 
 bool OutputFile::Write(const void* data, size_t size) {
     if (fd_ < 0 || failed_) return false;
+    if (size == 0) return true;  // an empty piece may come without a place
     const char* bytes = static_cast<const char*>(data);
     // A large piece goes straight to the file: copying it into the buffer
     // first would only cost time.
