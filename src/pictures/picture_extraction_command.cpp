@@ -20,9 +20,20 @@
 namespace gpscard {
 namespace {
 
+// Bytes that reads fill, so not cleared first.
+using HeldBytes = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
+
+// Held bytes of a picture far beyond a camera's (an entry with a wild
+// extent) are not kept for the next.
+constexpr size_t kHeldBytesKept = 16 * 1024 * 1024;
+void LetGoIfLarge(HeldBytes& bytes) {
+    if (bytes.capacity() > kHeldBytesKept) HeldBytes().swap(bytes);
+}
+
 // What one run of the command carries from entry to entry.
 struct ExtractionRun {
     std::array<uint8_t, kSectorSize> sector{};
+    HeldBytes held;  // a picture to be tagged
     double cardRate = 0.0;
     double effectiveRate = 0.0;
     RunPictureNames names;
@@ -68,9 +79,6 @@ private:
     OutputFile& file_;
 };
 
-// Bytes that reads fill, so not cleared first.
-using HeldBytes = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
-
 // The bytes are held in memory, where the program reads them, which it may
 // not do in a mapping of the image: runs are read, straight into the bytes.
 class HeldSink : public TimedSink {
@@ -104,9 +112,6 @@ HeldBytes& ShownBytes() {
     static HeldBytes bytes;
     return bytes;
 }
-// A picture far beyond a camera's (an entry with a wild extent) is not held
-// on to.
-constexpr size_t kShownBytesKept = 16 * 1024 * 1024;
 
 // The picture of the browser: its sectors are held in memory and written to
 // "Scroll.jpg", then shown in Image1 from memory, turned first when asked
@@ -141,7 +146,7 @@ void ExtractShownPicture(TForm1& form, ExtractionRun& run, const PictureExtent& 
         form.StatusBar1.SetSimpleText(QStringLiteral("Fehler beim Laden des Bildes"));
     else
         form.Image1.SetPicture(picture);
-    if (bytes.capacity() > kShownBytesKept) HeldBytes().swap(bytes);
+    LetGoIfLarge(bytes);
 }
 
 void ExtractPicture(TForm1& form, ExtractionRun& run, uint32_t entryStart) {
@@ -156,13 +161,24 @@ void ExtractPicture(TForm1& form, ExtractionRun& run, uint32_t entryStart) {
         const QString name =
             run.names.Claim(PictureFileName(entry.FileName, entry.Hour, entry.Minute, entry.Second,
                                             form.Edit3.Text(), ticks.GetTickCount()));
-        {
-            OutputFile file(name, OutputFile::Replace::Whole);
+        OutputFile file(name, OutputFile::Replace::Whole);
+        if (form.CheckBox8.Checked()) {
+            // Tagged in memory, and written once.
+            HeldSink sink(form, run, run.held);
+            CopyPictureSectors(form.Source(), extent, run.sector.data(), sink);
+            sink.Finish();
+            const QByteArray tagged = GeotagPictureBytes(
+                form, name,
+                QByteArray::fromRawData(reinterpret_cast<const char*>(run.held.data()),
+                                        static_cast<qsizetype>(run.held.size())));
+            if (!file.Write(tagged.constData(), static_cast<size_t>(tagged.size())))
+                throw FileWriteError(name);
+            LetGoIfLarge(run.held);
+        } else {
             FileSink sink(form, run, file);
             CopyPictureSectors(form.Source(), extent, run.sector.data(), sink);
-            if (!file.Close()) throw FileWriteError(name);
         }
-        if (form.CheckBox8.Checked()) GeotagPictureFile(form, name);
+        if (!file.Close()) throw FileWriteError(name);
     }
 
     form.ProgressBar1.SetPosition(form.ProgressBar1.Position() + 1);

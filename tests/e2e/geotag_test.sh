@@ -44,7 +44,7 @@ extract_into() {
     e2e_screenshot "$work/unfinished.png"
     e2e_fail "not every picture was written ($(find "$work/karten" -maxdepth 1 -name 'IMG*.jpg' | wc -l) of $pictures)"
   fi
-  # A tagged picture is written, then rewritten with its tags: wait for those.
+  # The last pictures may still be in writing: wait until all carry their tags.
   if [ "${2:-}" = tagged ]; then
     e2e_wait_for 20 bash -c "[ \$(exiftool -q -q -if '\$GPSLatitude' -p '\$FileName' '$work/karten' 2>/dev/null | wc -l) -ge $pictures ]" ||
       e2e_fail "not every picture carries a position"
