@@ -238,10 +238,7 @@ GeotagResult GeotagJpeg(const QByteArray& jpeg, const TocEntry& entry, const QTi
         result.tagged = true;
         result.problems = std::move(problems);
         return result;
-    } catch (const Exiv2::AnyError& e) {
-        return Unchanged(jpeg, "metadata_refused",
-                         QStringLiteral("picture left untagged: %1").arg(e.what()));
-    } catch (const std::exception& e) {
+    } catch (const std::exception& e) {  // the library's errors among them
         return Unchanged(jpeg, "metadata_refused",
                          QStringLiteral("picture left untagged: %1").arg(e.what()));
     }

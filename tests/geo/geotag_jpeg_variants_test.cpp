@@ -21,6 +21,19 @@ QByteArray WithoutApp0(const QByteArray& jpeg) {
     return jpeg.left(2) + jpeg.mid(4 + length);
 }
 
+// After the APP0 segment, an EXIF block that holds no tag at all: the
+// library finds no EXIF to keep and the block is made anew.
+QByteArray WithEmptyExif(const QByteArray& jpeg) {
+    const int app0 = 4 + ((uint8_t(jpeg[4]) << 8) | uint8_t(jpeg[5]));
+    const QByteArray segment(
+        "\xff\xe1\x00\x16"
+        "Exif\0\0"
+        "II*\0\x08\0\0\0"
+        "\0\0\0\0\0\0",
+        24);
+    return jpeg.left(app0) + segment + jpeg.mid(app0);
+}
+
 const char kOldDateTime[] = "2001:02:03 04:05:06";
 
 // A camera's picture: EXIF with a maker note, a thumbnail, its own
@@ -67,6 +80,7 @@ struct Variant {
 const Variant kVariants[] = {
     {"NoExif", [](const QByteArray&) { return WithoutApp0(MakeJpeg(40, 30)); }, false, "OK"},
     {"App0Only", [](const QByteArray&) { return MakeJpeg(40, 30); }, false, "OK"},
+    {"EmptyExif", [](const QByteArray&) { return WithEmptyExif(MakeJpeg(40, 30)); }, false, "OK"},
     {"CameraExif", [](const QByteArray& thumb) { return CameraJpeg(thumb); }, true, nullptr},
     {"Progressive", [](const QByteArray&) { return MakeJpeg(40, 30, true); }, false, "OK"},
     {"TruncatedScan",
