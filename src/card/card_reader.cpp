@@ -24,14 +24,16 @@ int32_t FieldValue(int64_t value) {
 // Collects a picture whole.
 class BytesSink : public PictureSink {
 public:
-    explicit BytesSink(PictureBytes& out) : out_(out) {}
-    void Write(const uint8_t* data, size_t size) override {
-        out_.bytes.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    }
+    explicit BytesSink(PictureBytes& out) : out_(out), held_(out.bytes) {}
+    void Write(const uint8_t* data, size_t size) override { held_.Write(data, size); }
+    uint8_t* RunTarget(size_t size) override { return held_.RunTarget(size); }
+    bool TakesMapped() const override { return false; }
     void Problem(const PictureProblem& problem) override { out_.problems.push_back(problem); }
+    void Finish() { held_.Bytes(); }  // drops what a run read past the picture
 
 private:
     PictureBytes& out_;
+    HeldPicture held_;
 };
 
 }  // namespace
@@ -173,6 +175,28 @@ void CopyPictureSectors(SectorSource& source, const PictureExtent& extent, uint8
     CopyOneByOne(source, first, last, extent, buffer, sink);
 }
 
+HeldPicture::HeldPicture(QByteArray& bytes) : bytes_(bytes) { bytes_.resize(0); }
+
+uint8_t* HeldPicture::RunTarget(size_t size) {
+    bytes_.resize(held_ + static_cast<qsizetype>(size));
+    return reinterpret_cast<uint8_t*>(bytes_.data()) + held_;
+}
+
+void HeldPicture::Write(const uint8_t* data, size_t size) {
+    const auto bytes = static_cast<qsizetype>(size);
+    // A run read in place is there already.
+    if (reinterpret_cast<const char*>(data) != bytes_.constData() + held_) {
+        bytes_.resize(held_);
+        bytes_.append(reinterpret_cast<const char*>(data), bytes);
+    }
+    held_ += bytes;
+}
+
+QByteArray& HeldPicture::Bytes() {
+    bytes_.resize(held_);
+    return bytes_;
+}
+
 CardReader::CardReader(std::unique_ptr<SectorSource> source) : source_(std::move(source)) {}
 
 std::unique_ptr<CardReader> CardReader::OpenImage(const QString& path) {
@@ -197,6 +221,7 @@ PictureBytes CardReader::ReadPicture(const TocEntry& entry) {
     PictureBytes out;
     BytesSink sink(out);
     ReadPicture(entry, sink);
+    sink.Finish();
     return out;
 }
 

@@ -112,6 +112,24 @@ public:
 void CopyPictureSectors(SectorSource& source, const PictureExtent& extent, uint8_t* buffer,
                         PictureSink& sink);
 
+// For a sink that holds a picture whole in memory, where the program reads
+// it: its runs are read straight into `bytes` (RunTarget), sectors read one
+// by one are appended, and the mapping of an image is not asked for, since
+// the program may not read a mapping's bytes itself. `bytes` is emptied
+// first and keeps its room.
+class HeldPicture {
+public:
+    explicit HeldPicture(QByteArray& bytes);
+    uint8_t* RunTarget(size_t size);
+    void Write(const uint8_t* data, size_t size);
+    // The picture's bytes so far, without what a run read past them.
+    QByteArray& Bytes();
+
+private:
+    QByteArray& bytes_;
+    qsizetype held_ = 0;
+};
+
 // A picture's bytes, held whole, and the problems met on the way.
 struct PictureBytes {
     QByteArray bytes;

@@ -1,6 +1,7 @@
 // extract: the picture entries as JPEG files, byte for byte as the card
 // holds them.
 #include <QDir>
+#include <optional>
 
 #include "card/card_reader.h"
 #include "cli/card_source.h"
@@ -28,36 +29,26 @@ class FileSink : public PictureSink {
 public:
     FileSink(OutputTarget& file, const Messages& messages, QString what,
              QByteArray* buffer = nullptr)
-        : file_(file), messages_(messages), what_(std::move(what)), buffer_(buffer) {}
+        : file_(file), messages_(messages), what_(std::move(what)) {
+        if (buffer) held_.emplace(*buffer);
+    }
     void BeginSector() override {
         if (Interrupted()) throw PictureInterrupted{};
     }
     void Write(const uint8_t* data, size_t size) override {
-        if (!buffer_) {
-            if (!file_.Write(data, size)) throw PictureWriteFailed{};
-        } else if (reinterpret_cast<const char*>(data) == buffer_->constData() + held_) {
-            held_ += qsizetype(size);  // read there already (RunTarget)
-        } else {
-            buffer_->resize(held_);
-            buffer_->append(reinterpret_cast<const char*>(data), qsizetype(size));
-            held_ = buffer_->size();
-        }
+        if (held_)
+            held_->Write(data, size);
+        else if (!file_.Write(data, size))
+            throw PictureWriteFailed{};
     }
     // A picture to be tagged is read straight into its bytes.
-    uint8_t* RunTarget(size_t size) override {
-        if (!buffer_) return nullptr;
-        buffer_->resize(held_ + qsizetype(size));
-        return reinterpret_cast<uint8_t*>(buffer_->data()) + held_;
-    }
-    // Drops what a run read beyond the bytes it gave.
-    void Finish() {
-        if (buffer_) buffer_->resize(held_);
-    }
+    uint8_t* RunTarget(size_t size) override { return held_ ? held_->RunTarget(size) : nullptr; }
+    bool TakesMapped() const override { return !held_; }
     bool WriteMapped(const uint8_t* mapped, size_t size) override {
-        return !buffer_ && file_.WriteMapped(mapped, size);
+        return file_.WriteMapped(mapped, size);
     }
-    // The bytes to tag are read, as the program may not read a mapping's.
-    bool TakesMapped() const override { return !buffer_; }
+    // The picture to be tagged.
+    QByteArray& Held() { return held_->Bytes(); }
     // Summed up: one line per picture and kind, however many sectors it met.
     void Problem(const PictureProblem& problem) override {
         Tally& tally =
@@ -90,8 +81,7 @@ private:
     OutputTarget& file_;
     const Messages& messages_;
     QString what_;
-    QByteArray* buffer_;
-    qsizetype held_ = 0;  // bytes of buffer_ the copy has given
+    std::optional<HeldPicture> held_;  // for a picture to be tagged
 };
 
 struct Run {
@@ -176,9 +166,8 @@ void ExtractPicture(Run& run, int32_t n, const TocEntry& entry) {
     TaggedPicture tagged;
     try {
         run.card.reader->ReadPicture(entry, sink);
-        sink.Finish();
         if (run.geo.Any()) {
-            tagged = TagPicture(run.geo, picture, entry, run.context, what, run.problems);
+            tagged = TagPicture(run.geo, sink.Held(), entry, run.context, what, run.problems);
             if (!file->Write(tagged.picture.constData(), size_t(tagged.picture.size())))
                 throw PictureWriteFailed{};
         }

@@ -1,13 +1,10 @@
 // "Bilder lesen": copies the pictures of a range of TOC entries into files.
 #include <array>
-#include <cstring>
 #include <exception>
-#include <vector>
 
 #include "app/Unit1.h"
 #include "card/card_reader.h"
 #include "geo/picture_geotag.h"
-#include "pictures/bitmap.h"
 #include "pictures/picture_extent.h"
 #include "pictures/picture_names.h"
 #include "pictures/picture_orientation.h"
@@ -20,20 +17,17 @@
 namespace gpscard {
 namespace {
 
-// Bytes that reads fill, so not cleared first.
-using HeldBytes = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
-
 // Held bytes of a picture far beyond a camera's (an entry with a wild
 // extent) are not kept for the next.
-constexpr size_t kHeldBytesKept = 16 * 1024 * 1024;
-void LetGoIfLarge(HeldBytes& bytes) {
-    if (bytes.capacity() > kHeldBytesKept) HeldBytes().swap(bytes);
+constexpr qsizetype kHeldBytesKept = 16 * 1024 * 1024;
+void LetGoIfLarge(QByteArray& bytes) {
+    if (bytes.capacity() > kHeldBytesKept) bytes = QByteArray();
 }
 
 // What one run of the command carries from entry to entry.
 struct ExtractionRun {
     std::array<uint8_t, kSectorSize> sector{};
-    HeldBytes held;  // a picture to be tagged
+    QByteArray held;  // a picture to be tagged
     double cardRate = 0.0;
     double effectiveRate = 0.0;
     RunPictureNames names;
@@ -79,37 +73,23 @@ private:
     OutputFile& file_;
 };
 
-// The bytes are held in memory, where the program reads them, which it may
-// not do in a mapping of the image: runs are read, straight into the bytes.
+// The bytes are held in memory (HeldPicture).
 class HeldSink : public TimedSink {
 public:
-    HeldSink(TForm1& form, ExtractionRun& run, HeldBytes& held)
-        : TimedSink(form, run), held_(held) {
-        held_.clear();
-    }
-    uint8_t* RunTarget(size_t size) override {
-        held_.resize(used_ + size);
-        return held_.data() + used_;
-    }
-    void Write(const uint8_t* data, size_t size) override {
-        if (data != held_.data() + used_) {
-            held_.resize(used_ + size);
-            std::memcpy(held_.data() + used_, data, size);
-        }
-        used_ += size;
-    }
+    HeldSink(TForm1& form, ExtractionRun& run, QByteArray& bytes)
+        : TimedSink(form, run), held_(bytes) {}
+    uint8_t* RunTarget(size_t size) override { return held_.RunTarget(size); }
+    void Write(const uint8_t* data, size_t size) override { held_.Write(data, size); }
     bool TakesMapped() const override { return false; }
-    // Drops what a run read beyond the bytes it gave.
-    void Finish() { held_.resize(used_); }
+    QByteArray& Bytes() { return held_.Bytes(); }
 
 private:
-    HeldBytes& held_;
-    size_t used_ = 0;
+    HeldPicture held_;
 };
 
 // A picture's bytes for the browser, held from step to step.
-HeldBytes& ShownBytes() {
-    static HeldBytes bytes;
+QByteArray& ShownBytes() {
+    static QByteArray bytes;
     return bytes;
 }
 
@@ -122,22 +102,23 @@ HeldBytes& ShownBytes() {
 void ExtractShownPicture(TForm1& form, ExtractionRun& run, const PictureExtent& extent) {
     const QString& name = kDisplayPictureName;
     OutputFile file(name, OutputFile::Replace::InPlace);
-    HeldBytes& bytes = ShownBytes();
-    HeldSink sink(form, run, bytes);
+    HeldSink sink(form, run, ShownBytes());
     CopyPictureSectors(form.Source(), extent, run.sector.data(), sink);
-    sink.Finish();
-
-    if (!file.Write(bytes.data(), bytes.size()) || !file.Close()) throw FileWriteError(name);
+    QByteArray& bytes = sink.Bytes();
+    if (!file.Write(bytes.constData(), static_cast<size_t>(bytes.size())) || !file.Close())
+        throw FileWriteError(name);
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+    const auto size = static_cast<size_t>(bytes.size());
 
     const int boxWidth = form.Image1.Width();
     const int boxHeight = form.Image1.Height();
     QImage picture;
     if (form.CheckBox6.Checked()) {
-        picture = OrientPictureFileForDisplay(name, bytes.data(), bytes.size(),
-                                              form.CheckBox7.Checked(), boxWidth, boxHeight);
+        picture = OrientPictureFileForDisplay(name, data, size, form.CheckBox7.Checked(), boxWidth,
+                                              boxHeight);
     } else {
         try {
-            picture = DecodeJpegImageToFill(bytes.data(), bytes.size(), boxWidth, boxHeight);
+            picture = DecodeJpegImageToFill(data, size, boxWidth, boxHeight);
         } catch (const std::exception&) {
             // Shown as a null picture below.
         }
@@ -166,11 +147,7 @@ void ExtractPicture(TForm1& form, ExtractionRun& run, uint32_t entryStart) {
             // Tagged in memory, and written once.
             HeldSink sink(form, run, run.held);
             CopyPictureSectors(form.Source(), extent, run.sector.data(), sink);
-            sink.Finish();
-            const QByteArray tagged = GeotagPictureBytes(
-                form, name,
-                QByteArray::fromRawData(reinterpret_cast<const char*>(run.held.data()),
-                                        static_cast<qsizetype>(run.held.size())));
+            const QByteArray tagged = GeotagPictureBytes(form, name, sink.Bytes());
             if (!file.Write(tagged.constData(), static_cast<size_t>(tagged.size())))
                 throw FileWriteError(name);
             LetGoIfLarge(run.held);

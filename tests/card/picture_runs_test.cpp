@@ -86,6 +86,18 @@ protected:
         return sink;
     }
 
+    // The same, held whole by the reader (runs read straight into the bytes).
+    PictureBytes HeldFromDrive(DeviceReader& device, const QString& path, int32_t n) {
+        device.BeginSession();
+        PictureBytes held;
+        {
+            const auto reader = CardReader::OpenDrive(device, path);
+            held = reader->ReadPicture(reader->ReadEntry(n));
+        }
+        device.EndSession();
+        return held;
+    }
+
     QTemporaryDir dir_;
     int files_ = 0;
 };
@@ -202,6 +214,10 @@ TEST_F(PictureRunsTest, ADriveWithAnUnreadableSectorGivesWhatSectorBySectorGives
             const CountingSink expected = FromDrive(bySector, path, n);
             const CountingSink got = FromDrive(inRuns, path, n);
             EXPECT_TRUE(got.out.bytes == expected.out.bytes);
+            FailingSectorReader heldInRuns(kReadAheadBytes, c.bad, c.mode);
+            const PictureBytes held = HeldFromDrive(heldInRuns, path, n);
+            EXPECT_TRUE(held.bytes == expected.out.bytes);
+            EXPECT_EQ(held.problems.size(), expected.out.problems.size());
             ASSERT_EQ(got.out.problems.size(), expected.out.problems.size());
             for (size_t i = 0; i < got.out.problems.size(); ++i) {
                 EXPECT_EQ(got.out.problems[i].first, expected.out.problems[i].first);

@@ -70,17 +70,27 @@ TEST(CliProcessTest, CtrlCDuringImageLeavesNoFile) {
     }
 }
 
-// Three pictures of 128 MiB each in a sparse image; Ctrl-C once the first
-// is written. The complete ones stay whole, the one being written goes.
-TEST(CliProcessTest, CtrlCDuringExtractKeepsTheCompletePictures) {
+// An extract of three pictures of 128 MiB each in a sparse image, under way
+// once the first is written.
+class ExtractUnderWayTest : public ::testing::Test {
+protected:
+    static constexpr int32_t kSectors = 262144;  // 128 MiB
+
+    void SetUp() override {
+        const QString card =
+            WriteThreePictureCard(dir.filePath(QStringLiteral("card.img")), kSectors);
+        ASSERT_FALSE(card.isEmpty());
+        StartExtractUntilTheFirstPicture(process, dir.path(), card, err);
+        ASSERT_TRUE(err.contains("extract: 1 of 3")) << err.toStdString();
+    }
+
     QTemporaryDir dir;
-    constexpr int32_t kSectors = 262144;  // 128 MiB
-    const QString card = WriteThreePictureCard(dir.filePath(QStringLiteral("card.img")), kSectors);
-    ASSERT_FALSE(card.isEmpty());
     QProcess process;
     QByteArray err;
-    StartExtractUntilTheFirstPicture(process, dir.path(), card, err);
-    ASSERT_TRUE(err.contains("extract: 1 of 3")) << err.toStdString();
+};
+
+// Ctrl-C: the complete pictures stay whole, the one being written goes.
+TEST_F(ExtractUnderWayTest, CtrlCKeepsTheCompletePictures) {
     ::kill(static_cast<pid_t>(process.processId()), SIGINT);
     ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitCode(), 130);
@@ -110,15 +120,7 @@ char ProcessState(qint64 pid) {
 // the first: held still by SIGSTOP, the program gets both at once when it
 // goes on. The second ends it at once; the picture being written goes with
 // it, the complete one stays.
-TEST(CliProcessTest, ASecondSignalEndsExtractWithoutAPartialPicture) {
-    QTemporaryDir dir;
-    constexpr int32_t kSectors = 262144;  // 128 MiB
-    const QString card = WriteThreePictureCard(dir.filePath(QStringLiteral("card.img")), kSectors);
-    ASSERT_FALSE(card.isEmpty());
-    QProcess process;
-    QByteArray err;
-    StartExtractUntilTheFirstPicture(process, dir.path(), card, err);
-    ASSERT_TRUE(err.contains("extract: 1 of 3")) << err.toStdString();
+TEST_F(ExtractUnderWayTest, ASecondSignalEndsItWithoutAPartialPicture) {
     const auto pid = static_cast<pid_t>(process.processId());
     ASSERT_EQ(::kill(pid, SIGSTOP), 0);
     for (int i = 0; i < 6000 && ProcessState(pid) != 'T'; ++i) ::usleep(10000);
