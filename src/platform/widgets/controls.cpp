@@ -422,9 +422,13 @@ protected:
         const QImage& picture = owner_->picture_;
         if (picture.isNull()) return;
         QPainter painter(this);
-        // A picture of the box's own size needs no scaling: a plain copy.
+        // A picture of the box's own size needs no scaling: a plain copy. One
+        // made larger is filtered; one made smaller is sampled, since the
+        // filter (four pixels per point) smooths nothing at the small
+        // shrinks a picture decoded to fill its box comes with.
         if (stretch_ && picture.size() != size()) {
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            if (picture.width() < width() || picture.height() < height())
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.drawImage(rect(), picture);
         } else {
             painter.drawImage(0, 0, picture);
