@@ -2,13 +2,19 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QScrollBar>
 #include <QSlider>
 #include <QWidget>
+#include <algorithm>
+#include <cstdlib>
 
 #include "platform/core/number_text.h"
 #include "platform/core/platform_error.h"
 #include "platform/widgets/controls.h"
+#include "platform/widgets/kept_groove.h"
 #include "platform/widgets/memo_view.h"
 
 namespace gpscard {
@@ -152,6 +158,80 @@ TEST_F(ControlsTest, ProgressBarRefusesAMaximumBelowItsMinimum) {
     bar.SetMax(9);
     bar.SetPosition(12);
     EXPECT_EQ(bar.Position(), 9);
+}
+
+// The most any channel of a pixel differs between two pictures of one size.
+int LargestChannelDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            largest =
+                std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return largest;
+}
+
+// The bar keeps the groove it drew; it must look as the style draws a bar
+// anew, also after a resize, a new position or a change of state. The
+// groove's soft edge, laid over the background in a second step, may come
+// out one step of a channel apart.
+TEST_F(ControlsTest, ProgressBarLooksAsTheStyleDrawsItAfterChanges) {
+    TProgressBar bar(context);
+    QProgressBar plain(&parent);
+    plain.setTextVisible(false);
+    const auto expectSameLook = [&](const char* when) {
+        refresher.FlushNow();
+        plain.setRange(bar.Min(), bar.Max());
+        plain.setValue(bar.Position());
+        plain.setGeometry(bar.widget()->geometry());
+        plain.setEnabled(bar.widget()->isEnabled());
+        QImage ours(bar.widget()->size(), QImage::Format_ARGB32_Premultiplied);
+        QImage theirs(ours.size(), ours.format());
+        ours.fill(Qt::white);
+        theirs.fill(Qt::white);
+        bar.widget()->render(&ours);
+        plain.render(&theirs);
+        EXPECT_LE(LargestChannelDifference(ours, theirs), 1) << when;
+    };
+    bar.SetBounds(10, 10, 593, 15);
+    bar.SetMax(1024);
+    bar.SetPosition(300);
+    expectSameLook("first paint");
+    bar.SetPosition(1000);
+    expectSameLook("new position");
+    bar.SetBounds(10, 10, 200, 24);
+    expectSameLook("new size");
+    bar.widget()->setEnabled(false);
+    expectSameLook("disabled");
+}
+
+TEST_F(ControlsTest, ScrollBarWithAKeptGrooveLooksAsTheStyleDrawsIt) {
+    QScrollBar kept(Qt::Vertical, &parent);
+    QScrollBar plain(Qt::Vertical, &parent);
+    KeepGrooveOf(&kept);
+    const auto expectSameLook = [&](const char* when, int maximum, int value, QSize size) {
+        for (QScrollBar* bar : {&kept, &plain}) {
+            bar->setRange(0, maximum);
+            bar->setPageStep(30);
+            bar->setValue(value);
+            bar->resize(size);
+        }
+        QImage ours(size, QImage::Format_ARGB32_Premultiplied);
+        QImage theirs(size, ours.format());
+        ours.fill(Qt::white);
+        theirs.fill(Qt::white);
+        kept.render(&ours);
+        plain.render(&theirs);
+        EXPECT_LE(LargestChannelDifference(ours, theirs), 1) << when;
+    };
+    expectSameLook("first paint", 1000, 0, {16, 400});
+    expectSameLook("at the end of more lines", 5000, 5000, {16, 400});
+    expectSameLook("new size", 5000, 2500, {16, 250});
+    kept.setOrientation(Qt::Horizontal);
+    plain.setOrientation(Qt::Horizontal);
+    expectSameLook("across", 300, 100, {400, 16});
 }
 
 TEST_F(ControlsTest, HandlersRunNestedAndErrorsTravelUp) {

@@ -16,6 +16,7 @@
 
 #include "platform/core/number_text.h"
 #include "platform/core/platform_error.h"
+#include "platform/widgets/kept_groove.h"
 #include "platform/widgets/memo_view.h"
 
 namespace gpscard {
@@ -324,6 +325,7 @@ TProgressBar::TProgressBar(const ControlContext& context)
     : TControl(context, new QProgressBar(context.parent)),
       bar_(static_cast<QProgressBar*>(widget())) {
     bar_->setTextVisible(false);
+    KeepGrooveOf(bar_);
     SyncWidget();
 }
 

@@ -12,6 +12,7 @@
 #include <climits>
 
 #include "platform/core/ansi.h"
+#include "platform/widgets/kept_groove.h"
 
 namespace gpscard {
 namespace {
@@ -26,6 +27,8 @@ MemoView::MemoView(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setAutoFillBackground(true);
     viewport()->setCursor(Qt::IBeamCursor);
     setFocusPolicy(Qt::StrongFocus);
+    KeepGrooveOf(verticalScrollBar());
+    KeepGrooveOf(horizontalScrollBar());
 }
 
 void MemoView::ShowLines(const LineStore* lines, qsizetype count, bool reset) {
