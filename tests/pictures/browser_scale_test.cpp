@@ -9,6 +9,7 @@
 #include "pictures/jpeg_codec.h"
 #include "pictures/jpeg_samples.h"
 #include "pictures/picture_cards.h"
+#include "support/image_difference.h"
 
 namespace gpscard::testing {
 namespace {
@@ -24,26 +25,6 @@ struct ScaleCase {
 };
 
 void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
-
-// Mean and largest difference of two pictures of one size, over R, G, B.
-struct Difference {
-    double mean = 0;
-    int largest = 0;
-};
-Difference Compare(const QImage& a, const QImage& b) {
-    Difference d;
-    int64_t sum = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            for (int delta : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)}) {
-                sum += std::abs(delta);
-                d.largest = std::max(d.largest, std::abs(delta));
-            }
-        }
-    d.mean = static_cast<double>(sum) / (3.0 * a.width() * a.height());
-    return d;
-}
 
 QImage AtBox(const QImage& picture, QSize box) {
     return picture.convertToFormat(QImage::Format_RGB32)
@@ -84,7 +65,7 @@ TEST_P(BrowserScaleTest, ShowsWhatTheFullPictureShowsAtTheBoxSize) {
     // Stretched to the box as the window paints it, it is the full decode of
     // the written file stretched alike, but for rounding and the loss of one
     // encoding.
-    const Difference d = Compare(AtBox(shown, box), AtBox(written, box));
+    const ImageDifference d = CompareImages(AtBox(shown, box), AtBox(written, box));
     EXPECT_LT(d.mean, 0.5);
     EXPECT_LE(d.largest, 48);
 }

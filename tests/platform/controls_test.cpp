@@ -8,14 +8,13 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QWidget>
-#include <algorithm>
-#include <cstdlib>
 
 #include "platform/core/number_text.h"
 #include "platform/core/platform_error.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/kept_groove.h"
 #include "platform/widgets/memo_view.h"
+#include "support/image_difference.h"
 
 namespace gpscard {
 namespace {
@@ -160,19 +159,6 @@ TEST_F(ControlsTest, ProgressBarRefusesAMaximumBelowItsMinimum) {
     EXPECT_EQ(bar.Position(), 9);
 }
 
-// The most any channel of a pixel differs between two pictures of one size.
-int LargestChannelDifference(const QImage& a, const QImage& b) {
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            largest =
-                std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    return largest;
-}
-
 // The bar keeps the groove it drew; it must look as the style draws a bar
 // anew, also after a resize, a new position or a change of state. The
 // groove's soft edge, laid over the background in a second step, may come
@@ -193,7 +179,7 @@ TEST_F(ControlsTest, ProgressBarLooksAsTheStyleDrawsItAfterChanges) {
         theirs.fill(Qt::white);
         bar.widget()->render(&ours);
         plain.render(&theirs);
-        EXPECT_LE(LargestChannelDifference(ours, theirs), 1) << when;
+        EXPECT_LE(testing::CompareImages(ours, theirs).largest, 1) << when;
     };
     bar.SetBounds(10, 10, 593, 15);
     bar.SetMax(1024);
@@ -224,7 +210,7 @@ TEST_F(ControlsTest, ScrollBarWithAKeptGrooveLooksAsTheStyleDrawsIt) {
         theirs.fill(Qt::white);
         kept.render(&ours);
         plain.render(&theirs);
-        EXPECT_LE(LargestChannelDifference(ours, theirs), 1) << when;
+        EXPECT_LE(testing::CompareImages(ours, theirs).largest, 1) << when;
     };
     expectSameLook("first paint", 1000, 0, {16, 400});
     expectSameLook("at the end of more lines", 5000, 5000, {16, 400});

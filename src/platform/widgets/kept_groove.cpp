@@ -3,7 +3,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QProxyStyle>
-#include <QStyleFactory>
 #include <QStyleOption>
 #include <QWidget>
 #include <type_traits>
@@ -22,8 +21,7 @@ bool IsOpaque(const QImage& image) {
 
 class KeptGrooveStyle : public QProxyStyle {
 public:
-    explicit KeptGrooveStyle(QWidget* widget)
-        : QProxyStyle(QStyleFactory::create(widget->style()->name())) {
+    explicit KeptGrooveStyle(QWidget* widget) : QProxyStyle(widget->style()->name()) {
         setParent(widget);
     }
 
