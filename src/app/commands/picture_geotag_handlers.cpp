@@ -1,7 +1,7 @@
 #include "app/Unit1.h"
+#include "app/commands/picture_geotag.h"
 #include "geo/geotag.h"
 #include "geo/geotag_report.h"
-#include "geo/picture_geotag.h"
 
 namespace gpscard {
 

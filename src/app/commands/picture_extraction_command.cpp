@@ -3,8 +3,8 @@
 #include <exception>
 
 #include "app/Unit1.h"
+#include "app/commands/picture_geotag.h"
 #include "card/card_reader.h"
-#include "geo/picture_geotag.h"
 #include "pictures/picture_extent.h"
 #include "pictures/picture_names.h"
 #include "pictures/picture_orientation.h"
