@@ -9,6 +9,7 @@
 #include "cli/exit_codes.h"
 #include "cli/picture_naming.h"
 #include "cli/table_out.h"
+#include "cli/terminal_text.h"
 #include "geo/geo_text.h"
 #include "platform/core/ansi.h"
 
@@ -34,7 +35,7 @@ QString LabelText(const QByteArray& label) {
 void WriteText(DataOut& out, const OpenedCard& card, const Summary& summary) {
     const MasterToc& toc = card.toc;
     auto line = [&out](const char* key, const QString& value) {
-        out.Line(QByteArray(key) + ": " + value.toUtf8());
+        out.Line(QByteArray(key) + ": " + TerminalText(value));
     };
     line("label", LabelText(toc.VolumeLabel));
     line("volume_size", QString::number(toc.VolumeSize));

@@ -1,17 +1,17 @@
 #include "cli/messages.h"
 
+#include "cli/terminal_text.h"
+
 namespace gpscard::cli {
 
 const QString kProgramName = QStringLiteral("gpscard-cli");
 
 void Messages::Say(const QString& text) const {
     if (source_.isEmpty()) return SayPlain(text);
-    Write(kProgramName + QStringLiteral(": ") + source_ + QStringLiteral(": ") + text + u'\n');
+    WriteLine(TerminalText(source_) + ": " + TerminalText(text));
 }
 
-void Messages::SayPlain(const QString& text) const {
-    Write(kProgramName + QStringLiteral(": ") + text + u'\n');
-}
+void Messages::SayPlain(const QString& text) const { WriteLine(TerminalText(text)); }
 
 void Messages::SayPermissionRemedies() const {
     SayPlain(QStringLiteral(
@@ -23,9 +23,14 @@ void Messages::SayPermissionRemedies() const {
         "or: run the udisks2 disk service and a password prompt (polkit agent), as desktops do"));
 }
 
-void Messages::Write(const QString& text) const {
+void Messages::WriteLine(const QByteArray& escaped) const {
+    WriteBytes(kProgramName.toUtf8() + ": " + escaped + '\n');
+}
+
+void Messages::Write(const QString& text) const { WriteBytes(text.toUtf8()); }
+
+void Messages::WriteBytes(const QByteArray& bytes) const {
     if (!stream_) return;
-    const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream_);
     std::fflush(stream_);
 }

@@ -10,7 +10,9 @@ extern const QString kProgramName;
 
 // Messages go to stderr, each on a line of its own, as
 // "gpscard-cli: SOURCE: text" once a source is known, else "gpscard-cli: text".
-// Without a stream nothing is said.
+// Without a stream nothing is said. The text and the source are escaped as
+// TerminalText escapes them: a name from the card or the command line
+// reaches the terminal as characters, never as its controls.
 class Messages {
 public:
     explicit Messages(std::FILE* stream = stderr) : stream_(stream) {}
@@ -26,6 +28,9 @@ public:
     void Write(const QString& text) const;
 
 private:
+    void WriteLine(const QByteArray& escaped) const;
+    void WriteBytes(const QByteArray& bytes) const;
+
     std::FILE* stream_;
     QString source_;
 };

@@ -2,31 +2,11 @@
 
 #include <QJsonDocument>
 
+#include "cli/terminal_text.h"
+
 namespace gpscard::cli {
 
-QByteArray TsvField(const QByteArray& text) {
-    QByteArray field;
-    field.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-            case '\t':
-                field += "\\t";
-                break;
-            case '\n':
-                field += "\\n";
-                break;
-            case '\r':
-                field += "\\r";
-                break;
-            case '\\':
-                field += "\\\\";
-                break;
-            default:
-                field += c;
-        }
-    }
-    return field;
-}
+QByteArray TsvField(const QByteArray& text) { return TerminalText(text); }
 
 void WriteTsvRow(DataOut& out, const QList<QByteArray>& fields) {
     QByteArray row;

@@ -8,8 +8,9 @@
 
 namespace gpscard::cli {
 
-// A field of a TSV row: tabs, line ends and backslashes escaped as \t, \n,
-// \r and \\, so every row stays one line of the same number of fields.
+// A field of a TSV row, escaped as TerminalText escapes it (tabs, line
+// ends, backslashes, controls, invalid UTF-8), so every row stays one line
+// of the same number of fields and no field reaches a terminal raw.
 QByteArray TsvField(const QByteArray& text);
 void WriteTsvRow(DataOut& out, const QList<QByteArray>& fields);
 

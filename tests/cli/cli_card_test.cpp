@@ -136,6 +136,28 @@ QByteArray EndingInItsLastFile() {
 }
 QByteArray EndingInASector() { return SmallCard().Build().left(4 * 512 + 100); }
 
+// Names that would retitle and clear a terminal, with C1 controls: CP1252
+// 0x9D names no character and reads as U+009D (OSC).
+QByteArray HostileNames() {
+    FixtureEntry folder = Init();
+    folder.folder = "\x1b[1mB\x9d";
+    return CardImageBuilder()
+        .Label("\x1b[2J\x9d\x07")
+        .Add(Init())
+        .Add(folder)
+        .Add(Picture("\x1b]0;x\x07\x1b[2J\x9d", 1, 100))
+        .Build();
+}
+
+// No ESC, BEL, or C1 control in UTF-8 (U+0080 to U+009F) among the bytes.
+void NothingATerminalActsOn(const QByteArray& bytes) {
+    EXPECT_FALSE(bytes.contains('\x1b')) << bytes.toStdString();
+    EXPECT_FALSE(bytes.contains('\x07')) << bytes.toStdString();
+    for (qsizetype i = 0; i + 1 < bytes.size(); ++i)
+        EXPECT_FALSE(uint8_t(bytes[i]) == 0xc2 && uint8_t(bytes[i + 1]) < 0xa0)
+            << bytes.toStdString();
+}
+
 // The copy holds the source's bytes, the last sector's part too.
 void CopiesTheSource(const CliRun& run, const QDir& dir) {
     EXPECT_FALSE(run.err.contains("sector_unreadable")) << run.err.toStdString();
@@ -392,6 +414,31 @@ const Case kCases[] = {
      0,
      "wrote copy.img: sectors 1 to 5, 2148 bytes",
      CopiesTheSource},
+    {"hostile names listed",
+     HostileNames,
+     {"list", "card.img"},
+     0,
+     "",
+     [](const CliRun& run, const QDir& dir) {
+         NothingATerminalActsOn(run.out);
+         const QList<QByteArray> rows = Lines(run.out);
+         ASSERT_EQ(rows.size(), 4);
+         EXPECT_EQ(rows[3].split('\t').mid(1, 2),
+                   (QList<QByteArray>{"BILDER", "\\x1b]0;x\\x07\\x1b[2J\\x9d"}));
+         const CliRun info = RunCli({"info", "card.img"}, dir.path());
+         NothingATerminalActsOn(info.out);
+         EXPECT_TRUE(info.out.contains("label: \\x1b[2J\\x9d\\x07\n")) << info.out.toStdString();
+         EXPECT_TRUE(info.out.contains("folder: \\x1b[1mB\\x9d 1\n")) << info.out.toStdString();
+     }},
+    {"hostile source name told",
+     nullptr,
+     {"info", "\x1b]0;x\x07\u009b2J.img"},
+     1,
+     "gpscard-cli: \\x1b]0;x\\x07\\x9b2J.img: cannot open it",
+     [](const CliRun& run, const QDir&) {
+         NothingATerminalActsOn(run.err);
+         EXPECT_TRUE(run.out.isEmpty());
+     }},
     {"source and auto",
      [] { return SmallCard().Build(); },
      {"--auto", "info", "card.img"},
