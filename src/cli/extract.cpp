@@ -208,6 +208,7 @@ int RunExtract(CommandContext& context) {
         return kExitFailed;
     }
 
+    context.out.KeepGoingWhenReaderLeaves();
     OpenResult opened = OpenCard(context);
     if (!opened.card) return opened.status;
     int status = kExitDone;

@@ -1,5 +1,8 @@
 #include "cli/messages.h"
 
+#include <cerrno>
+#include <csignal>
+
 #include "cli/terminal_text.h"
 
 namespace gpscard::cli {
@@ -35,20 +38,35 @@ void Messages::WriteBytes(const QByteArray& bytes) const {
     std::fflush(stream_);
 }
 
+void DataOut::KeepGoingWhenReaderLeaves() {
+    // Without this the first write after the reader left would end the
+    // program in the middle of a picture.
+    std::signal(SIGPIPE, SIG_IGN);
+    readerMayLeave_ = true;
+}
+
+bool DataOut::ReaderLeft() {
+    if (!readerMayLeave_ || errno != EPIPE) return false;
+    readerLeft_ = true;
+    return true;
+}
+
 void DataOut::Write(const QByteArray& bytes) {
-    if (bytes.isEmpty()) return;
+    if (bytes.isEmpty() || readerLeft_) return;
     if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream_) !=
-        static_cast<size_t>(bytes.size()))
+            static_cast<size_t>(bytes.size()) &&
+        !ReaderLeft())
         failed_ = true;
 }
 
 void DataOut::Line(const QByteArray& bytes) {
     Write(bytes);
-    if (std::fputc('\n', stream_) == EOF) failed_ = true;
+    if (!readerLeft_ && std::fputc('\n', stream_) == EOF && !ReaderLeft()) failed_ = true;
 }
 
 bool DataOut::Finish() {
-    if (std::fflush(stream_) != 0 || std::ferror(stream_)) failed_ = true;
+    if (readerLeft_) return !failed_;
+    if ((std::fflush(stream_) != 0 || std::ferror(stream_)) && !ReaderLeft()) failed_ = true;
     return !failed_;
 }
 

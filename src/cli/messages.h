@@ -42,10 +42,19 @@ public:
     void Write(const QByteArray& bytes);
     void Line(const QByteArray& bytes);
     bool Finish();
+    // For a command whose data on stdout only tells what it did (extract):
+    // when the reader goes away (`| head`), the rest is left unprinted and
+    // the job goes on, its exit status as it would be without the pipe.
+    void KeepGoingWhenReaderLeaves();
 
 private:
+    // Whether a failed write means the reader left and that is let pass.
+    bool ReaderLeft();
+
     std::FILE* stream_;
     bool failed_ = false;
+    bool readerMayLeave_ = false;
+    bool readerLeft_ = false;
 };
 
 }  // namespace gpscard::cli
