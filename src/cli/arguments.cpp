@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include "cli/messages.h"
+
 namespace gpscard::cli {
 namespace {
 
@@ -42,14 +44,16 @@ QString Where(const ParsedLine& parsed) {
 
 }  // namespace
 
-QString ParsedLine::Value(const QString& longName) const {
-    const auto it = values.find(longName);
+QString ParsedLine::Value(const OptionSpec& option) const {
+    const auto it = values.find(option.longName);
     return it == values.end() ? QString() : it->second;
 }
 
-std::optional<UsageError> ParseLine(
-    const QStringList& args, const std::vector<OptionSpec>& global,
-    const std::map<QString, std::vector<OptionSpec>>& commandOptions, ParsedLine& parsed) {
+ParsedLine ParseLine(const QStringList& args, const std::vector<OptionSpec>& global,
+                     const std::map<QString, std::vector<OptionSpec>>& commandOptions,
+                     const Messages& messages) {
+    ParsedLine parsed;
+    const auto fail = [&](const QString& text) { messages.FailUsage(text, parsed.command); };
     const std::vector<OptionSpec>* command = nullptr;
     bool optionsEnded = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -58,7 +62,7 @@ std::optional<UsageError> ParseLine(
             if (parsed.command.isEmpty() && !optionsEnded) {
                 const auto it = commandOptions.find(arg);
                 if (it == commandOptions.end())
-                    return UsageError{QStringLiteral("unknown command '%1'").arg(arg)};
+                    fail(QStringLiteral("unknown command '%1'").arg(arg));
                 parsed.command = arg;
                 command = &it->second;
             } else {
@@ -78,32 +82,28 @@ std::optional<UsageError> ParseLine(
             const QString name = arg.mid(2, eq < 0 ? -1 : eq - 2);
             if (eq >= 0) attached = arg.mid(eq + 1);
             option = lookup.Long(name);
-            if (!option)
-                return UsageError{
-                    QStringLiteral("unknown option '--%1'%2").arg(name, Where(parsed))};
+            if (!option) fail(QStringLiteral("unknown option '--%1'%2").arg(name, Where(parsed)));
         } else {
             option = lookup.Short(arg.at(1));
             if (!option)
-                return UsageError{
-                    QStringLiteral("unknown option '-%1'%2").arg(arg.at(1), Where(parsed))};
+                fail(QStringLiteral("unknown option '-%1'%2").arg(arg.at(1), Where(parsed)));
             if (arg.size() > 2) attached = arg.mid(2);
         }
         QString value;
         if (option->valueName.isEmpty()) {
             if (attached)
-                return UsageError{
-                    QStringLiteral("option '--%1' takes no value").arg(option->longName)};
+                fail(QStringLiteral("option '--%1' takes no value").arg(option->longName));
         } else if (attached) {
             value = *attached;
         } else if (i + 1 < args.size()) {
             value = args[++i];
         } else {
-            return UsageError{QStringLiteral("option '--%1' needs a value (%2)")
-                                  .arg(option->longName, option->valueName)};
+            fail(QStringLiteral("option '--%1' needs a value (%2)")
+                     .arg(option->longName, option->valueName));
         }
         parsed.values[option->longName] = value;
     }
-    return std::nullopt;
+    return parsed;
 }
 
 std::optional<EntryRange> ParseEntryRange(const QString& text) {
@@ -118,21 +118,23 @@ std::optional<EntryRange> ParseEntryRange(const QString& text) {
 }
 
 QString OptionHelp(const std::vector<OptionSpec>& options) {
-    QStringList heads;
-    qsizetype width = 0;
+    std::vector<HelpRow> rows;
     for (const OptionSpec& option : options) {
-        QString head = option.shortName.isNull() ? QStringLiteral("      ")
-                                                 : QStringLiteral("  -%1, ").arg(option.shortName);
+        QString head = option.shortName.isNull() ? QStringLiteral("    ")
+                                                 : QStringLiteral("-%1, ").arg(option.shortName);
         head += QStringLiteral("--") + option.longName;
         if (!option.valueName.isEmpty()) head += u' ' + option.valueName;
-        width = std::max(width, head.size());
-        heads << head;
+        rows.push_back({head, option.help});
     }
+    return HelpRows(rows);
+}
+
+QString HelpRows(const std::vector<HelpRow>& rows) {
+    qsizetype width = 0;
+    for (const HelpRow& row : rows) width = std::max(width, row.name.size());
     QString text;
-    for (size_t i = 0; i < options.size(); ++i) {
-        const QString& head = heads[static_cast<qsizetype>(i)];
-        text += head.leftJustified(width + 2) + options[i].help + u'\n';
-    }
+    for (const HelpRow& row : rows)
+        text += QStringLiteral("  ") + row.name.leftJustified(width + 2) + row.text + u'\n';
     return text;
 }
 

@@ -16,6 +16,18 @@ struct OptionSpec {
     QChar shortName;    // null for none
     QString valueName;  // empty for a flag
     QString help;
+
+    // The same option, worded for one command's help.
+    OptionSpec WithHelp(QString text) const {
+        OptionSpec option = *this;
+        option.help = std::move(text);
+        return option;
+    }
+    OptionSpec WithValue(QString name, QString text) const {
+        OptionSpec option = WithHelp(std::move(text));
+        option.valueName = std::move(name);
+        return option;
+    }
 };
 
 // What the command line said, once parsed: the command, its options and the
@@ -25,21 +37,20 @@ struct ParsedLine {
     std::map<QString, QString> values;  // long name -> value ("" for a flag)
     QStringList operands;
 
-    bool Has(const QString& longName) const { return values.count(longName) != 0; }
-    QString Value(const QString& longName) const;
+    bool Has(const OptionSpec& option) const { return values.count(option.longName) != 0; }
+    // The option's value; empty when it was not given.
+    QString Value(const OptionSpec& option) const;
 };
 
-// A usage error, worded for the user.
-struct UsageError {
-    QString message;
-};
+class Messages;
 
 // Parses `args` (without the program name). The first operand that stands
 // before any command names the command; `commandOptions` gives the options
 // each command takes. "--" ends the options; "-" is an operand.
-std::optional<UsageError> ParseLine(
-    const QStringList& args, const std::vector<OptionSpec>& global,
-    const std::map<QString, std::vector<OptionSpec>>& commandOptions, ParsedLine& parsed);
+// A line that can't be parsed is a usage failure (see Messages::FailUsage).
+ParsedLine ParseLine(const QStringList& args, const std::vector<OptionSpec>& global,
+                     const std::map<QString, std::vector<OptionSpec>>& commandOptions,
+                     const Messages& messages);
 
 // An entry range "A-B" or a single number "A", both from 1, A <= B.
 struct EntryRange {
@@ -50,5 +61,12 @@ std::optional<EntryRange> ParseEntryRange(const QString& text);
 
 // The help lines of a table of options, aligned.
 QString OptionHelp(const std::vector<OptionSpec>& options);
+
+// Help lines of names and what they stand for, the second column aligned.
+struct HelpRow {
+    QString name;
+    QString text;
+};
+QString HelpRows(const std::vector<HelpRow>& rows);
 
 }  // namespace gpscard::cli

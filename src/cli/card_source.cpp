@@ -5,8 +5,10 @@
 #include <QFile>
 #include <cerrno>
 #include <cstring>
+#include <variant>
 
 #include "cli/exit_codes.h"
+#include "cli/options.h"
 #include "platform/core/platform_error.h"
 #include "platform/dbus/udisks_drive_lister.h"
 #include "tools/drive_search.h"
@@ -16,48 +18,36 @@ namespace {
 
 QString SystemMessage(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-int NoPermission(const Messages& messages, const QString& why) {
-    messages.Say(QStringLiteral("no permission to read it (%1)").arg(why));
-    messages.SayPermissionRemedies();
-    return kExitNoPermission;
+// Why a path gives no card, for the caller to say or to pass by.
+struct Refusal {
+    int status = kExitFailed;  // kExitNoPermission: `text` is the system's reason
+    QString text;
+};
+using Opening = std::variant<std::unique_ptr<OpenedCard>, Refusal>;
+
+Refusal CannotOpen(int error) {
+    if (error == EACCES || error == EPERM) return {kExitNoPermission, SystemMessage(error)};
+    return {kExitFailed, QStringLiteral("cannot open it: %1").arg(SystemMessage(error))};
 }
 
-// Opens `path` and reads sector 2. Nothing when that went wrong, said on
-// stderr, with the exit status in `status`.
+// Opens `path` and reads sector 2, the Master-TOC.
 // `askService`: a device the user may not open is asked of udisks2, which
 // may show a password prompt.
-std::unique_ptr<OpenedCard> OpenPath(const QString& path, const Messages& messages, int& status,
-                                     bool askService = true) {
+Opening OpenPath(const QString& path, bool askService = true) {
     auto card = std::make_unique<OpenedCard>();
     card->name = path;
     const QByteArray name = QFile::encodeName(path);
     struct stat info {};
-    if (::stat(name.constData(), &info) != 0) {
-        messages.Say(QStringLiteral("cannot open it: %1").arg(SystemMessage(errno)));
-        status = kExitFailed;
-        return nullptr;
-    }
-    if (S_ISDIR(info.st_mode)) {
-        messages.Say(QStringLiteral("is a folder, not a card image or a device"));
-        status = kExitFailed;
-        return nullptr;
-    }
+    if (::stat(name.constData(), &info) != 0)
+        return Refusal{kExitFailed, QStringLiteral("cannot open it: %1").arg(SystemMessage(errno))};
+    if (S_ISDIR(info.st_mode))
+        return Refusal{kExitFailed, QStringLiteral("is a folder, not a card image or a device")};
     // A FIFO would hold the program until someone writes to it.
-    if (!S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode)) {
-        messages.Say(QStringLiteral("is neither a card image file nor a block device"));
-        status = kExitFailed;
-        return nullptr;
-    }
+    if (!S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode))
+        return Refusal{kExitFailed,
+                       QStringLiteral("is neither a card image file nor a block device")};
     const bool device = S_ISBLK(info.st_mode);
-    if ((!device || !askService) && ::access(name.constData(), R_OK) != 0) {
-        const int error = errno;
-        status =
-            error == EACCES || error == EPERM
-                ? NoPermission(messages, SystemMessage(error))
-                : (messages.Say(QStringLiteral("cannot open it: %1").arg(SystemMessage(error))),
-                   kExitFailed);
-        return nullptr;
-    }
+    if ((!device || !askService) && ::access(name.constData(), R_OK) != 0) return CannotOpen(errno);
     if (askService)
         card->device = std::make_unique<UdisksDeviceReader>();
     else
@@ -68,37 +58,34 @@ std::unique_ptr<OpenedCard> OpenPath(const QString& path, const Messages& messag
     try {
         card->reader = CardReader::Open(path, *card->device);
     } catch (const PlatformError& error) {
-        messages.Say(QStringLiteral("cannot open it"));
-        status = kExitFailed;
-        return nullptr;
+        return Refusal{kExitFailed, QStringLiteral("cannot open it")};
     }
     SectorSource& source = card->reader->Source();
     std::array<uint8_t, kSectorSize> sector{};
     if (!source.ReadSector(kMasterTocSector, sector.data())) {
-        if (const std::optional<QString> problem = card->device->TakeAccessProblem()) {
-            status = NoPermission(messages, *problem);
-            return nullptr;
-        }
+        if (const std::optional<QString> problem = card->device->TakeAccessProblem())
+            return Refusal{kExitNoPermission, *problem};
         const std::optional<int64_t> bytes = source.ByteCount();
         if (bytes && *bytes < 2 * kSectorSize)
-            messages.Say(
-                QStringLiteral("is no card: %1 bytes hold no Master-TOC (sector 2)").arg(*bytes));
-        else
-            messages.Say(QStringLiteral("cannot read sector 2, the Master-TOC"));
-        status = kExitFailed;
-        return nullptr;
+            return Refusal{
+                kExitFailed,
+                QStringLiteral("is no card: %1 bytes hold no Master-TOC (sector 2)").arg(*bytes)};
+        return Refusal{kExitFailed, QStringLiteral("cannot read sector 2, the Master-TOC")};
     }
     card->toc = DecodeMasterToc(sector.data());
-    if (!HoldsLoggerCard(card->toc)) {
-        messages.Say(QStringLiteral("is no logger card: its Master-TOC gives a size of %1, %2 "
-                                    "bytes in use and %3 entries")
-                         .arg(card->toc.VolumeSize)
-                         .arg(card->toc.UsedBytes)
-                         .arg(card->toc.EntryCount));
-        status = kExitFailed;
-        return nullptr;
-    }
+    if (!HoldsLoggerCard(card->toc))
+        return Refusal{kExitFailed, QStringLiteral("is no logger card: its Master-TOC gives a "
+                                                   "size of %1, %2 bytes in use and %3 entries")
+                                        .arg(card->toc.VolumeSize)
+                                        .arg(card->toc.UsedBytes)
+                                        .arg(card->toc.EntryCount)};
     return card;
+}
+
+[[noreturn]] void FailNoPermission(const Messages& messages, const QString& why) {
+    messages.Say(QStringLiteral("no permission to read it (%1)").arg(why));
+    messages.SayPermissionRemedies();
+    throw CommandExit{kExitNoPermission};
 }
 
 }  // namespace
@@ -108,48 +95,42 @@ OpenedCard::~OpenedCard() {
     if (device) device->EndSession();
 }
 
-OpenResult OpenCard(CommandContext& context) {
-    OpenResult result;
-    if (!context.line.Has(QStringLiteral("auto"))) {
+std::unique_ptr<OpenedCard> OpenCard(CommandContext& context) {
+    const Messages& messages = context.messages;
+    if (!context.line.Has(opt::kAuto)) {
         const QString path = context.line.operands.first();
         context.messages.SetSource(path);
-        result.status = kExitDone;
-        result.card = OpenPath(path, context.messages, result.status);
-        return result;
+        Opening opening = OpenPath(path);
+        if (auto* card = std::get_if<std::unique_ptr<OpenedCard>>(&opening))
+            return std::move(*card);
+        const Refusal& refusal = std::get<Refusal>(opening);
+        if (refusal.status == kExitNoPermission) FailNoPermission(messages, refusal.text);
+        messages.Fail(refusal.text, refusal.status);
     }
     // The window's drive search: the first drive whose Master-TOC shows a card.
     UdisksDriveLister lister;
     bool refused = false;
     for (const DriveItem& item : lister.List()) {
         if (item.kind != DriveKind::Removable) continue;
-        const Messages quiet(nullptr);
-        int status = kExitDone;
-        std::unique_ptr<OpenedCard> card = OpenPath(item.devicePath, quiet, status);
-        if (card) {
+        Opening opening = OpenPath(item.devicePath);
+        if (auto* card = std::get_if<std::unique_ptr<OpenedCard>>(&opening)) {
             context.messages.SetSource(item.devicePath);
-            result.card = std::move(card);
-            return result;
+            return std::move(*card);
         }
-        refused = refused || status == kExitNoPermission;
+        refused = refused || std::get<Refusal>(opening).status == kExitNoPermission;
     }
-    if (refused) {
-        context.messages.SayPlain(
-            QStringLiteral("--auto: no readable drive holds a card, and some may not be read"));
-        context.messages.SayPermissionRemedies();
-        result.status = kExitNoPermission;
-    } else {
-        context.messages.SayPlain(QStringLiteral("--auto: no drive holds a card"));
-        result.status = kExitFailed;
-    }
-    return result;
+    if (!refused) messages.FailPlain(QStringLiteral("--auto: no drive holds a card"));
+    messages.SayPlain(
+        QStringLiteral("--auto: no readable drive holds a card, and some may not be read"));
+    messages.SayPermissionRemedies();
+    throw CommandExit{kExitNoPermission};
 }
 
 QString CardVerdict(const QString& devicePath) {
-    const Messages quiet(nullptr);
-    int status = kExitDone;
-    const std::unique_ptr<OpenedCard> card = OpenPath(devicePath, quiet, status, false);
-    if (card) return QStringLiteral("yes");
-    return status == kExitNoPermission ? QStringLiteral("no access") : QStringLiteral("no");
+    const Opening opening = OpenPath(devicePath, false);
+    if (std::holds_alternative<std::unique_ptr<OpenedCard>>(opening)) return QStringLiteral("yes");
+    return std::get<Refusal>(opening).status == kExitNoPermission ? QStringLiteral("no access")
+                                                                  : QStringLiteral("no");
 }
 
 }  // namespace gpscard::cli

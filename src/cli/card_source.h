@@ -23,14 +23,10 @@ struct OpenedCard {
 };
 
 // Opens SOURCE (or, with --auto, the first drive that holds a card) and
-// reads its Master-TOC. When that fails, says why on stderr and gives the
-// exit status: 1 for a source that can't be read or holds no card, 4 for a
-// device the user may not read.
-struct OpenResult {
-    std::unique_ptr<OpenedCard> card;
-    int status = 0;
-};
-OpenResult OpenCard(CommandContext& context);
+// reads its Master-TOC. When that fails, says why on stderr and ends the
+// command: status 1 for a source that can't be read or holds no card, 4 for
+// a device the user may not read.
+std::unique_ptr<OpenedCard> OpenCard(CommandContext& context);
 
 // Whether the Master-TOC of a drive shows a card: "yes", "no", or "no access".
 // Asks no password: a drive the user may not open is "no access".

@@ -1,6 +1,7 @@
 #include "cli/command_table.h"
 
 #include "cli/commands.h"
+#include "cli/options.h"
 
 #ifndef GPSCARD_VERSION
 #define GPSCARD_VERSION "unknown"
@@ -23,19 +24,8 @@ const Command* FindCommand(const QString& name) {
 }
 
 const std::vector<OptionSpec>& GlobalOptions() {
-    static const std::vector<OptionSpec> options{
-        {QStringLiteral("help"), u'h', {}, QStringLiteral("show this help and exit")},
-        {QStringLiteral("version"), {}, {}, QStringLiteral("show the version and exit")},
-        {QStringLiteral("auto"),
-         {},
-         {},
-         QStringLiteral("use the first drive that holds a card instead of SOURCE")},
-        {QStringLiteral("progress"),
-         {},
-         {},
-         QStringLiteral("draw the progress line even when stderr is no terminal")},
-        {QStringLiteral("no-progress"), {}, {}, QStringLiteral("never draw the progress line")},
-    };
+    static const std::vector<OptionSpec> options{opt::kHelp, opt::kVersion, opt::kAuto,
+                                                 opt::kProgress, opt::kNoProgress};
     return options;
 }
 
@@ -47,11 +37,9 @@ QString ProgramHelp() {
         "SOURCE is a card image file or a block device such as /dev/sdb.\n"
         "\n"
         "Commands:\n");
-    qsizetype width = 0;
-    for (const Command& command : Commands()) width = std::max(width, command.name.size());
-    for (const Command& command : Commands())
-        text +=
-            QStringLiteral("  ") + command.name.leftJustified(width + 2) + command.summary + u'\n';
+    std::vector<HelpRow> rows;
+    for (const Command& command : Commands()) rows.push_back({command.name, command.summary});
+    text += HelpRows(rows);
     text += QStringLiteral("\nGlobal options:\n") + OptionHelp(GlobalOptions());
     text += QStringLiteral(
         "\n'gpscard-cli COMMAND --help' tells what a command does and which options it takes.\n"

@@ -21,7 +21,8 @@ struct CommandContext {
 enum class SourceUse { None, Required };
 
 // One command of the program. A new command is one more entry in
-// Commands(); a new option of a command is one more OptionSpec in its list.
+// Commands(); a new option is one more OptionSpec in cli/options.h, named in
+// the lists of the commands that take it.
 struct Command {
     QString name;
     QString summary;      // one line, for the program's --help
@@ -29,6 +30,8 @@ struct Command {
     QString description;  // the paragraph of the command's --help
     std::vector<OptionSpec> options;
     SourceUse source = SourceUse::Required;
+    // Gives 0, or 3 for a job done with problems; a command that can't go on
+    // throws CommandExit after saying why.
     int (*run)(CommandContext& context) = nullptr;
 };
 

@@ -4,30 +4,24 @@
 #include <cstring>
 
 #include "cli/exit_codes.h"
+#include "cli/options.h"
 #include "platform/core/platform_error.h"
 
 namespace gpscard::cli {
 
-std::unique_ptr<Destination> Destination::Open(CommandContext& context, int& status,
-                                               OutputFile::Sync sync) {
-    const QString name = context.line.Has(QStringLiteral("output"))
-                             ? context.line.Value(QStringLiteral("output"))
-                             : QStringLiteral("-");
+std::unique_ptr<Destination> Destination::Open(CommandContext& context, OutputFile::Sync sync) {
+    const QString name =
+        context.line.Has(opt::kOutput) ? context.line.Value(opt::kOutput) : QStringLiteral("-");
     if (name == QStringLiteral("-"))
         return std::unique_ptr<Destination>(new Destination(context, name, nullptr));
-    if (PathTaken(name) && !context.line.Has(QStringLiteral("force"))) {
-        context.messages.Say(QStringLiteral("%1 exists; --force replaces it").arg(name));
-        status = kExitFailed;
-        return nullptr;
-    }
+    if (PathTaken(name) && !context.line.Has(opt::kForce))
+        context.messages.Fail(QStringLiteral("%1 exists; --force replaces it").arg(name));
     try {
         return std::unique_ptr<Destination>(
             new Destination(context, name, std::make_unique<OutputTarget>(name, sync)));
     } catch (const PlatformError&) {
-        context.messages.Say(QStringLiteral("cannot create %1: %2")
-                                 .arg(name, QString::fromLocal8Bit(std::strerror(errno))));
-        status = kExitFailed;
-        return nullptr;
+        context.messages.Fail(QStringLiteral("cannot create %1: %2")
+                                  .arg(name, QString::fromLocal8Bit(std::strerror(errno))));
     }
 }
 
@@ -46,15 +40,6 @@ bool Destination::Finish() { return file_ ? file_->Commit() : true; }
 
 void Destination::Abandon() {
     if (file_) file_->Abandon();
-}
-
-OptionSpec OutputOption(const QString& valueName) {
-    return {QStringLiteral("output"), u'o', valueName,
-            QStringLiteral("write to %1 (\"-\" for stdout)").arg(valueName)};
-}
-
-OptionSpec ForceOption() {
-    return {QStringLiteral("force"), {}, {}, QStringLiteral("replace an existing file")};
 }
 
 }  // namespace gpscard::cli

@@ -14,9 +14,9 @@ namespace gpscard::cli {
 // --force.
 class Destination {
 public:
-    // Nothing when the file may not or can't be made; said on stderr, with
-    // the exit status in `status`.
-    static std::unique_ptr<Destination> Open(CommandContext& context, int& status,
+    // A file that may not or can't be made ends the command. Dropped
+    // unfinished, it takes the file back.
+    static std::unique_ptr<Destination> Open(CommandContext& context,
                                              OutputFile::Sync sync = OutputFile::Sync::No);
 
     bool Write(const QByteArray& bytes);
@@ -34,9 +34,5 @@ private:
     QString name_;
     std::unique_ptr<OutputTarget> file_;  // none: stdout
 };
-
-// -o and --force, for the commands that take them.
-OptionSpec OutputOption(const QString& valueName);
-OptionSpec ForceOption();
 
 }  // namespace gpscard::cli

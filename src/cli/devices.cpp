@@ -4,6 +4,7 @@
 #include "cli/card_source.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "cli/options.h"
 #include "cli/table_out.h"
 #include "platform/dbus/udisks_drive_lister.h"
 
@@ -15,7 +16,7 @@ QByteArray YesNo(bool value) { return value ? "yes" : "no"; }
 int RunDevices(CommandContext& context) {
     UdisksDriveLister lister;
     const std::vector<DriveItem> items = lister.List();
-    const bool json = context.line.Has(QStringLiteral("json"));
+    const bool json = context.line.Has(opt::kJson);
     if (!json) WriteTsvRow(context.out, {"path", "size", "model", "removable", "card"});
     for (const DriveItem& item : items) {
         const DriveFacts facts = ReadDriveFacts(item.devicePath);
@@ -49,7 +50,7 @@ Command DevicesCommand() {
         QStringLiteral("[--json]"),
         QStringLiteral("Lists the block devices, one line per drive: path, size in bytes, model,\n"
                        "whether it is removable (a card reader), and whether it holds a card."),
-        {{QStringLiteral("json"), {}, {}, QStringLiteral("one JSON object per line")}},
+        {opt::kJson},
         SourceUse::None,
         RunDevices,
     };

@@ -3,33 +3,23 @@
 #include "card/source_end.h"
 #include "cli/exit_codes.h"
 #include "cli/interrupt.h"
+#include "cli/options.h"
 
 namespace gpscard::cli {
-namespace {
-
-struct LoopInterrupted {};
-
-}  // namespace
-
-std::optional<LoopRange> EntryRangeOf(CommandContext& context, const MasterToc& toc, int& status) {
+LoopRange EntryRangeOf(CommandContext& context, const MasterToc& toc) {
     LoopRange range{1, toc.EntryCount};
-    if (!context.line.Has(QStringLiteral("range"))) return range;
-    const QString text = context.line.Value(QStringLiteral("range"));
+    if (!context.line.Has(opt::kRange)) return range;
+    const QString text = context.line.Value(opt::kRange);
     const std::optional<EntryRange> wanted = ParseEntryRange(text);
-    if (!wanted) {
-        context.messages.SayPlain(
+    if (!wanted)
+        context.messages.FailPlain(
             QStringLiteral("--range takes A-B or A, entry numbers from 1, A not above B; got '%1'")
-                .arg(text));
-        status = kExitUsage;
-        return std::nullopt;
-    }
-    if (wanted->first > toc.EntryCount) {
-        context.messages.Say(QStringLiteral("--range %1 starts past the card's last entry, %2")
-                                 .arg(text)
-                                 .arg(toc.EntryCount));
-        status = kExitFailed;
-        return std::nullopt;
-    }
+                .arg(text),
+            kExitUsage);
+    if (wanted->first > toc.EntryCount)
+        context.messages.Fail(QStringLiteral("--range %1 starts past the card's last entry, %2")
+                                  .arg(text)
+                                  .arg(toc.EntryCount));
     range.first = static_cast<int32_t>(wanted->first);
     range.last = static_cast<int32_t>(std::min<int64_t>(wanted->last, toc.EntryCount));
     return range;
@@ -44,24 +34,20 @@ LoopEnd ForEachEntry(OpenedCard& card, const LoopRange& range, CommandContext& c
     const std::optional<int64_t> sourceBytes = source.ByteCount();
     const int64_t total = int64_t{range.last} - range.first + 1;
     int64_t firstUnreadable = 0, lastUnreadable = 0;
-    try {
-        const EntriesRead read = card.reader->ReadEntries(
-            range.first, range.last, [&](int32_t n, const TocEntry& entry, bool came) {
-                if (Interrupted()) throw LoopInterrupted{};
-                const bool pastEnd = sourceBytes && EntryPastEnd(n, *sourceBytes);
-                const bool unreadable = !came && !pastEnd;
-                if (unreadable) {
-                    if (end.unreadable++ == 0) firstUnreadable = n;
-                    lastUnreadable = n;
-                }
-                visit(n, entry, pastEnd, unreadable);
-                context.progress.Update(what, int64_t{n} - range.first + 1, total,
-                                        QStringLiteral("entries"));
-            });
-        end.stoppedAt = read.stoppedAt;
-    } catch (const LoopInterrupted&) {
-        end.interrupted = true;
-    }
+    const EntriesRead read = card.reader->ReadEntries(
+        range.first, range.last, [&](int32_t n, const TocEntry& entry, bool came) {
+            if (Interrupted()) throw CommandExit{kExitInterrupted};
+            const bool pastEnd = sourceBytes && EntryPastEnd(n, *sourceBytes);
+            const bool unreadable = !came && !pastEnd;
+            if (unreadable) {
+                if (end.unreadable++ == 0) firstUnreadable = n;
+                lastUnreadable = n;
+            }
+            visit(n, entry, pastEnd, unreadable);
+            context.progress.Update(what, int64_t{n} - range.first + 1, total,
+                                    QStringLiteral("entries"));
+        });
+    end.stoppedAt = read.stoppedAt;
     context.progress.Clear();
     if (end.unreadable > 0)
         context.messages.Say(QStringLiteral("entry_unreadable: %1 entry record(s) from entry %2 "

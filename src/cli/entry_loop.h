@@ -15,14 +15,13 @@ struct LoopRange {
     int32_t first = 1;
     int32_t last = 0;
 };
-// Nothing when --range can't be used; then said on stderr, with the exit
-// status in `status`.
-std::optional<LoopRange> EntryRangeOf(CommandContext& context, const MasterToc& toc, int& status);
+// A --range that can't be used ends the command (usage, or past the card's
+// last entry).
+LoopRange EntryRangeOf(CommandContext& context, const MasterToc& toc);
 
 // How a loop over entries ended.
 struct LoopEnd {
     std::optional<int64_t> stoppedAt;  // the first entry past the end of the source
-    bool interrupted = false;
     // Entries inside the source whose record could not be read (taken as
     // empty); said on stderr, one line for them all.
     int64_t unreadable = 0;
@@ -30,7 +29,7 @@ struct LoopEnd {
 
 // Reads the entries of `range` in order, with the window's stop rule: the
 // first entry wholly past the end of the source is read (as zeros), handed
-// to `visit` with `pastEnd` set, and ends the loop. Stops early on Ctrl-C.
+// to `visit` with `pastEnd` set, and ends the loop. Ctrl-C ends the command.
 // Draws the progress line as `what`.
 LoopEnd ForEachEntry(OpenedCard& card, const LoopRange& range, CommandContext& context,
                      const QString& what,

@@ -12,4 +12,12 @@ enum ExitCode : int {
     kExitInterrupted = 130,  // Ctrl-C
 };
 
+// How a command that can't go on ends: its message is said on stderr first
+// (Messages::Fail and the like), then this is thrown; Run catches it, in one
+// place, and exits with `status`. Files being written are dropped on the
+// way out, which takes them back.
+struct CommandExit {
+    int status;
+};
+
 }  // namespace gpscard::cli

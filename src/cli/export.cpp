@@ -1,44 +1,79 @@
 // export: the positions for map programs and for exiftool.
 #include "cli/commands.h"
-#include "cli/destination.h"
 #include "cli/exit_codes.h"
+#include "cli/options.h"
 #include "cli/track_documents_run.h"
 
 namespace gpscard::cli {
 namespace {
 
-int RunExport(CommandContext& context) {
-    const QString format = context.line.Value(QStringLiteral("as"));
-    TrackDocumentWriter write = nullptr;
-    if (format == u"kml") write = KmlDocument;
-    if (format == u"geojson") write = GeoJsonDocument;
-    if (format == u"csv") write = CsvDocument;
-    if (!write) {
-        context.messages.SayPlain(
-            QStringLiteral("--as takes kml, geojson or csv; got '%1'").arg(format));
-        return kExitUsage;
+// The formats --as names; the command's help is made from them.
+struct ExportFormat {
+    QString name;   // as --as takes it
+    QString title;  // as the help names it
+    TrackDocumentWriter writer;
+    QString summary;
+};
+
+const std::vector<ExportFormat>& Formats() {
+    static const std::vector<ExportFormat> formats{
+        {QStringLiteral("kml"), QStringLiteral("KML"), KmlDocument,
+         QStringLiteral("a placemark per picture showing it, the track as a line")},
+        {QStringLiteral("geojson"), QStringLiteral("GeoJSON"), GeoJsonDocument,
+         QStringLiteral("a point per picture, the track as a line string")},
+        {QStringLiteral("csv"), QStringLiteral("CSV"), CsvDocument,
+         QStringLiteral("one row per picture, with exiftool's tag names")},
+    };
+    return formats;
+}
+
+// "kml, geojson or csv", and the like.
+QString FormatList(QString ExportFormat::*field, const QString& comma, const QString& last) {
+    QString text;
+    const std::vector<ExportFormat>& formats = Formats();
+    for (size_t i = 0; i < formats.size(); ++i) {
+        if (i > 0) text += i + 1 == formats.size() ? last : comma;
+        text += formats[i].*field;
     }
-    return RunTrackDocument(context, write);
+    return text;
+}
+
+QString Description() {
+    QString text = QStringLiteral(
+        "Writes the pictures with a position and the track in the format --as names:\n");
+    std::vector<HelpRow> rows;
+    for (const ExportFormat& format : Formats()) rows.push_back({format.name, format.summary});
+    return text + HelpRows(rows) +
+           QStringLiteral(
+               "The CSV is for 'exiftool -csv=FILE DIR' on pictures extracted into DIR (give\n"
+               "--links-to DIR here). To stdout unless -o names a file.");
+}
+
+int RunExport(CommandContext& context) {
+    const QString name = context.line.Value(opt::kAs);
+    for (const ExportFormat& format : Formats())
+        if (format.name == name) return RunTrackDocument(context, format.writer);
+    context.messages.FailPlain(
+        QStringLiteral("--as takes %1; got '%2'")
+            .arg(FormatList(&ExportFormat::name, QStringLiteral(", "), QStringLiteral(" or ")),
+                 name),
+        kExitUsage);
 }
 
 }  // namespace
 
 Command ExportCommand() {
-    std::vector<OptionSpec> options{
-        {QStringLiteral("as"), {}, QStringLiteral("FORMAT"), QStringLiteral("kml, geojson or csv")},
-        OutputOption(QStringLiteral("FILE")),
-        ForceOption()};
+    const QString names =
+        FormatList(&ExportFormat::name, QStringLiteral(", "), QStringLiteral(" or "));
+    std::vector<OptionSpec> options{opt::kAs.WithHelp(names)};
     for (OptionSpec& o : LinkOptions()) options.push_back(std::move(o));
     return Command{
         QStringLiteral("export"),
-        QStringLiteral("the positions as KML, GeoJSON or CSV"),
-        QStringLiteral("--as kml|geojson|csv [-o FILE|-] [--force] [--links-to DIR] SOURCE"),
-        QStringLiteral(
-            "Writes the pictures with a position and the track for map programs: KML (a\n"
-            "placemark per picture showing it, the track as a line) or GeoJSON (a point per\n"
-            "picture, the track as a line string); or CSV with exiftool's tag names, one row\n"
-            "per picture, for 'exiftool -csv=FILE DIR' on pictures extracted into DIR (give\n"
-            "--links-to DIR here). To stdout unless -o names a file."),
+        QStringLiteral("the positions as ") +
+            FormatList(&ExportFormat::title, QStringLiteral(", "), QStringLiteral(" or ")),
+        QStringLiteral("--as %1 [-o FILE|-] [--force] [--links-to DIR] SOURCE")
+            .arg(FormatList(&ExportFormat::name, QStringLiteral("|"), QStringLiteral("|"))),
+        Description(),
         options,
         SourceUse::Required,
         RunExport,

@@ -10,6 +10,7 @@
 #include "cli/exit_codes.h"
 #include "cli/geotag_step.h"
 #include "cli/interrupt.h"
+#include "cli/options.h"
 #include "cli/output_target.h"
 #include "cli/picture_naming.h"
 #include "geo/xmp_sidecar.h"
@@ -20,11 +21,13 @@
 namespace gpscard::cli {
 namespace {
 
-struct PictureInterrupted {};
-struct PictureWriteFailed {};
+[[noreturn]] void FailWrite(const Messages& messages, const QString& path) {
+    messages.Fail(QStringLiteral("cannot write %1 (disk full?); removed").arg(path));
+}
 
 // Streams a picture into its file, sector by sector, or into `buffer` when
-// it is to be tagged first.
+// it is to be tagged first. Ctrl-C and a failed write end the command; the
+// file, dropped on the way, is taken back.
 class FileSink : public PictureSink {
 public:
     FileSink(OutputTarget& file, const Messages& messages, QString what,
@@ -33,13 +36,13 @@ public:
         if (buffer) held_.emplace(*buffer);
     }
     void BeginSector() override {
-        if (Interrupted()) throw PictureInterrupted{};
+        if (Interrupted()) throw CommandExit{kExitInterrupted};
     }
     void Write(const uint8_t* data, size_t size) override {
         if (held_)
             held_->Write(data, size);
         else if (!file_.Write(data, size))
-            throw PictureWriteFailed{};
+            FailWrite(messages_, file_.path());
     }
     // A picture to be tagged is read straight into its bytes.
     uint8_t* RunTarget(size_t size) override { return held_ ? held_->RunTarget(size) : nullptr; }
@@ -94,7 +97,6 @@ struct Run {
     GeotagSettings geo;
     RunPictureNames names;
     int problems = 0;
-    std::optional<int> fatal;  // exit status that ends the run
 };
 
 // PICTURE.xmp beside the picture, under the picture's rules for files that
@@ -116,8 +118,7 @@ void WriteSidecar(Run& run, const QString& what, const QString& picturePath,
         }
     } catch (const PlatformError&) {
     }
-    run.context.messages.Say(QStringLiteral("cannot write %1").arg(path));
-    run.fatal = kExitFailed;
+    run.context.messages.Fail(QStringLiteral("cannot write %1").arg(path));
 }
 
 void ExtractPicture(Run& run, int32_t n, const TocEntry& entry) {
@@ -148,10 +149,8 @@ void ExtractPicture(Run& run, int32_t n, const TocEntry& entry) {
     try {
         file = std::make_unique<OutputTarget>(path);
     } catch (const PlatformError&) {
-        messages.Say(QStringLiteral("cannot create %1: %2")
-                         .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-        run.fatal = kExitFailed;
-        return;
+        messages.Fail(QStringLiteral("cannot create %1: %2")
+                          .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     }
     QByteArray picture;
     // Collected whole before it is tagged: room for all of it at once, whole
@@ -164,28 +163,13 @@ void ExtractPicture(Run& run, int32_t n, const TocEntry& entry) {
         picture.reserve(static_cast<qsizetype>(pictureBytes));
     FileSink sink(*file, messages, what, run.geo.Any() ? &picture : nullptr);
     TaggedPicture tagged;
-    try {
-        run.card.reader->ReadPicture(entry, sink);
-        if (run.geo.Any()) {
-            tagged = TagPicture(run.geo, sink.Held(), entry, run.context, what, run.problems);
-            if (!file->Write(tagged.picture.constData(), size_t(tagged.picture.size())))
-                throw PictureWriteFailed{};
-        }
-    } catch (const PictureInterrupted&) {
-        file->Abandon();
-        run.fatal = kExitInterrupted;
-        return;
-    } catch (const PictureWriteFailed&) {
-        file->Abandon();
-        messages.Say(QStringLiteral("cannot write %1 (disk full?); removed").arg(path));
-        run.fatal = kExitFailed;
-        return;
+    run.card.reader->ReadPicture(entry, sink);
+    if (run.geo.Any()) {
+        tagged = TagPicture(run.geo, sink.Held(), entry, run.context, what, run.problems);
+        if (!file->Write(tagged.picture.constData(), size_t(tagged.picture.size())))
+            FailWrite(messages, path);
     }
-    if (!file->Commit()) {
-        messages.Say(QStringLiteral("cannot write %1 (disk full?); removed").arg(path));
-        run.fatal = kExitFailed;
-        return;
-    }
+    if (!file->Commit()) FailWrite(messages, path);
     run.problems += sink.Report();
     run.context.out.Line(path.toUtf8());
     if (!tagged.sidecar.isEmpty()) WriteSidecar(run, what, path, tagged.sidecar);
@@ -193,52 +177,25 @@ void ExtractPicture(Run& run, int32_t n, const TocEntry& entry) {
 
 int RunExtract(CommandContext& context) {
     const ParsedLine& line = context.line;
-    const std::optional<QString> namePattern = NamePatternOption(context);
-    if (!namePattern) return kExitUsage;
-    const QString& pattern = *namePattern;
-    if (line.Has(QStringLiteral("force")) && line.Has(QStringLiteral("skip-existing"))) {
-        context.messages.SayPlain(QStringLiteral("give --force or --skip-existing, not both"));
-        return kExitUsage;
-    }
-    const std::optional<GeotagSettings> geo = GeotagSettingsOf(context);
-    if (!geo) return kExitUsage;
-    const QString dir = line.Value(QStringLiteral("dir"));
-    if (!dir.isEmpty() && !QDir(dir).exists() && !QDir().mkpath(dir)) {
-        context.messages.SayPlain(QStringLiteral("cannot make the folder %1").arg(dir));
-        return kExitFailed;
-    }
+    const QString pattern = NamePatternOption(context);
+    if (line.Has(opt::kForce) && line.Has(opt::kSkipExisting))
+        context.messages.FailPlain(QStringLiteral("give --force or --skip-existing, not both"),
+                                   kExitUsage);
+    const GeotagSettings geo = GeotagSettingsOf(context);
+    const QString dir = line.Value(opt::kDir);
+    if (!dir.isEmpty() && !QDir(dir).exists() && !QDir().mkpath(dir))
+        context.messages.FailPlain(QStringLiteral("cannot make the folder %1").arg(dir));
 
     context.out.KeepGoingWhenReaderLeaves();
-    OpenResult opened = OpenCard(context);
-    if (!opened.card) return opened.status;
-    int status = kExitDone;
-    const std::optional<LoopRange> range = EntryRangeOf(context, opened.card->toc, status);
-    if (!range) return status;
+    const std::unique_ptr<OpenedCard> opened = OpenCard(context);
+    const LoopRange range = EntryRangeOf(context, opened->toc);
 
-    Run run{context,
-            *opened.card,
-            dir,
-            pattern,
-            line.Has(QStringLiteral("force")),
-            line.Has(QStringLiteral("skip-existing")),
-            *geo,
-            {},
-            0,
-            std::nullopt};
-    struct RunEnded {};
-    LoopEnd end;
-    try {
-        end = ForEachEntry(run.card, *range, context, QStringLiteral("extract"),
-                           [&](int32_t n, const TocEntry& entry, bool, bool) {
-                               if (!IsPictureEntry(entry)) return;
-                               ExtractPicture(run, n, entry);
-                               if (run.fatal) throw RunEnded{};
-                           });
-    } catch (const RunEnded&) {
-        context.progress.Clear();
-    }
-    if (run.fatal) return *run.fatal;
-    if (end.interrupted) return kExitInterrupted;
+    Run run{context, *opened, dir, pattern, line.Has(opt::kForce), line.Has(opt::kSkipExisting),
+            geo,     {},      0};
+    const LoopEnd end = ForEachEntry(run.card, range, context, QStringLiteral("extract"),
+                                     [&](int32_t n, const TocEntry& entry, bool, bool) {
+                                         if (IsPictureEntry(entry)) ExtractPicture(run, n, entry);
+                                     });
     if (LoopHadProblems(context.messages, end, run.card)) ++run.problems;
     return run.problems > 0 ? kExitProblems : kExitDone;
 }
@@ -264,24 +221,9 @@ Command ExtractCommand() {
             "GPS tags (keeping everything else), and the local time into DateTimeOriginal when\n"
             "the picture has none; --sidecar writes them into PICTURE.xmp instead or as well.\n"
             "A picture the tags can't go into is written as it is, with a problem."),
-        {{QStringLiteral("range"),
-          {},
-          QStringLiteral("A-B"),
-          QStringLiteral("entries A to B (or A alone), from 1; default all")},
-         {QStringLiteral("dir"), u'C', QStringLiteral("DIR"),
-          QStringLiteral("write the files into DIR (made when missing)")},
-         {QStringLiteral("name"),
-          {},
-          QStringLiteral("PATTERN"),
-          QStringLiteral("file names from PATTERN")},
-         {QStringLiteral("skip-existing"),
-          {},
-          {},
-          QStringLiteral("leave out pictures whose file exists")},
-         {QStringLiteral("force"), {}, {}, QStringLiteral("replace existing files")},
-         GeotagOptions()[0],
-         GeotagOptions()[1],
-         GeotagOptions()[2]},
+        {opt::kRange, opt::kDir, opt::kName, opt::kSkipExisting,
+         opt::kForce.WithHelp(QStringLiteral("replace existing files")), opt::kGeotag,
+         opt::kSidecar, opt::kTz},
         SourceUse::Required,
         RunExtract,
     };

@@ -1,45 +1,29 @@
 #include "cli/geotag_step.h"
 
+#include "cli/options.h"
 #include "geo/geotag.h"
 #include "geo/xmp_sidecar.h"
 #include "geo/zone_text.h"
 
 namespace gpscard::cli {
 
-std::optional<GeotagSettings> GeotagSettingsOf(const CommandContext& context) {
+GeotagSettings GeotagSettingsOf(const CommandContext& context) {
     const ParsedLine& line = context.line;
     GeotagSettings settings;
-    settings.geotag = line.Has(QStringLiteral("geotag"));
-    settings.sidecar = line.Has(QStringLiteral("sidecar"));
+    settings.geotag = line.Has(opt::kGeotag);
+    settings.sidecar = line.Has(opt::kSidecar);
     settings.zone = QTimeZone::systemTimeZone();
-    if (line.Has(QStringLiteral("tz"))) {
-        const QString text = line.Value(QStringLiteral("tz"));
+    if (line.Has(opt::kTz)) {
+        const QString text = line.Value(opt::kTz);
         const std::optional<QTimeZone> zone = ParseZone(text);
-        if (!zone) {
-            context.messages.SayPlain(
+        if (!zone)
+            context.messages.FailPlain(
                 QStringLiteral("--tz takes a zone name, UTC or an offset such as +01:00; got '%1'")
-                    .arg(text));
-            return std::nullopt;
-        }
+                    .arg(text),
+                kExitUsage);
         settings.zone = *zone;
     }
     return settings;
-}
-
-std::vector<OptionSpec> GeotagOptions() {
-    return {{QStringLiteral("geotag"),
-             {},
-             {},
-             QStringLiteral("write the entry's position, height and time into the picture's EXIF")},
-            {QStringLiteral("sidecar"),
-             {},
-             {},
-             QStringLiteral("write the same data into PICTURE.xmp beside the picture")},
-            {QStringLiteral("tz"),
-             {},
-             QStringLiteral("ZONE"),
-             QStringLiteral("zone of the local DateTimeOriginal: a name, UTC or +HH:MM "
-                            "(default the system's)")}};
 }
 
 TaggedPicture TagPicture(const GeotagSettings& settings, const QByteArray& picture,

@@ -19,10 +19,9 @@ struct GeotagSettings {
     bool Any() const { return geotag || sidecar; }
 };
 
-// From --geotag, --sidecar and --tz (default the system's zone). Nothing
-// when --tz names no zone; then said on stderr.
-std::optional<GeotagSettings> GeotagSettingsOf(const CommandContext& context);
-std::vector<OptionSpec> GeotagOptions();
+// From --geotag, --sidecar and --tz (default the system's zone). A --tz
+// that names no zone is a usage failure.
+GeotagSettings GeotagSettingsOf(const CommandContext& context);
 
 // The picture with its tags, and its sidecar (empty for none). Each
 // problem is told on stderr as "WHAT: code: text"; those that leave the

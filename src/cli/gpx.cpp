@@ -1,6 +1,5 @@
 // gpx: the track and the pictures' positions as GPX 1.1.
 #include "cli/commands.h"
-#include "cli/destination.h"
 #include "cli/track_documents_run.h"
 
 namespace gpscard::cli {
@@ -11,8 +10,6 @@ int RunGpx(CommandContext& context) { return RunTrackDocument(context, GpxDocume
 }  // namespace
 
 Command GpxCommand() {
-    std::vector<OptionSpec> options{OutputOption(QStringLiteral("FILE")), ForceOption()};
-    for (OptionSpec& o : LinkOptions()) options.push_back(std::move(o));
     return Command{
         QStringLiteral("gpx"),
         QStringLiteral("the track and the pictures' positions as GPX 1.1"),
@@ -23,7 +20,7 @@ Command GpxCommand() {
             "track of every entry with a position, in entry order, a new segment wherever\n"
             "the time goes backwards. An entry at 0/0 has no position. To stdout unless -o\n"
             "names a file."),
-        options,
+        LinkOptions(),
         SourceUse::Required,
         RunGpx,
     };

@@ -9,6 +9,7 @@
 #include "cli/destination.h"
 #include "cli/exit_codes.h"
 #include "cli/interrupt.h"
+#include "cli/options.h"
 #include "tools/image_copy.h"
 
 namespace gpscard::cli {
@@ -21,28 +22,24 @@ struct ImageExtent {
 };
 
 // The used part of the card: up to the end of the last entry's file.
-std::optional<ImageExtent> UsedExtent(OpenedCard& card, const Messages& messages) {
+ImageExtent UsedExtent(OpenedCard& card, const Messages& messages) {
     const TocEntry last = card.reader->ReadEntry(card.toc.EntryCount);
     ImageExtent extent;
     extent.last = int64_t{last.EndSector} + 1;
     // Below 2 the last sector holds none of the file; the floor keeps the
     // byte index within 32 bits.
     extent.lastBytes = LastSectorBytes(std::max(last.EndSegmentBytes, 1) - 2);
-    if (extent.last < 1) {
-        messages.Say(QStringLiteral("the last entry (%1) is damaged: its file ends at sector %2")
-                         .arg(card.toc.EntryCount)
-                         .arg(extent.last));
-        return std::nullopt;
-    }
+    if (extent.last < 1)
+        messages.Fail(QStringLiteral("the last entry (%1) is damaged: its file ends at sector %2")
+                          .arg(card.toc.EntryCount)
+                          .arg(extent.last));
     return extent;
 }
 
-std::optional<ImageExtent> WholeExtent(OpenedCard& card, const Messages& messages) {
+ImageExtent WholeExtent(OpenedCard& card, const Messages& messages) {
     const std::optional<int64_t> bytes = card.reader->Source().ByteCount();
-    if (!bytes || *bytes <= 0) {
-        messages.Say(QStringLiteral("the size of the source can't be told"));
-        return std::nullopt;
-    }
+    if (!bytes || *bytes <= 0)
+        messages.Fail(QStringLiteral("the size of the source can't be told"));
     ImageExtent extent;
     extent.last = (*bytes + kSectorSize - 1) / kSectorSize;
     extent.lastBytes = card.reader->Source().BytesHeld(extent.last);
@@ -83,34 +80,20 @@ ImageCopyResult CopySectors(CommandContext& context, SectorSource& source,
 }
 
 int RunImage(CommandContext& context) {
-    if (!context.line.Has(QStringLiteral("output")) ||
-        context.line.Value(QStringLiteral("output")) == QStringLiteral("-")) {
-        context.messages.SayPlain(QStringLiteral("'image' needs -o FILE.img"));
-        return kExitUsage;
-    }
-    OpenResult opened = OpenCard(context);
-    if (!opened.card) return opened.status;
-    OpenedCard& card = *opened.card;
-    const std::optional<ImageExtent> extent = context.line.Has(QStringLiteral("whole-device"))
-                                                  ? WholeExtent(card, context.messages)
-                                                  : UsedExtent(card, context.messages);
-    if (!extent) return kExitFailed;
-    int status = kExitDone;
-    const std::unique_ptr<Destination> out =
-        Destination::Open(context, status, OutputFile::Sync::Yes);
-    if (!out) return status;
+    if (!context.line.Has(opt::kOutput) || context.line.Value(opt::kOutput) == QStringLiteral("-"))
+        context.messages.FailPlain(QStringLiteral("'image' needs -o FILE.img"), kExitUsage);
+    const std::unique_ptr<OpenedCard> opened = OpenCard(context);
+    OpenedCard& card = *opened;
+    const ImageExtent extent = context.line.Has(opt::kWholeDevice)
+                                   ? WholeExtent(card, context.messages)
+                                   : UsedExtent(card, context.messages);
+    const std::unique_ptr<Destination> out = Destination::Open(context, OutputFile::Sync::Yes);
 
-    const ImageCopyResult result = CopySectors(context, card.reader->Source(), *extent, *out);
-    if (result.stopped) {
-        out->Abandon();
-        return kExitInterrupted;
-    }
-    if (!result.written || !out->Finish()) {
-        out->Abandon();
-        context.messages.Say(
+    const ImageCopyResult result = CopySectors(context, card.reader->Source(), extent, *out);
+    if (result.stopped) throw CommandExit{kExitInterrupted};
+    if (!result.written || !out->Finish())
+        context.messages.Fail(
             QStringLiteral("cannot write %1 (disk full?); removed").arg(out->Name()));
-        return kExitFailed;
-    }
     context.messages.Say(QStringLiteral("wrote %1: sectors 1 to %2, %3 bytes")
                              .arg(out->Name())
                              .arg(result.sectors)
@@ -143,12 +126,9 @@ Command ImageCommand() {
             "file, into FILE.img, which every command reads in place of the card. A sector\n"
             "that can't be read is written as zeros, and the copy ends where the source ends;\n"
             "both are told on stderr (exit status 3). A summary goes to stderr."),
-        {OutputOption(QStringLiteral("FILE.img")),
-         {QStringLiteral("whole-device"),
-          {},
-          {},
-          QStringLiteral("copy every sector of the source, not only the used part")},
-         ForceOption()},
+        {opt::kOutput.WithValue(QStringLiteral("FILE.img"),
+                                QStringLiteral("write to FILE.img (\"-\" for stdout)")),
+         opt::kWholeDevice, opt::kForce},
         SourceUse::Required,
         RunImage,
     };

@@ -7,6 +7,7 @@
 #include "cli/entry_fields.h"
 #include "cli/entry_loop.h"
 #include "cli/exit_codes.h"
+#include "cli/options.h"
 #include "cli/picture_naming.h"
 #include "cli/table_out.h"
 #include "cli/terminal_text.h"
@@ -89,9 +90,8 @@ QJsonObject Json(const OpenedCard& card, const Summary& summary) {
 }
 
 int RunInfo(CommandContext& context) {
-    OpenResult opened = OpenCard(context);
-    if (!opened.card) return opened.status;
-    OpenedCard& card = *opened.card;
+    const std::unique_ptr<OpenedCard> opened = OpenCard(context);
+    OpenedCard& card = *opened;
 
     Summary summary;
     const LoopEnd end =
@@ -106,10 +106,9 @@ int RunInfo(CommandContext& context) {
                              summary.earliest = moment;
                          if (!summary.latest || *summary.latest < *moment) summary.latest = moment;
                      });
-    if (end.interrupted) return kExitInterrupted;
     summary.pastEnd = end.stoppedAt;
 
-    if (context.line.Has(QStringLiteral("json")))
+    if (context.line.Has(opt::kJson))
         WriteJsonLine(context.out, Json(card, summary));
     else
         WriteText(context.out, card, summary);
@@ -127,7 +126,7 @@ Command InfoCommand() {
             "Shows the Master-TOC (label, sizes, counts, TOC begin and end), the number of\n"
             "entries per folder, how many entries carry a position, the first entry that lies\n"
             "past the end of the source, and the time span of the entries (universal time)."),
-        {{QStringLiteral("json"), {}, {}, QStringLiteral("one JSON object")}},
+        {opt::kJson.WithHelp(QStringLiteral("one JSON object"))},
         SourceUse::Required,
         RunInfo,
     };

@@ -4,6 +4,7 @@
 #include "cli/entry_fields.h"
 #include "cli/entry_loop.h"
 #include "cli/exit_codes.h"
+#include "cli/options.h"
 #include "cli/table_out.h"
 #include "platform/core/ansi.h"
 
@@ -11,20 +12,17 @@ namespace gpscard::cli {
 namespace {
 
 int RunList(CommandContext& context) {
-    OpenResult opened = OpenCard(context);
-    if (!opened.card) return opened.status;
-    OpenedCard& card = *opened.card;
-    int status = kExitDone;
-    const std::optional<LoopRange> range = EntryRangeOf(context, card.toc, status);
-    if (!range) return status;
+    const std::unique_ptr<OpenedCard> opened = OpenCard(context);
+    OpenedCard& card = *opened;
+    const LoopRange range = EntryRangeOf(context, card.toc);
 
-    const bool json = context.line.Has(QStringLiteral("json"));
-    const bool filtered = context.line.Has(QStringLiteral("folder"));
-    const QString folder = context.line.Value(QStringLiteral("folder"));
+    const bool json = context.line.Has(opt::kJson);
+    const bool filtered = context.line.Has(opt::kFolder);
+    const QString folder = context.line.Value(opt::kFolder);
     if (!json) WriteTsvRow(context.out, EntryHeader());
     SectorSource& source = card.reader->Source();
     const LoopEnd end = ForEachEntry(
-        card, *range, context, QStringLiteral("list"),
+        card, range, context, QStringLiteral("list"),
         [&](int32_t n, const TocEntry& entry, bool pastEnd, bool unreadable) {
             if (filtered && FromAnsi(entry.FolderName) != folder) return;
             const QString entryStatus = EntryStatus(entry, pastEnd, unreadable, source);
@@ -33,7 +31,6 @@ int RunList(CommandContext& context) {
             else
                 WriteTsvRow(context.out, EntryRow(n, entry, entryStatus));
         });
-    if (end.interrupted) return kExitInterrupted;
     return LoopHadProblems(context.messages, end, card) ? kExitProblems : kExitDone;
 }
 
@@ -53,15 +50,7 @@ Command ListCommand() {
             "sectors_outside (a picture that leaves the source), bad_extent (sector numbers\n"
             "that can't be used), no_position.\n"
             "A loop stops after the first entry past the end of the source (exit status 3)."),
-        {{QStringLiteral("range"),
-          {},
-          QStringLiteral("A-B"),
-          QStringLiteral("entries A to B (or A alone), from 1; default all")},
-         {QStringLiteral("folder"),
-          {},
-          QStringLiteral("NAME"),
-          QStringLiteral("only entries of this folder (BILDER, INIT ...)")},
-         {QStringLiteral("json"), {}, {}, QStringLiteral("one JSON object per line")}},
+        {opt::kRange, opt::kFolder, opt::kJson},
         SourceUse::Required,
         RunList,
     };

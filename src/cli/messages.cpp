@@ -26,6 +26,23 @@ void Messages::SayPermissionRemedies() const {
         "or: run the udisks2 disk service and a password prompt (polkit agent), as desktops do"));
 }
 
+void Messages::Fail(const QString& text, int status) const {
+    Say(text);
+    throw CommandExit{status};
+}
+
+void Messages::FailPlain(const QString& text, int status) const {
+    SayPlain(text);
+    throw CommandExit{status};
+}
+
+void Messages::FailUsage(const QString& text, const QString& command) const {
+    SayPlain(text);
+    FailPlain(command.isEmpty() ? QStringLiteral("try 'gpscard-cli --help'")
+                                : QStringLiteral("try 'gpscard-cli %1 --help'").arg(command),
+              kExitUsage);
+}
+
 void Messages::WriteLine(const QByteArray& escaped) const {
     WriteBytes(kProgramName.toUtf8() + ": " + escaped + '\n');
 }

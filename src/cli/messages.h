@@ -4,6 +4,8 @@
 #include <QString>
 #include <cstdio>
 
+#include "cli/exit_codes.h"
+
 namespace gpscard::cli {
 
 extern const QString kProgramName;
@@ -24,6 +26,11 @@ public:
     void SayPlain(const QString& text) const;
     // The three ways to be let read a card reader, one line each.
     void SayPermissionRemedies() const;
+    // Says `text` (as Say, or as SayPlain) and ends the command with `status`.
+    [[noreturn]] void Fail(const QString& text, int status = kExitFailed) const;
+    [[noreturn]] void FailPlain(const QString& text, int status = kExitFailed) const;
+    // A wrong command line: `text`, then where the help is, and status 2.
+    [[noreturn]] void FailUsage(const QString& text, const QString& command = {}) const;
     // Raw text, such as the progress line; nothing added.
     void Write(const QString& text) const;
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cli/command_table.h"
+#include "cli/options.h"
 #include "pictures/picture_names.h"
 #include "platform/core/ansi.h"
 
@@ -70,14 +71,11 @@ QString ExpandNamePattern(const QString& pattern, const TocEntry& entry, int64_t
     return name;
 }
 
-std::optional<QString> NamePatternOption(CommandContext& context) {
+QString NamePatternOption(const CommandContext& context) {
     const ParsedLine& line = context.line;
-    QString pattern =
-        line.Has(QStringLiteral("name")) ? line.Value(QStringLiteral("name")) : kDefaultNamePattern;
-    if (const std::optional<QString> problem = CheckNamePattern(pattern)) {
-        context.messages.SayPlain(*problem);
-        return std::nullopt;
-    }
+    QString pattern = line.Has(opt::kName) ? line.Value(opt::kName) : kDefaultNamePattern;
+    if (const std::optional<QString> problem = CheckNamePattern(pattern))
+        context.messages.FailPlain(*problem, kExitUsage);
     return pattern;
 }
 

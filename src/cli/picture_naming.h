@@ -23,9 +23,9 @@ inline const QString kDefaultNamePattern = QStringLiteral("{file}_{date}_{time}.
 std::optional<QString> CheckNamePattern(const QString& pattern);
 
 struct CommandContext;
-// The command's --name pattern, or the default; nothing, after saying why,
-// when it can't be used.
-std::optional<QString> NamePatternOption(CommandContext& context);
+// The command's --name pattern, or the default; one that can't be used is
+// a usage failure.
+QString NamePatternOption(const CommandContext& context);
 
 QString DateText(const std::array<int, 3>& dateBytes);
 QString TimeText(int hour, int minute, int second);

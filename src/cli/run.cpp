@@ -3,37 +3,36 @@
 #include "cli/command_table.h"
 #include "cli/exit_codes.h"
 #include "cli/interrupt.h"
+#include "cli/options.h"
 
 namespace gpscard::cli {
 namespace {
 
-int UsageFailure(const Messages& messages, const QString& text, const QString& command) {
-    messages.SayPlain(text);
-    messages.SayPlain(command.isEmpty()
-                          ? QStringLiteral("try 'gpscard-cli --help'")
-                          : QStringLiteral("try 'gpscard-cli %1 --help'").arg(command));
-    return kExitUsage;
-}
-
 // A command that reads a card takes one SOURCE, or none with --auto.
-std::optional<QString> CheckOperands(const Command& command, const ParsedLine& line) {
-    const bool automatic = line.Has(QStringLiteral("auto"));
+void CheckOperands(const Command& command, const ParsedLine& line, const Messages& messages) {
+    const auto fail = [&](const QString& text) { messages.FailUsage(text, command.name); };
+    const bool automatic = line.Has(opt::kAuto);
     if (command.source == SourceUse::None) {
-        if (automatic) return QStringLiteral("'%1' takes no --auto").arg(command.name);
+        if (automatic) fail(QStringLiteral("'%1' takes no --auto").arg(command.name));
         if (!line.operands.isEmpty())
-            return QStringLiteral("'%1' takes no SOURCE, but got '%2'")
-                .arg(command.name, line.operands.first());
-        return std::nullopt;
+            fail(QStringLiteral("'%1' takes no SOURCE, but got '%2'")
+                     .arg(command.name, line.operands.first()));
+        return;
     }
     if (automatic && !line.operands.isEmpty())
-        return QStringLiteral("give either SOURCE or --auto, not both");
+        fail(QStringLiteral("give either SOURCE or --auto, not both"));
     if (!automatic && line.operands.isEmpty())
-        return QStringLiteral("'%1' needs a SOURCE (an image file or a device) or --auto")
-            .arg(command.name);
+        fail(QStringLiteral("'%1' needs a SOURCE (an image file or a device) or --auto")
+                 .arg(command.name));
     if (line.operands.size() > 1)
-        return QStringLiteral("'%1' takes one SOURCE, but got '%2' as well")
-            .arg(command.name, line.operands.at(1));
-    return std::nullopt;
+        fail(QStringLiteral("'%1' takes one SOURCE, but got '%2' as well")
+                 .arg(command.name, line.operands.at(1)));
+}
+
+// The program's text for --help or --version.
+int WriteText(DataOut& out, const QString& text) {
+    out.Write(text.toUtf8());
+    return out.Finish() ? kExitDone : kExitFailed;
 }
 
 }  // namespace
@@ -41,32 +40,28 @@ std::optional<QString> CheckOperands(const Command& command, const ParsedLine& l
 int Run(const QStringList& args) {
     Messages messages;
     DataOut out;
-
     std::map<QString, std::vector<OptionSpec>> commandOptions;
     for (const Command& command : Commands()) commandOptions[command.name] = command.options;
-    ParsedLine line;
-    if (const std::optional<UsageError> error =
-            ParseLine(args, GlobalOptions(), commandOptions, line))
-        return UsageFailure(messages, error->message, line.command);
 
-    const Command* command = FindCommand(line.command);
-    if (line.Has(QStringLiteral("help"))) {
-        out.Write((command ? CommandHelp(*command) : ProgramHelp()).toUtf8());
-        return out.Finish() ? kExitDone : kExitFailed;
-    }
-    if (line.Has(QStringLiteral("version"))) {
-        out.Write(VersionText().toUtf8());
-        return out.Finish() ? kExitDone : kExitFailed;
-    }
-    if (!command) return UsageFailure(messages, QStringLiteral("no command given"), {});
-    if (const std::optional<QString> error = CheckOperands(*command, line))
-        return UsageFailure(messages, *error, command->name);
+    int status = kExitDone;
+    std::optional<ProgressLine> progress;
+    try {
+        const ParsedLine line = ParseLine(args, GlobalOptions(), commandOptions, messages);
+        const Command* command = FindCommand(line.command);
+        if (line.Has(opt::kHelp))
+            return WriteText(out, command ? CommandHelp(*command) : ProgramHelp());
+        if (line.Has(opt::kVersion)) return WriteText(out, VersionText());
+        if (!command) messages.FailUsage(QStringLiteral("no command given"));
+        CheckOperands(*command, line, messages);
 
-    ProgressLine progress(messages, ProgressWanted(line.Has(QStringLiteral("progress")),
-                                                   line.Has(QStringLiteral("no-progress"))));
-    CommandContext context{line, messages, progress, out};
-    int status = command->run(context);
-    progress.Clear();
+        progress.emplace(messages,
+                         ProgressWanted(line.Has(opt::kProgress), line.Has(opt::kNoProgress)));
+        CommandContext context{line, messages, *progress, out};
+        status = command->run(context);
+    } catch (const CommandExit& exit) {
+        status = exit.status;
+    }
+    if (progress) progress->Clear();
     if (!out.Finish() && status != kExitInterrupted) {
         messages.SayPlain(QStringLiteral("standard output could not be written"));
         status = kExitFailed;

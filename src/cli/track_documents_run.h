@@ -16,7 +16,8 @@ using TrackDocumentWriter = QByteArray (*)(const std::vector<TrackEntry>&,
 // --name, so --links-to DIR points at the files an extract into DIR writes.
 int RunTrackDocument(CommandContext& context, TrackDocumentWriter write);
 
-// --links-to and --name, for the commands that write track documents.
+// -o, --force, --links-to and --name, for the commands that write track
+// documents.
 std::vector<OptionSpec> LinkOptions();
 
 }  // namespace gpscard::cli

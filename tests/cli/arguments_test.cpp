@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include "cli/messages.h"
+
 namespace gpscard::cli {
 namespace {
 
@@ -17,6 +21,29 @@ const std::map<QString, std::vector<OptionSpec>> kCommands{
      {{QStringLiteral("dir"), u'C', QStringLiteral("DIR"), {}},
       {QStringLiteral("force"), {}, {}, {}}}},
 };
+
+// What a parse said on stderr, and the status it ended with (0: none).
+struct Parse {
+    ParsedLine line;
+    int status = 0;
+    QByteArray said;
+};
+Parse ParseWith(const QStringList& args) {
+    Parse parse;
+    std::FILE* stream = std::tmpfile();
+    const Messages messages(stream);
+    try {
+        parse.line = ParseLine(args, kGlobal, kCommands, messages);
+    } catch (const CommandExit& exit) {
+        parse.status = exit.status;
+    }
+    std::rewind(stream);
+    char buffer[512];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, stream)) > 0;)
+        parse.said.append(buffer, static_cast<qsizetype>(n));
+    std::fclose(stream);
+    return parse;
+}
 
 TEST(ParseLineTest, CommandOptionsAndOperands) {
     const struct {
@@ -39,9 +66,10 @@ TEST(ParseLineTest, CommandOptionsAndOperands) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
-        ParsedLine parsed;
-        const std::optional<UsageError> error = ParseLine(c.args, kGlobal, kCommands, parsed);
-        ASSERT_FALSE(error) << error->message.toStdString();
+        const Parse parse = ParseWith(c.args);
+        ASSERT_EQ(parse.status, 0) << parse.said.toStdString();
+        EXPECT_TRUE(parse.said.isEmpty());
+        const ParsedLine& parsed = parse.line;
         EXPECT_EQ(parsed.command, c.command);
         EXPECT_EQ(parsed.values, c.values);
         EXPECT_EQ(parsed.operands, c.operands);
@@ -51,21 +79,26 @@ TEST(ParseLineTest, CommandOptionsAndOperands) {
 TEST(ParseLineTest, UsageErrorsSayWhatIsWrong) {
     const struct {
         QStringList args;
-        QString message;
+        QByteArray message;
+        QByteArray help;  // where the second line sends the user
     } cases[] = {
-        {{"lst", "card.img"}, "unknown command 'lst'"},
-        {{"list", "--force", "card.img"}, "unknown option '--force' for 'list'"},
-        {{"--json", "list"}, "unknown option '--json'"},
-        {{"list", "-x"}, "unknown option '-x' for 'list'"},
-        {{"list", "card.img", "--range"}, "option '--range' needs a value (A-B)"},
-        {{"list", "--json=yes"}, "option '--json' takes no value"},
+        {{"lst", "card.img"}, "unknown command 'lst'", "gpscard-cli --help"},
+        {{"list", "--force", "card.img"},
+         "unknown option '--force' for 'list'",
+         "gpscard-cli list --help"},
+        {{"--json", "list"}, "unknown option '--json'", "gpscard-cli --help"},
+        {{"list", "-x"}, "unknown option '-x' for 'list'", "gpscard-cli list --help"},
+        {{"list", "card.img", "--range"},
+         "option '--range' needs a value (A-B)",
+         "gpscard-cli list --help"},
+        {{"list", "--json=yes"}, "option '--json' takes no value", "gpscard-cli list --help"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
-        ParsedLine parsed;
-        const std::optional<UsageError> error = ParseLine(c.args, kGlobal, kCommands, parsed);
-        ASSERT_TRUE(error);
-        EXPECT_EQ(error->message, c.message);
+        const Parse parse = ParseWith(c.args);
+        EXPECT_EQ(parse.status, 2);
+        EXPECT_EQ(parse.said,
+                  "gpscard-cli: " + c.message + "\ngpscard-cli: try '" + c.help + "'\n");
     }
 }
 
