@@ -7,14 +7,59 @@
 #include <cstring>
 #include <variant>
 
+#include "card/card_structure.h"
 #include "cli/exit_codes.h"
 #include "cli/options.h"
 #include "platform/core/platform_error.h"
 #include "platform/dbus/udisks_drive_lister.h"
-#include "tools/drive_search.h"
 
 namespace gpscard::cli {
 namespace {
+
+QString SourceBytesText(std::optional<int64_t> bytes) {
+    return bytes ? QStringLiteral("%1 bytes").arg(*bytes) : QStringLiteral("a size unknown");
+}
+
+// Which test of the card's structure failed, with the values it found.
+QString CardFaultText(const MasterToc& toc, const CardStructure& structure,
+                      std::optional<int64_t> bytes) {
+    switch (structure.fault) {
+        case CardFault::NoSize:
+            return QStringLiteral("its Master-TOC gives a card size of 0 bytes");
+        case CardFault::NoUsedBytes:
+            return QStringLiteral("its Master-TOC gives 0 bytes in use");
+        case CardFault::NoEntries:
+            return QStringLiteral("its Master-TOC gives %1 entries").arg(toc.EntryCount);
+        case CardFault::TocOutOfOrder:
+            return QStringLiteral("its TOC would begin at sector %1 and end at sector %2")
+                .arg(toc.TocBegin)
+                .arg(toc.TocEnd);
+        case CardFault::TocOutside:
+            return QStringLiteral("its TOC would end at sector %1, past the end of the source (%2)")
+                .arg(toc.TocEnd)
+                .arg(SourceBytesText(bytes));
+        case CardFault::TooManyEntries:
+            return QStringLiteral(
+                       "its Master-TOC gives %1 entries, more than its %2 TOC sector(s) "
+                       "(%3 to %4) hold")
+                .arg(toc.EntryCount)
+                .arg(structure.tocSectors)
+                .arg(toc.TocBegin)
+                .arg(toc.TocEnd);
+        case CardFault::BadRecords:
+            return QStringLiteral(
+                       "only %1 of its first %2 TOC entries name sectors in order inside "
+                       "the card (entry %3 names sectors %4 to %5)")
+                .arg(structure.plausible)
+                .arg(structure.judged)
+                .arg(structure.firstBad)
+                .arg(structure.firstBadEntry.StartSector)
+                .arg(structure.firstBadEntry.EndSector);
+        case CardFault::None:
+            break;
+    }
+    return {};
+}
 
 QString SystemMessage(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -73,12 +118,11 @@ Opening OpenPath(const QString& path, bool askService = true) {
         return Refusal{kExitFailed, QStringLiteral("cannot read sector 2, the Master-TOC")};
     }
     card->toc = DecodeMasterToc(sector.data());
-    if (!HoldsLoggerCard(card->toc))
-        return Refusal{kExitFailed, QStringLiteral("is no logger card: its Master-TOC gives a "
-                                                   "size of %1, %2 bytes in use and %3 entries")
-                                        .arg(card->toc.VolumeSize)
-                                        .arg(card->toc.UsedBytes)
-                                        .arg(card->toc.EntryCount)};
+    const CardStructure structure = JudgeCardStructure(card->toc, source);
+    if (structure.fault != CardFault::None)
+        return Refusal{kExitFailed, QStringLiteral("is no logger card: ") +
+                                        CardFaultText(card->toc, structure, source.ByteCount())};
+    card->shortSource = ShortSourceOf(card->toc, source);
     return card;
 }
 
@@ -86,6 +130,21 @@ Opening OpenPath(const QString& path, bool askService = true) {
     messages.Say(QStringLiteral("no permission to read it (%1)").arg(why));
     messages.SayPermissionRemedies();
     throw CommandExit{kExitNoPermission};
+}
+
+// One problem line for a source shorter than its card; the command goes on
+// with what the source holds and ends with the status for problems.
+std::unique_ptr<OpenedCard> NoteShortSource(CommandContext& context,
+                                            std::unique_ptr<OpenedCard> card) {
+    if (card->shortSource) {
+        context.messages.Say(
+            QStringLiteral("short_source: the source holds %1 of the card's %2 bytes; it was "
+                           "likely cut short")
+                .arg(card->shortSource->held)
+                .arg(card->shortSource->card));
+        context.problems = true;
+    }
+    return card;
 }
 
 }  // namespace
@@ -102,7 +161,7 @@ std::unique_ptr<OpenedCard> OpenCard(CommandContext& context) {
         context.messages.SetSource(path);
         Opening opening = OpenPath(path);
         if (auto* card = std::get_if<std::unique_ptr<OpenedCard>>(&opening))
-            return std::move(*card);
+            return NoteShortSource(context, std::move(*card));
         const Refusal& refusal = std::get<Refusal>(opening);
         if (refusal.status == kExitNoPermission) FailNoPermission(messages, refusal.text);
         messages.Fail(refusal.text, refusal.status);
@@ -115,7 +174,7 @@ std::unique_ptr<OpenedCard> OpenCard(CommandContext& context) {
         Opening opening = OpenPath(item.devicePath);
         if (auto* card = std::get_if<std::unique_ptr<OpenedCard>>(&opening)) {
             context.messages.SetSource(item.devicePath);
-            return std::move(*card);
+            return NoteShortSource(context, std::move(*card));
         }
         refused = refused || std::get<Refusal>(opening).status == kExitNoPermission;
     }

@@ -6,6 +6,7 @@
 
 #include "card/card_layout.h"
 #include "card/card_reader.h"
+#include "card/card_structure.h"
 #include "cli/command_table.h"
 #include "platform/dbus/udisks_device_reader.h"
 
@@ -18,12 +19,15 @@ struct OpenedCard {
     std::unique_ptr<CardReader> reader;
     QString name;  // as the user gave it, or the drive --auto found
     MasterToc toc;
+    std::optional<ShortSource> shortSource;  // the source holds less than the card takes
 
     ~OpenedCard();
 };
 
 // Opens SOURCE (or, with --auto, the first drive that holds a card) and
-// reads its Master-TOC. When that fails, says why on stderr and ends the
+// reads its Master-TOC, which must be plausible for the source (see
+// JudgeCardStructure). A source shorter than its card is told on stderr
+// once, and the command's status becomes 3. When that fails, says why on stderr and ends the
 // command: status 1 for a source that can't be read or holds no card, 4 for
 // a device the user may not read.
 std::unique_ptr<OpenedCard> OpenCard(CommandContext& context);

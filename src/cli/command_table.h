@@ -15,6 +15,8 @@ struct CommandContext {
     Messages& messages;
     ProgressLine& progress;
     DataOut& out;
+    // A problem was told that doesn't end the command: it ends with 3.
+    bool problems = false;
 };
 
 // Whether a command reads a card: SOURCE (or --auto) is then required.

@@ -39,14 +39,18 @@ void WriteText(DataOut& out, const OpenedCard& card, const Summary& summary) {
         out.Line(QByteArray(key) + ": " + TerminalText(value));
     };
     line("label", LabelText(toc.VolumeLabel));
-    line("volume_size", QString::number(toc.VolumeSize));
-    line("used_bytes", QString::number(toc.UsedBytes));
+    line("volume_size", QString::number(VolumeBytes(toc)));
+    line("used_bytes", QString::number(UsedByteCount(toc)));
     line("entry_count", QString::number(toc.EntryCount));
     line("folder_count", QString::number(toc.FolderCount));
     line("toc_begin", QString::number(toc.TocBegin));
     line("toc_end", QString::number(toc.TocEnd));
     const std::optional<int64_t> bytes = card.reader->Source().ByteCount();
     line("source_bytes", bytes ? QString::number(*bytes) : QStringLiteral("unknown"));
+    line("short_source", card.shortSource ? QStringLiteral("%1 of %2 bytes")
+                                                .arg(card.shortSource->held)
+                                                .arg(card.shortSource->card)
+                                          : QStringLiteral("none"));
     for (const auto& [folder, count] : summary.folders)
         line("folder", folder + u' ' + QString::number(count));
     line("entries_with_position", QString::number(summary.withPosition));
@@ -68,14 +72,20 @@ QJsonObject Json(const OpenedCard& card, const Summary& summary) {
         {QStringLiteral("source_bytes"),
          bytes ? QJsonValue(static_cast<double>(*bytes)) : QJsonValue(QJsonValue::Null)},
         {QStringLiteral("label"), LabelText(toc.VolumeLabel)},
-        {QStringLiteral("volume_size"), toc.VolumeSize},
-        {QStringLiteral("used_bytes"), toc.UsedBytes},
+        {QStringLiteral("volume_size"), static_cast<double>(VolumeBytes(toc))},
+        {QStringLiteral("used_bytes"), static_cast<double>(UsedByteCount(toc))},
         {QStringLiteral("entry_count"), toc.EntryCount},
         {QStringLiteral("folder_count"), toc.FolderCount},
         {QStringLiteral("toc_begin"), toc.TocBegin},
         {QStringLiteral("toc_end"), toc.TocEnd},
         {QStringLiteral("folders"), folders},
         {QStringLiteral("entries_with_position"), static_cast<double>(summary.withPosition)},
+        {QStringLiteral("short_source"),
+         card.shortSource
+             ? QJsonValue(QJsonObject{
+                   {QStringLiteral("held"), static_cast<double>(card.shortSource->held)},
+                   {QStringLiteral("card"), static_cast<double>(card.shortSource->card)}})
+             : QJsonValue(QJsonValue::Null)},
         {QStringLiteral("first_entry_past_end"),
          summary.pastEnd ? QJsonValue(static_cast<double>(*summary.pastEnd))
                          : QJsonValue(QJsonValue::Null)},
@@ -125,7 +135,9 @@ Command InfoCommand() {
         QStringLiteral(
             "Shows the Master-TOC (label, sizes, counts, TOC begin and end), the number of\n"
             "entries per folder, how many entries carry a position, the first entry that lies\n"
-            "past the end of the source, and the time span of the entries (universal time)."),
+            "past the end of the source, and the time span of the entries (universal time).\n"
+            "Sizes are counts of bytes without a sign. short_source gives how many bytes\n"
+            "the source holds of those its card takes, when it holds fewer (exit status 3)."),
         {opt::kJson.WithHelp(QStringLiteral("one JSON object"))},
         SourceUse::Required,
         RunInfo,

@@ -58,6 +58,7 @@ int Run(const QStringList& args) {
                          ProgressWanted(line.Has(opt::kProgress), line.Has(opt::kNoProgress)));
         CommandContext context{line, messages, *progress, out};
         status = command->run(context);
+        if (status == kExitDone && context.problems) status = kExitProblems;
     } catch (const CommandExit& exit) {
         status = exit.status;
     }

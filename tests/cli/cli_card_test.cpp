@@ -266,23 +266,18 @@ const Case kCases[] = {
     {"damaged count",
      HugeCount,
      {"info", "--json", "card.img"},
-     3,
-     "beyond_end: entries from",
-     [](const CliRun& run, const QDir&) {
-         const QList<QJsonObject> objects = JsonLines(run.out);
-         ASSERT_EQ(objects.size(), 1);
-         EXPECT_EQ(objects[0]["entry_count"].toInteger(), 2147483647);
-         EXPECT_GT(objects[0]["first_entry_past_end"].toInteger(), 3);
-     }},
-    {"damaged count gpx",
-     HugeCount,
+     1,
+     "is no logger card: its Master-TOC gives 2147483647 entries, more than its 1 TOC sector(s) "
+     "(3 to 3) hold",
+     NoData},
+    {"gpx of an image that ends after its TOC",
+     [] { return SmallCard().Build().left(3 * 512); },
      {"gpx", "card.img"},
      3,
-     "beyond_end",
+     "short_source: the source holds 1536 of the card's ",
      [](const CliRun& run, const QDir&) {
-         // Past entry 3 the "entries" are picture bytes, read as the window reads them.
-         EXPECT_TRUE(
-             run.out.contains("<trkpt lat=\"48.5\" lon=\"11.25\">\n        <ele>512.7</ele>"));
+         // The positions come from the TOC, which the image holds whole.
+         EXPECT_EQ(run.out.count("<trkpt lat=\"48.5\" lon=\"11.25\">"), 2);
          EXPECT_TRUE(run.out.endsWith("</gpx>\n"));
      }},
     {"gpx with links",
@@ -362,14 +357,16 @@ const Case kCases[] = {
      }},
     {"list bad extent",
      [] {
-         return SmallCard()
-             .Add(WithSectors("START", 2147483647, 2147483647, 100))
+         // Past the first TOC sector, whose records tell a card.
+         CardImageBuilder card = SmallCard();
+         for (int n = 0; n < 5; ++n) card.Add(Init());
+         return card.Add(WithSectors("START", 2147483647, 2147483647, 100))
              .Add(WithSectors("END", 10, 2147483647, 100))
              .Add(WithSectors("SEGMENT", 10, 11, -2147483647 - 1))
              .Add(WithSectors("LAST", 2147483646, 2147483646, 1))
              .Build();
      },
-     {"list", "--json", "--range", "4-7", "card.img"},
+     {"list", "--json", "--range", "9-12", "card.img"},
      0,
      "",
      [](const CliRun& run, const QDir&) {
@@ -411,7 +408,7 @@ const Case kCases[] = {
     {"whole image ending inside a sector",
      EndingInASector,
      {"image", "--whole-device", "-o", "copy.img", "card.img"},
-     0,
+     3,
      "wrote copy.img: sectors 1 to 5, 2148 bytes",
      CopiesTheSource},
     {"hostile names listed",

@@ -10,6 +10,7 @@
 #include "card/card_layout.h"
 #include "cli/cli_process_tools.h"
 #include "cli/cli_runner.h"
+#include "fixtures/card_image_builder.h"
 #include "support/form_fixture.h"
 #include "support/private_bus.h"
 
@@ -71,20 +72,32 @@ TEST_F(CliLoopDeviceTest, ImageOfADeviceGivesTheBytesOfImageErstellen) {
 // private system bus calls a USB card reader, or a fixed disk.
 TEST_F(CliLoopDeviceTest, AutoFindsTheCardReaderThatHoldsACard) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root for a loop device";
+    const QByteArray demo = ReadAll(QStringLiteral(GPSCARD_DEMO_CARD_IMAGE));
+    // The demo card with the size field of a card of 2 GiB or 4 GiB: the
+    // field's top bit is set.
+    const auto sized = [&demo](uint32_t volume) {
+        QByteArray card = demo;
+        card.replace(512 + 16, 4, fixtures::EncodeInt32LE(static_cast<int32_t>(volume)));
+        return card;
+    };
+    QByteArray text;
+    while (text.size() < 64 * 1024) text += "Plain text, as a README holds it.\n";
+    text.truncate(64 * 1024);  // a loop device ends at a whole sector
     const struct {
         const char* name;
-        bool card;
+        QByteArray bytes;
         bool cardReader;
         int exitCode;
         const char* cardColumn;  // what `devices` says of the drive
-    } cases[] = {{"a card in a card reader", true, true, 0, "yes"},
-                 {"a blank disk in a card reader", false, true, 1, "no"},
-                 {"a card on a fixed disk", true, false, 1, "no"}};
-    const QByteArray demo = ReadAll(QStringLiteral(GPSCARD_DEMO_CARD_IMAGE));
+    } cases[] = {{"a card in a card reader", demo, true, 0, "yes"},
+                 {"a card of 2 GiB in a card reader", sized((1u << 31) + 5), true, 0, "yes"},
+                 {"a card of 4 GiB in a card reader", sized(0xFFFFFFFFu - 511), true, 0, "yes"},
+                 {"a blank disk in a card reader", QByteArray(1024 * 1024, '\0'), true, 1, "no"},
+                 {"a text file in a card reader", text, true, 1, "no"},
+                 {"a card on a fixed disk", demo, false, 1, "no"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString file =
-            WriteFile(QStringLiteral("auto.img"), c.card ? demo : QByteArray(1024 * 1024, '\0'));
+        const QString file = WriteFile(QStringLiteral("auto.img"), c.bytes);
         if (const QString problem = Attach(file); !problem.isEmpty())
             GTEST_SKIP() << problem.toStdString();
 
