@@ -28,7 +28,8 @@ LoopRange EntryRangeOf(CommandContext& context, const MasterToc& toc) {
 LoopEnd ForEachEntry(OpenedCard& card, const LoopRange& range, CommandContext& context,
                      const QString& what,
                      const std::function<void(int32_t n, const TocEntry& entry, bool pastEnd,
-                                              bool unreadable)>& visit) {
+                                              bool unreadable)>& visit,
+                     EntryLoopVoice voice) {
     LoopEnd end;
     SectorSource& source = card.reader->Source();
     const std::optional<int64_t> sourceBytes = source.ByteCount();
@@ -44,12 +45,13 @@ LoopEnd ForEachEntry(OpenedCard& card, const LoopRange& range, CommandContext& c
                 lastUnreadable = n;
             }
             visit(n, entry, pastEnd, unreadable);
-            context.progress.Update(what, int64_t{n} - range.first + 1, total,
-                                    QStringLiteral("entries"));
+            if (voice == EntryLoopVoice::Say)
+                context.progress.Update(what, int64_t{n} - range.first + 1, total,
+                                        QStringLiteral("entries"));
         });
     end.stoppedAt = read.stoppedAt;
     context.progress.Clear();
-    if (end.unreadable > 0)
+    if (end.unreadable > 0 && voice == EntryLoopVoice::Say)
         context.messages.Say(QStringLiteral("entry_unreadable: %1 entry record(s) from entry %2 "
                                             "to %3 could not be read; taken as empty")
                                  .arg(end.unreadable)

@@ -27,6 +27,9 @@ struct LoopEnd {
     int64_t unreadable = 0;
 };
 
+// Whether a loop draws the progress line and says on stderr what it met.
+enum class EntryLoopVoice { Say, Quiet };
+
 // Reads the entries of `range` in order, with the window's stop rule: the
 // first entry wholly past the end of the source is read (as zeros), handed
 // to `visit` with `pastEnd` set, and ends the loop. Ctrl-C ends the command.
@@ -34,7 +37,8 @@ struct LoopEnd {
 LoopEnd ForEachEntry(OpenedCard& card, const LoopRange& range, CommandContext& context,
                      const QString& what,
                      const std::function<void(int32_t n, const TocEntry& entry, bool pastEnd,
-                                              bool unreadable)>& visit);
+                                              bool unreadable)>& visit,
+                     EntryLoopVoice voice = EntryLoopVoice::Say);
 
 // Whether the loop met problems: it stopped at an entry past the end of the
 // source ("entries from N on lie past the end ...", said on stderr here) or

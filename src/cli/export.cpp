@@ -17,11 +17,11 @@ struct ExportFormat {
 
 const std::vector<ExportFormat>& Formats() {
     static const std::vector<ExportFormat> formats{
-        {QStringLiteral("kml"), QStringLiteral("KML"), KmlDocument,
+        {QStringLiteral("kml"), QStringLiteral("KML"), WriteKml,
          QStringLiteral("a placemark per picture showing it, the track as a line")},
-        {QStringLiteral("geojson"), QStringLiteral("GeoJSON"), GeoJsonDocument,
+        {QStringLiteral("geojson"), QStringLiteral("GeoJSON"), WriteGeoJson,
          QStringLiteral("a point per picture, the track as a line string")},
-        {QStringLiteral("csv"), QStringLiteral("CSV"), CsvDocument,
+        {QStringLiteral("csv"), QStringLiteral("CSV"), WriteCsv,
          QStringLiteral("one row per picture, with exiftool's tag names")},
     };
     return formats;

@@ -5,7 +5,7 @@
 namespace gpscard::cli {
 namespace {
 
-int RunGpx(CommandContext& context) { return RunTrackDocument(context, GpxDocument); }
+int RunGpx(CommandContext& context) { return RunTrackDocument(context, WriteGpx); }
 
 }  // namespace
 

@@ -14,6 +14,47 @@
 
 namespace gpscard::cli {
 
+namespace {
+
+// The card's entries for a document, read anew on every pass a writer
+// asks for. The first pass says what it met on stderr and draws the
+// progress line; a later pass reads the same entries again quietly.
+class CardEntries {
+public:
+    CardEntries(CommandContext& context, OpenedCard& card, const QString& pattern)
+        : context_(context), card_(card), pattern_(pattern) {}
+
+    bool Pass(const EntryVisitor& visit) {
+        const bool first = passes_++ == 0;
+        RunPictureNames names;
+        const LoopEnd end = ForEachEntry(
+            card_, LoopRange{1, first ? card_.toc.EntryCount : lastRead_}, context_,
+            QStringLiteral("read"),
+            [&](int32_t n, const TocEntry& entry, bool pastEnd, bool) {
+                if (pastEnd) return;
+                if (first) lastRead_ = n;
+                TrackEntry t{entry, {}};
+                if (IsPictureEntry(entry))
+                    t.pictureFile = names.Claim(ExpandNamePattern(pattern_, entry, n));
+                visit(t);
+            },
+            first ? EntryLoopVoice::Say : EntryLoopVoice::Quiet);
+        if (first) end_ = end;
+        return true;
+    }
+    const LoopEnd& FirstEnd() const { return end_; }
+
+private:
+    CommandContext& context_;
+    OpenedCard& card_;
+    const QString& pattern_;
+    int passes_ = 0;
+    int32_t lastRead_ = 0;
+    LoopEnd end_;
+};
+
+}  // namespace
+
 int RunTrackDocument(CommandContext& context, TrackDocumentWriter write) {
     const ParsedLine& line = context.line;
     const QString pattern = NamePatternOption(context);
@@ -21,23 +62,18 @@ int RunTrackDocument(CommandContext& context, TrackDocumentWriter write) {
     OpenedCard& card = *opened;
     const std::unique_ptr<Destination> out = Destination::Open(context);
 
-    std::vector<TrackEntry> entries;
-    RunPictureNames names;
-    const LoopEnd end =
-        ForEachEntry(card, LoopRange{1, card.toc.EntryCount}, context, QStringLiteral("read"),
-                     [&](int32_t n, const TocEntry& entry, bool pastEnd, bool) {
-                         if (pastEnd) return;
-                         TrackEntry t{entry, {}};
-                         if (IsPictureEntry(entry))
-                             t.pictureFile = names.Claim(ExpandNamePattern(pattern, entry, n));
-                         entries.push_back(std::move(t));
-                     });
     const TrackDocumentOptions options{card.toc.VolumeLabel,
                                        QStringLiteral("gpscard-cli " GPSCARD_VERSION),
                                        QDateTime::currentDateTimeUtc(), line.Value(opt::kLinksTo)};
-    if (!out->Write(write(entries, options)) || !out->Finish())
+    CardEntries entries(context, card, pattern);
+    DocumentOut document([&](const char* data, size_t size) {
+        return out->Write(QByteArray::fromRawData(data, static_cast<qsizetype>(size)));
+    });
+    const bool whole =
+        write([&](const EntryVisitor& visit) { return entries.Pass(visit); }, options, document);
+    if (!whole || !document.Finish() || !out->Finish())
         context.messages.Fail(QStringLiteral("cannot write %1; removed").arg(out->Name()));
-    return LoopHadProblems(context.messages, end, card) ? kExitProblems : kExitDone;
+    return LoopHadProblems(context.messages, entries.FirstEnd(), card) ? kExitProblems : kExitDone;
 }
 
 std::vector<OptionSpec> LinkOptions() {

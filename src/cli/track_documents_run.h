@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <vector>
 
 #include "cli/command_table.h"
@@ -8,12 +7,10 @@
 
 namespace gpscard::cli {
 
-using TrackDocumentWriter = QByteArray (*)(const std::vector<TrackEntry>&,
-                                           const TrackDocumentOptions&);
-
-// Reads every entry of the card and writes one document of them to -o (or
-// stdout). Pictures are named as `extract` names them with the same
-// --name, so --links-to DIR points at the files an extract into DIR writes.
+// Reads the entries of the card and writes one document of them to -o (or
+// stdout) as they come. Pictures are named as `extract` names them with
+// the same --name, so --links-to DIR points at the files an extract into
+// DIR writes.
 int RunTrackDocument(CommandContext& context, TrackDocumentWriter write);
 
 // -o, --force, --links-to and --name, for the commands that write track

@@ -1,6 +1,7 @@
 #include "geo/geo_text.h"
 
 #include <QUrl>
+#include <algorithm>
 #include <charconv>
 
 #include "geo/gps_tags.h"
@@ -8,12 +9,16 @@
 
 namespace gpscard {
 
+char* StoredRealChars(double value, char* first, char* last) {
+    const auto [end, error] = std::to_chars(first, last, float(value), std::chars_format::fixed);
+    if (error == std::errc()) return end;
+    const QByteArray text = QByteArray::number(value, 'f', 7).left(last - first);
+    return std::copy(text.begin(), text.end(), first);
+}
+
 QByteArray StoredRealText(double value) {
     char buffer[64];
-    const auto [end, error] =
-        std::to_chars(buffer, buffer + sizeof buffer, float(value), std::chars_format::fixed);
-    if (error != std::errc()) return QByteArray::number(value, 'f', 7);
-    return QByteArray(buffer, int(end - buffer));
+    return QByteArray(buffer, int(StoredRealChars(value, buffer, buffer + sizeof buffer) - buffer));
 }
 
 std::optional<QDateTime> EntryUtcDateTime(const TocEntry& entry) {

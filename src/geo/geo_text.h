@@ -13,6 +13,8 @@ namespace gpscard {
 // as the single-precision value the card stored; `value` is that value
 // widened to double.
 QByteArray StoredRealText(double value);
+// The same text into [first, last), which holds 64 bytes; returns its end.
+char* StoredRealChars(double value, char* first, char* last);
 
 // The entry's stored date and time as universal time; empty when either is
 // impossible.

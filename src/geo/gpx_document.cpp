@@ -13,75 +13,75 @@ namespace {
 // the same meridian.
 double GpxLongitude(double east) { return east == 180.0 ? -180.0 : east; }
 
-QByteArray PointAttributes(const TocEntry& e) {
-    return "lat=\"" + StoredRealText(e.North) + "\" lon=\"" + StoredRealText(GpxLongitude(e.East)) +
-           "\"";
+void PointAttributes(DocumentOut& out, const HeldPoint& p) {
+    out << "lat=\"";
+    out.Real(p.north);
+    out << "\" lon=\"";
+    out.Real(GpxLongitude(p.east));
+    out << '"';
 }
 
-QByteArray PointBody(const TocEntry& e, const char* indent) {
-    QByteArray out;
-    if (std::isfinite(e.Altitude))
-        out += indent + QByteArray("<ele>") + StoredRealText(e.Altitude) + "</ele>\n";
-    if (auto utc = EntryUtcDateTime(e))
-        out += indent + QByteArray("<time>") + UtcTimeText(*utc) + "</time>\n";
-    return out;
+void PointBody(DocumentOut& out, const HeldPoint& p, std::string_view indent) {
+    if (std::isfinite(p.altitude)) {
+        out << indent << "<ele>";
+        out.Real(p.altitude);
+        out << "</ele>\n";
+    }
+    if (p.time != HeldPoint::kNoTime) {
+        out << indent << "<time>";
+        out.UtcTime(p.time);
+        out << "</time>\n";
+    }
 }
 
-QByteArray Bounds(const std::vector<TrackEntry>& entries) {
-    bool any = false;
-    double minLat = 0, maxLat = 0, minLon = 0, maxLon = 0;
-    for (const TrackEntry& t : entries) {
-        if (!HasUsablePosition(t.entry)) continue;
-        const double lat = t.entry.North, lon = GpxLongitude(t.entry.East);
-        if (!any) {
-            minLat = maxLat = lat;
-            minLon = maxLon = lon;
-            any = true;
-        }
-        minLat = std::min(minLat, lat);
-        maxLat = std::max(maxLat, lat);
+void Bounds(DocumentOut& out, const std::vector<HeldPoint>& points) {
+    if (points.empty()) return;
+    double minLat = points[0].north, maxLat = minLat;
+    double minLon = GpxLongitude(points[0].east), maxLon = minLon;
+    for (const HeldPoint& p : points) {
+        const double lon = GpxLongitude(p.east);
+        minLat = std::min<double>(minLat, p.north);
+        maxLat = std::max<double>(maxLat, p.north);
         minLon = std::min(minLon, lon);
         maxLon = std::max(maxLon, lon);
     }
-    if (!any) return {};
-    return "    <bounds minlat=\"" + StoredRealText(minLat) + "\" minlon=\"" +
-           StoredRealText(minLon) + "\" maxlat=\"" + StoredRealText(maxLat) + "\" maxlon=\"" +
-           StoredRealText(maxLon) + "\"/>\n";
+    out << "    <bounds minlat=\"";
+    out.Real(minLat);
+    out << "\" minlon=\"";
+    out.Real(minLon);
+    out << "\" maxlat=\"";
+    out.Real(maxLat);
+    out << "\" maxlon=\"";
+    out.Real(maxLon);
+    out << "\"/>\n";
 }
 
-QByteArray Waypoint(const TrackEntry& t, const TrackDocumentOptions& options) {
-    QByteArray out = "  <wpt " + PointAttributes(t.entry) + ">\n";
-    out += PointBody(t.entry, "    ");
-    out += "    <name>" + XmlEscaped(EntryFileName(t.entry)) + "</name>\n";
+void Waypoint(DocumentOut& out, const TrackEntry& t, const TrackDocumentOptions& options) {
+    const HeldPoint p = HoldPoint(t.entry);
+    out << "  <wpt ";
+    PointAttributes(out, p);
+    out << ">\n";
+    PointBody(out, p, "    ");
+    out << "    <name>" << XmlEscaped(EntryFileName(t.entry)) << "</name>\n";
     if (!options.linksTo.isEmpty() && !t.pictureFile.isEmpty())
-        out += "    <link href=\"" +
-               XmlEscaped(QString::fromLatin1(PathReference(PicturePath(t, options)))) + "\"/>\n";
-    out += "  </wpt>\n";
-    return out;
+        out << "    <link href=\""
+            << XmlEscaped(QString::fromLatin1(PathReference(PicturePath(t, options)))) << "\"/>\n";
+    out << "  </wpt>\n";
 }
 
-QByteArray Track(const std::vector<TrackEntry>& entries) {
-    QByteArray out;
-    std::optional<QDateTime> previous;
-    bool open = false;
-    for (const TrackEntry& t : entries) {
-        if (!HasUsablePosition(t.entry)) continue;
-        const auto utc = EntryUtcDateTime(t.entry);
-        if (open && utc && previous && *utc < *previous) {
-            out += "    </trkseg>\n";
-            open = false;
-        }
-        if (!open) {
-            out += "    <trkseg>\n";
-            open = true;
-        }
-        if (utc) previous = utc;
-        out += "      <trkpt " + PointAttributes(t.entry) + ">\n";
-        out += PointBody(t.entry, "        ");
-        out += "      </trkpt>\n";
+void Track(DocumentOut& out, const HeldTrack& track) {
+    const std::vector<HeldPoint>& points = track.Points();
+    if (points.empty()) return;
+    out << "  <trk>\n    <trkseg>\n";
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (track.StartsLine(i)) out << "    </trkseg>\n    <trkseg>\n";
+        out << "      <trkpt ";
+        PointAttributes(out, points[i]);
+        out << ">\n";
+        PointBody(out, points[i], "        ");
+        out << "      </trkpt>\n";
     }
-    if (!open) return {};
-    return "  <trk>\n" + out + "    </trkseg>\n  </trk>\n";
+    out << "    </trkseg>\n  </trk>\n";
 }
 
 }  // namespace
@@ -94,22 +94,29 @@ QString PicturePath(const TrackEntry& e, const TrackDocumentOptions& options) {
     return dir + e.pictureFile;
 }
 
-QByteArray GpxDocument(const std::vector<TrackEntry>& entries,
-                       const TrackDocumentOptions& options) {
-    QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    out += "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\" creator=\"" +
-           XmlEscaped(options.creator) + "\">\n";
-    out += "  <metadata>\n";
+bool WriteGpx(const TrackEntries& entries, const TrackDocumentOptions& options, DocumentOut& out) {
+    // The bounds, in the metadata, come before every point.
+    HeldTrack track;
+    if (!entries([&](const TrackEntry& t) {
+            if (HasUsablePosition(t.entry)) track.Add(t.entry);
+        }))
+        return false;
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        << "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\" creator=\""
+        << XmlEscaped(options.creator) << "\">\n"
+        << "  <metadata>\n";
     const QString name = VolumeName(options.volumeLabel);
-    if (!name.isEmpty()) out += "    <name>" + XmlEscaped(name) + "</name>\n";
-    if (options.time.isValid()) out += "    <time>" + UtcTimeText(options.time) + "</time>\n";
-    out += Bounds(entries);
-    out += "  </metadata>\n";
-    for (const TrackEntry& t : entries)
-        if (IsPictureEntry(t.entry) && HasUsablePosition(t.entry)) out += Waypoint(t, options);
-    out += Track(entries);
-    out += "</gpx>\n";
-    return out;
+    if (!name.isEmpty()) out << "    <name>" << XmlEscaped(name) << "</name>\n";
+    if (options.time.isValid()) out << "    <time>" << UtcTimeText(options.time) << "</time>\n";
+    Bounds(out, track.Points());
+    out << "  </metadata>\n";
+    if (!entries([&](const TrackEntry& t) {
+            if (IsPictureEntry(t.entry) && HasUsablePosition(t.entry)) Waypoint(out, t, options);
+        }))
+        return false;
+    Track(out, track);
+    out << "</gpx>\n";
+    return true;
 }
 
 }  // namespace gpscard

@@ -3,10 +3,11 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
-#include <vector>
+#include <functional>
 
 #include "card/card_layout.h"
 #include "card/card_reader.h"  // IsPictureEntry
+#include "geo/document_out.h"
 
 namespace gpscard {
 
@@ -24,23 +25,36 @@ struct TrackDocumentOptions {
     QString linksTo;         // folder of the extracted pictures; empty: no links
 };
 
+// The entries of a document, handed to `visit` one by one in card order;
+// false when the reading was given up, and the document with it. A writer
+// may go over them twice, and gets the same entries each time: the GPX's
+// bounds come before its points.
+using EntryVisitor = std::function<void(const TrackEntry&)>;
+using TrackEntries = std::function<bool(const EntryVisitor& visit)>;
+
+// Writes a whole document into `out` as the entries come, holding no more
+// of it than one entry's text and 16 bytes per point of the track. False
+// when the entries were given up.
+using TrackDocumentWriter = bool (*)(const TrackEntries& entries,
+                                     const TrackDocumentOptions& options, DocumentOut& out);
+
 // The path of the entry's picture relative to the document, empty when it
 // has none.
 QString PicturePath(const TrackEntry& e, const TrackDocumentOptions& options);
 
 // GPX 1.1: one waypoint per picture with a position, then the track of
 // every entry with a position, split where the time goes backwards.
-QByteArray GpxDocument(const std::vector<TrackEntry>& entries, const TrackDocumentOptions& options);
+bool WriteGpx(const TrackEntries& entries, const TrackDocumentOptions& options, DocumentOut& out);
 
 // KML: a placemark per picture, showing the picture, and the track as a line.
-QByteArray KmlDocument(const std::vector<TrackEntry>& entries, const TrackDocumentOptions& options);
+bool WriteKml(const TrackEntries& entries, const TrackDocumentOptions& options, DocumentOut& out);
 
 // GeoJSON: a point feature per picture and the track as a line string.
-QByteArray GeoJsonDocument(const std::vector<TrackEntry>& entries,
-                           const TrackDocumentOptions& options);
+bool WriteGeoJson(const TrackEntries& entries, const TrackDocumentOptions& options,
+                  DocumentOut& out);
 
 // CSV with exiftool's tag names, one row per picture with a position, for
 // `exiftool -csv=FILE DIR`.
-QByteArray CsvDocument(const std::vector<TrackEntry>& entries, const TrackDocumentOptions& options);
+bool WriteCsv(const TrackEntries& entries, const TrackDocumentOptions& options, DocumentOut& out);
 
 }  // namespace gpscard

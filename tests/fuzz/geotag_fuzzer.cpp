@@ -42,8 +42,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Broken("a sidecar without a position, or none with one");
     const std::vector<TrackEntry> entries{{in.entry, QStringLiteral("a b.jpg")}};
     const TrackDocumentOptions options{"FUZZ", "fuzz", {}, "pics"};
-    if (GpxDocument(entries, options).isEmpty() || KmlDocument(entries, options).isEmpty() ||
-        GeoJsonDocument(entries, options).isEmpty() || CsvDocument(entries, options).isEmpty())
-        Broken("an empty document");
+    for (const TrackDocumentWriter write : {WriteGpx, WriteKml, WriteGeoJson, WriteCsv}) {
+        size_t bytes = 0;
+        DocumentOut out([&](const char*, size_t n) {
+            bytes += n;
+            return true;
+        });
+        const bool whole = write(
+            [&](const EntryVisitor& visit) {
+                for (const TrackEntry& t : entries) visit(t);
+                return true;
+            },
+            options, out);
+        if (!whole || !out.Finish()) Broken("a document given up");
+        if (bytes == 0) Broken("an empty document");
+    }
     return 0;
 }

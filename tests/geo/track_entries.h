@@ -30,6 +30,39 @@ inline std::vector<TrackEntry> WalkEntries() {
     };
 }
 
+// The whole document a writer makes of `entries`; empty when it gave up.
+inline QByteArray Document(TrackDocumentWriter write, const std::vector<TrackEntry>& entries,
+                           const TrackDocumentOptions& options) {
+    QByteArray bytes;
+    DocumentOut out([&](const char* data, size_t size) {
+        bytes.append(data, static_cast<qsizetype>(size));
+        return true;
+    });
+    const bool whole = write(
+        [&](const EntryVisitor& visit) {
+            for (const TrackEntry& t : entries) visit(t);
+            return true;
+        },
+        options, out);
+    return whole && out.Finish() ? bytes : QByteArray();
+}
+inline QByteArray GpxDocument(const std::vector<TrackEntry>& entries,
+                              const TrackDocumentOptions& options) {
+    return Document(WriteGpx, entries, options);
+}
+inline QByteArray KmlDocument(const std::vector<TrackEntry>& entries,
+                              const TrackDocumentOptions& options) {
+    return Document(WriteKml, entries, options);
+}
+inline QByteArray GeoJsonDocument(const std::vector<TrackEntry>& entries,
+                                  const TrackDocumentOptions& options) {
+    return Document(WriteGeoJson, entries, options);
+}
+inline QByteArray CsvDocument(const std::vector<TrackEntry>& entries,
+                              const TrackDocumentOptions& options) {
+    return Document(WriteCsv, entries, options);
+}
+
 inline TrackDocumentOptions WalkOptions() {
     return {QByteArray("DEMO<&>\0\0\0\0\0\0\0\0\0", 16), QStringLiteral("gpscard-test 1.0"),
             QDateTime(QDate(2024, 6, 21), QTime(12, 0), QTimeZone::utc()),
