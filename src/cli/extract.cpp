@@ -1,7 +1,12 @@
 // extract: the picture entries as JPEG files, byte for byte as the card
 // holds them.
+#include <sys/stat.h>
 #include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <cstring>
 #include <optional>
+#include <utility>
 
 #include "card/card_reader.h"
 #include "cli/card_source.h"
@@ -30,15 +35,16 @@ namespace {
 // file, dropped on the way, is taken back.
 class FileSink : public PictureSink {
 public:
-    FileSink(OutputTarget& file, const Messages& messages, QString what,
+    FileSink(OutputTarget& file, SectorSource& source, const Messages& messages, QString what,
              QByteArray* buffer = nullptr)
-        : file_(file), messages_(messages), what_(std::move(what)) {
+        : file_(file), source_(source), messages_(messages), what_(std::move(what)) {
         if (buffer) held_.emplace(*buffer);
     }
     void BeginSector() override {
         if (Interrupted()) throw CommandExit{kExitInterrupted};
     }
     void Write(const uint8_t* data, size_t size) override {
+        if (std::exchange(dropNext_, false)) return;
         if (held_)
             held_->Write(data, size);
         else if (!file_.Write(data, size))
@@ -54,12 +60,22 @@ public:
     QByteArray& Held() { return held_->Bytes(); }
     // Summed up: one line per picture and kind, however many sectors it met.
     void Problem(const PictureProblem& problem) override {
-        Tally& tally =
-            problem.code == QLatin1String(kSectorUnreadableCode) ? unreadable_ : outside_;
+        // The first sector past the end of an image is read and fails, and
+        // would come as zeros: it lies outside as the rest does, and is
+        // left out with them, so that a file never holds what the source
+        // lacks.
+        const bool pastEnd = problem.code == QLatin1String(kSectorUnreadableCode) &&
+                             source_.ByteCount() && source_.BytesHeld(problem.first) == 0;
+        dropNext_ = pastEnd;
+        Tally& tally = problem.code == QLatin1String(kSectorUnreadableCode) && !pastEnd
+                           ? unreadable_
+                           : outside_;
         if (tally.count == 0) tally.first = problem.first;
         tally.last = problem.last;
         tally.count += problem.last - problem.first + 1;
     }
+    // Whether sectors of the picture lay outside the source.
+    bool LeftOut() const { return outside_.count > 0; }
     // Tells the problems met; gives how many kinds there were.
     int Report() const {
         const auto say = [this](const Tally& tally, const char* code, const char* what) {
@@ -82,6 +98,8 @@ private:
     };
     Tally unreadable_, outside_;
     OutputTarget& file_;
+    SectorSource& source_;
+    bool dropNext_ = false;  // the sector told as unreadable lies outside
     const Messages& messages_;
     QString what_;
     std::optional<HeldPicture> held_;  // for a picture to be tagged
@@ -94,31 +112,112 @@ struct Run {
     QString pattern;
     bool force = false;
     bool skipExisting = false;
+    bool keepIncomplete = false;
     GeotagSettings geo;
     RunPictureNames names;
     int problems = 0;
 };
+
+// Errors that no other name would escape: the folder takes no files (read
+// only, no room, no right to write, gone). Any other failure belongs to the
+// one name (a character the file system refuses, a folder under it).
+bool FolderRefuses(int error) {
+    return error == EACCES || error == EROFS || error == ENOSPC || error == EDQUOT ||
+           error == ENOENT || error == ENOTDIR;
+}
+
+// Why a file could not be made under `path`, for the not_written line.
+QString CreateFailure(const QString& path, int error) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode))
+        return QStringLiteral("a folder stands under that name");
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+void SayNotWritten(Run& run, const QString& what, const QString& path, const QString& why) {
+    run.context.messages.Say(QStringLiteral("%1: not_written: %2: %3").arg(what, path, why));
+    ++run.problems;
+}
+
+void SayExists(Run& run, const QString& what, const QString& path, const char* remedy) {
+    run.context.messages.Say(
+        QStringLiteral("%1: not_written: %2 exists (%3)").arg(what, path, QLatin1String(remedy)));
+    ++run.problems;
+}
+
+// A file this run can't make under `path`: told, and the run goes on,
+// unless the folder takes no files at all.
+void SayCreateFailed(Run& run, const QString& what, const QString& path, int error) {
+    if (!FolderRefuses(error)) return SayNotWritten(run, what, path, CreateFailure(path, error));
+    run.context.messages.Fail(QStringLiteral("cannot create %1: %2")
+                                  .arg(path, QString::fromLocal8Bit(std::strerror(error))));
+}
 
 // PICTURE.xmp beside the picture, under the picture's rules for files that
 // exist.
 void WriteSidecar(Run& run, const QString& what, const QString& picturePath,
                   const QByteArray& bytes) {
     const QString path = SidecarName(picturePath);
-    if (PathTaken(path) && !run.force) {
-        run.context.messages.Say(
-            QStringLiteral("%1: not_written: %2 exists (--force replaces it)").arg(what, path));
-        ++run.problems;
-        return;
-    }
+    if (PathTaken(path) && !run.force) return SayExists(run, what, path, "--force replaces it");
     try {
-        OutputTarget file(path);
+        OutputTarget file(path, OutputFile::Sync::No, run.force);
         if (file.Write(bytes.constData(), size_t(bytes.size())) && file.Commit()) {
             run.context.out.Line(path.toUtf8());
             return;
         }
+        if (file.NameTaken()) return SayExists(run, what, path, "made meanwhile; left as it is");
     } catch (const PlatformError&) {
+        return SayCreateFailed(run, what, path, errno);
     }
     run.context.messages.Fail(QStringLiteral("cannot write %1").arg(path));
+}
+
+// The bytes the card says a picture holds.
+int64_t PictureBytes(const PictureExtent& extent) {
+    if (extent.firstSector > extent.lastSector) return 0;
+    return (int64_t{extent.lastSector} - extent.firstSector) * kSectorSize +
+           static_cast<int64_t>(LastSectorBytes(extent.lastByteIndex));
+}
+
+// A tagged picture keeps everything of the card's but the EXIF block it
+// replaces, which is one segment of at most 64 KiB.
+constexpr int64_t kMaxReplacedExif = 65535 + 2;
+
+// Whether the file under `path` can be what this run would write there:
+// the card's size, or with tags, no less than that without one EXIF block.
+bool SizeFits(const Run& run, const QString& path, const PictureExtent& extent) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    const int64_t wanted = PictureBytes(extent);
+    if (!run.geo.geotag) return info.st_size == wanted;
+    return info.st_size >= wanted - kMaxReplacedExif;
+}
+
+// Whether the source holds the picture whole; said and counted when it does
+// not and the picture is not to be written.
+bool HeldWhole(Run& run, const QString& what, const PictureExtent& extent) {
+    if (extent.firstSector > extent.lastSector) return true;
+    SectorSource& source = run.card.reader->Source();
+    const size_t lastBytes = LastSectorBytes(extent.lastByteIndex);
+    if (source.BytesHeld(extent.firstSector) == 0) {
+        run.context.messages.Say(
+            QStringLiteral("%1: %2: sectors %3 to %4 lie outside the source; not written")
+                .arg(what, QLatin1String(kSectorsOutsideCode))
+                .arg(extent.firstSector)
+                .arg(extent.lastSector));
+        ++run.problems;
+        return false;
+    }
+    if (run.keepIncomplete || source.BytesHeld(extent.lastSector) >= std::max<size_t>(lastBytes, 1))
+        return true;
+    run.context.messages.Say(QStringLiteral("%1: %2: the source ends inside sectors %3 to %4; "
+                                            "not written (--keep-incomplete writes what it holds)")
+                                 .arg(what, QLatin1String(kSectorsOutsideCode))
+                                 .arg(extent.firstSector)
+                                 .arg(extent.lastSector));
+    ++run.problems;
+    return false;
 }
 
 void ExtractPicture(Run& run, int32_t n, const TocEntry& entry) {
@@ -126,14 +225,6 @@ void ExtractPicture(Run& run, int32_t n, const TocEntry& entry) {
     const QString what = QStringLiteral("entry %1").arg(n);
     const QString name = run.names.Claim(ExpandNamePattern(run.pattern, entry, n));
     const QString path = run.dir.isEmpty() ? name : QDir(run.dir).filePath(name);
-    if (PathTaken(path) && !run.force) {
-        if (run.skipExisting) return;
-        messages.Say(QStringLiteral("%1: not_written: %2 exists (--force replaces it, "
-                                    "--skip-existing skips it)")
-                         .arg(what, path));
-        ++run.problems;
-        return;
-    }
     PictureExtent extent;
     try {
         extent = PictureExtentOf(entry);
@@ -145,12 +236,18 @@ void ExtractPicture(Run& run, int32_t n, const TocEntry& entry) {
         ++run.problems;
         return;
     }
+    if (PathTaken(path) && !run.force) {
+        if (!run.skipExisting)
+            return SayExists(run, what, path, "--force replaces it, --skip-existing skips it");
+        if (SizeFits(run, path, extent)) return;
+        return SayExists(run, what, path, "but not with the picture's size; --force replaces it");
+    }
+    if (!HeldWhole(run, what, extent)) return;
     std::unique_ptr<OutputTarget> file;
     try {
-        file = std::make_unique<OutputTarget>(path);
+        file = std::make_unique<OutputTarget>(path, OutputFile::Sync::No, run.force);
     } catch (const PlatformError&) {
-        messages.Fail(QStringLiteral("cannot create %1: %2")
-                          .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        return SayCreateFailed(run, what, path, errno);
     }
     QByteArray picture;
     // Collected whole before it is tagged: room for all of it at once, whole
@@ -161,15 +258,29 @@ void ExtractPicture(Run& run, int32_t n, const TocEntry& entry) {
         (int64_t{extent.lastSector} - extent.firstSector + 1) * kSectorSize;
     if (run.geo.Any() && pictureBytes > 0 && pictureBytes <= kMaxPictureReserve)
         picture.reserve(static_cast<qsizetype>(pictureBytes));
-    FileSink sink(*file, messages, what, run.geo.Any() ? &picture : nullptr);
+    FileSink sink(*file, run.card.reader->Source(), messages, what,
+                  run.geo.Any() ? &picture : nullptr);
     TaggedPicture tagged;
     run.card.reader->ReadPicture(entry, sink);
+    // The source may have been cut short while it was read.
+    if (sink.LeftOut() && !run.keepIncomplete) {
+        file->Abandon();
+        sink.Report();
+        messages.Say(
+            QStringLiteral("%1: not written (--keep-incomplete writes what the source holds)")
+                .arg(what));
+        ++run.problems;
+        return;
+    }
     if (run.geo.Any()) {
         tagged = TagPicture(run.geo, sink.Held(), entry, run.context, what, run.problems);
         if (!file->Write(tagged.picture.constData(), size_t(tagged.picture.size())))
             FailWrite(messages, path);
     }
-    if (!file->Commit()) FailWrite(messages, path);
+    if (!file->Commit()) {
+        if (file->NameTaken()) return SayExists(run, what, path, "made meanwhile; left as it is");
+        FailWrite(messages, path);
+    }
     run.problems += sink.Report();
     run.context.out.Line(path.toUtf8());
     if (!tagged.sidecar.isEmpty()) WriteSidecar(run, what, path, tagged.sidecar);
@@ -190,8 +301,17 @@ int RunExtract(CommandContext& context) {
     const std::unique_ptr<OpenedCard> opened = OpenCard(context);
     const LoopRange range = EntryRangeOf(context, opened->toc);
 
-    Run run{context, *opened, dir, pattern, line.Has(opt::kForce), line.Has(opt::kSkipExisting),
-            geo,     {},      0};
+    Run run{context,
+            *opened,
+            dir,
+            pattern,
+            line.Has(opt::kForce),
+            line.Has(opt::kSkipExisting),
+            line.Has(opt::kKeepIncomplete),
+            geo,
+            RunPictureNames(FolderFoldsCase(dir, true)),
+            0};
+    ClaimNamesBefore(run.card, range.first, pattern, run.names);
     const LoopEnd end = ForEachEntry(run.card, range, context, QStringLiteral("extract"),
                                      [&](int32_t n, const TocEntry& entry, bool, bool) {
                                          if (IsPictureEntry(entry)) ExtractPicture(run, n, entry);
@@ -207,23 +327,28 @@ Command ExtractCommand() {
         QStringLiteral("extract"),
         QStringLiteral("the pictures as JPEG files"),
         QStringLiteral("[--range A-B] [-C DIR] [--name PATTERN] [--skip-existing|--force] "
-                       "[--geotag] [--sidecar] [--tz ZONE] SOURCE"),
+                       "[--keep-incomplete] [--geotag] [--sidecar] [--tz ZONE] SOURCE"),
         QStringLiteral(
             "Writes every picture entry (folder BILDER) as a JPEG file, byte for byte as the\n"
             "card holds it, and prints the path of each file written. A sector that can't be\n"
-            "read is written as zeros; sectors outside the source are left out; each such\n"
-            "problem is told on stderr, and the exit status is then 3.\n"
+            "read is written as zeros. A picture the source holds only in part (a cut image)\n"
+            "is left out, or with --keep-incomplete written without what lies outside; one\n"
+            "wholly outside is never written. A file that can't be made is told and the run\n"
+            "goes on. Each such problem is told on stderr, and the exit status is then 3.\n"
             "PATTERN names the files: {file} the card's file name, {date} YYYY-MM-DD from the\n"
             "date bytes (years below 80 are 20yy), {time} HHMMSS (universal time as stored),\n"
             "{n} the entry number; default {file}_{date}_{time}.jpg. A name that comes twice\n"
-            "in a run gets _2, _3 ... before its extension. An existing file is not replaced.\n"
+            "on the card gets _2, _3 ... before its extension (also names that differ only in\n"
+            "case, in a folder that does not tell case apart), whatever --range takes. An\n"
+            "existing file is not replaced; --skip-existing skips it when its size is the\n"
+            "picture's (with --geotag: no smaller than that less one EXIF block).\n"
             "--geotag writes the entry's position, height and UTC time into the picture's EXIF\n"
             "GPS tags (keeping everything else), and the local time into DateTimeOriginal when\n"
             "the picture has none; --sidecar writes them into PICTURE.xmp instead or as well.\n"
             "A picture the tags can't go into is written as it is, with a problem."),
         {opt::kRange, opt::kDir, opt::kName, opt::kSkipExisting,
-         opt::kForce.WithHelp(QStringLiteral("replace existing files")), opt::kGeotag,
-         opt::kSidecar, opt::kTz},
+         opt::kForce.WithHelp(QStringLiteral("replace existing files")), opt::kKeepIncomplete,
+         opt::kGeotag, opt::kSidecar, opt::kTz},
         SourceUse::Required,
         RunExtract,
     };

@@ -42,10 +42,16 @@ inline const OptionSpec kName{QStringLiteral("name"),
                               {},
                               QStringLiteral("PATTERN"),
                               QStringLiteral("file names from PATTERN")};
-inline const OptionSpec kSkipExisting{QStringLiteral("skip-existing"),
-                                      {},
-                                      {},
-                                      QStringLiteral("leave out pictures whose file exists")};
+inline const OptionSpec kSkipExisting{
+    QStringLiteral("skip-existing"),
+    {},
+    {},
+    QStringLiteral("leave out pictures whose file exists with their size")};
+inline const OptionSpec kKeepIncomplete{
+    QStringLiteral("keep-incomplete"),
+    {},
+    {},
+    QStringLiteral("write a picture the source holds only in part")};
 inline const OptionSpec kForce{
     QStringLiteral("force"), {}, {}, QStringLiteral("replace an existing file")};
 inline const OptionSpec kOutput{QStringLiteral("output"), u'o', QStringLiteral("FILE"),

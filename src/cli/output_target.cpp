@@ -8,6 +8,7 @@ namespace gpscard::cli {
 bool OutputTarget::Commit() {
     if (!file_) return false;
     const bool closed = file_->Close();
+    nameTaken_ = file_->NameTaken();
     file_.reset();
     return closed;
 }

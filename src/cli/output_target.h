@@ -12,10 +12,13 @@ namespace gpscard::cli {
 // under that name as it was.
 class OutputTarget {
 public:
-    // Raises the create error, as OutputFile does.
-    explicit OutputTarget(const QString& path, OutputFile::Sync sync = OutputFile::Sync::No)
+    // Raises the create error, as OutputFile does. Unless `replaces`, the
+    // name must stay free until Commit (see OutputFile::Replace::Never).
+    explicit OutputTarget(const QString& path, OutputFile::Sync sync = OutputFile::Sync::No,
+                          bool replaces = true)
         : path_(path),
-          file_(std::make_unique<OutputFile>(path, OutputFile::Replace::Whole, sync)) {}
+          file_(std::make_unique<OutputFile>(
+              path, replaces ? OutputFile::Replace::Whole : OutputFile::Replace::Never, sync)) {}
 
     bool Write(const void* data, size_t size) { return file_ && file_->Write(data, size); }
     // See OutputFile::WriteMapped.
@@ -24,12 +27,15 @@ public:
     }
     // Puts the file under its name; false when anything written was lost.
     bool Commit();
+    // Whether Commit failed because something else took the name meanwhile.
+    bool NameTaken() const { return nameTaken_; }
     void Abandon() { file_.reset(); }
     const QString& path() const { return path_; }
 
 private:
     QString path_;
     std::unique_ptr<OutputFile> file_;
+    bool nameTaken_ = false;
 };
 
 // Whether something (a file, a link, a folder) stands under `path`.

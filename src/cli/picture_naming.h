@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "card/card_layout.h"
+#include "pictures/picture_names.h"
 
 namespace gpscard::cli {
 
@@ -26,6 +27,19 @@ struct CommandContext;
 // The command's --name pattern, or the default; one that can't be used is
 // a usage failure.
 QString NamePatternOption(const CommandContext& context);
+
+// Whether names that differ only in case are one name in folder `dir`
+// (FAT, exFAT, a folder made case-insensitive): a name found there is looked
+// up in other case; in a folder with no such name, and only when
+// `mayWrite`, a probe file is made and removed.
+bool FolderFoldsCase(const QString& dir, bool mayWrite);
+
+struct OpenedCard;
+// Claims in `names` the names of the card's picture entries before entry
+// `first`, so that a run from `first` names each picture as a run over the
+// whole card does.
+void ClaimNamesBefore(OpenedCard& card, int32_t first, const QString& pattern,
+                      RunPictureNames& names);
 
 QString DateText(const std::array<int, 3>& dateBytes);
 QString TimeText(int hour, int minute, int second);

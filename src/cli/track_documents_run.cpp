@@ -21,12 +21,12 @@ namespace {
 // progress line; a later pass reads the same entries again quietly.
 class CardEntries {
 public:
-    CardEntries(CommandContext& context, OpenedCard& card, const QString& pattern)
-        : context_(context), card_(card), pattern_(pattern) {}
+    CardEntries(CommandContext& context, OpenedCard& card, const QString& pattern, bool foldCase)
+        : context_(context), card_(card), pattern_(pattern), foldCase_(foldCase) {}
 
     bool Pass(const EntryVisitor& visit) {
         const bool first = passes_++ == 0;
-        RunPictureNames names;
+        RunPictureNames names(foldCase_);
         const LoopEnd end = ForEachEntry(
             card_, LoopRange{1, first ? card_.toc.EntryCount : lastRead_}, context_,
             QStringLiteral("read"),
@@ -48,6 +48,7 @@ private:
     CommandContext& context_;
     OpenedCard& card_;
     const QString& pattern_;
+    bool foldCase_;
     int passes_ = 0;
     int32_t lastRead_ = 0;
     LoopEnd end_;
@@ -65,7 +66,8 @@ int RunTrackDocument(CommandContext& context, TrackDocumentWriter write) {
     const TrackDocumentOptions options{card.toc.VolumeLabel,
                                        QStringLiteral("gpscard-cli " GPSCARD_VERSION),
                                        QDateTime::currentDateTimeUtc(), line.Value(opt::kLinksTo)};
-    CardEntries entries(context, card, pattern);
+    // Named as extract names them in that folder, if it is there already.
+    CardEntries entries(context, card, pattern, FolderFoldsCase(line.Value(opt::kLinksTo), false));
     DocumentOut document([&](const char* data, size_t size) {
         return out->Write(QByteArray::fromRawData(data, static_cast<qsizetype>(size)));
     });

@@ -43,9 +43,9 @@ QString RunPictureNames::Claim(const QString& name) {
     // A leading dot starts a hidden name, not an extension.
     const QString stem = dot > 0 ? name.left(dot) : name;
     const QString extension = dot > 0 ? name.mid(dot) : QString();
-    for (int n = 2; written_.contains(claimed); ++n)
+    for (int n = 2; written_.contains(Key(claimed)); ++n)
         claimed = stem + u'_' + QString::number(n) + extension;
-    written_.insert(claimed);
+    written_.insert(Key(claimed));
     return claimed;
 }
 

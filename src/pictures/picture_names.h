@@ -22,12 +22,18 @@ QString PictureFileName(const QByteArray& cardFileName, int hour, int minute, in
 
 // The picture names one run has written: a name the run wrote before gets
 // "_2", "_3" ... before its extension, so that no picture of the run
-// replaces another. Files of earlier runs are not looked at.
+// replaces another. Files of earlier runs are not looked at. With
+// `foldCase`, for a folder where names in other case are one (FAT), names
+// that differ only in case count as the same.
 class RunPictureNames {
 public:
+    explicit RunPictureNames(bool foldCase = false) : foldCase_(foldCase) {}
     QString Claim(const QString& name);
 
 private:
+    QString Key(const QString& name) const { return foldCase_ ? name.toCaseFolded() : name; }
+
+    bool foldCase_;
     QSet<QString> written_;
 };
 

@@ -335,17 +335,11 @@ const Case kCases[] = {
      WithOutside,
      {"extract", "card.img"},
      3,
-     "entry 4: sectors_outside: 3 sector(s) from 9002 to 9004 lie outside the source",
+     "entry 4: sectors_outside: sectors 9001 to 9004 lie outside the source; not written",
      [](const CliRun& run, const QDir& dir) {
-         EXPECT_EQ(Lines(run.out).size(), 3);
-         // The first sector outside is read, and fails; one line per kind.
-         EXPECT_EQ(Lines(run.err),
-                   (QList<QByteArray>{
-                       "gpscard-cli: card.img: entry 4: sector_unreadable: 1 sector(s) from 9001 "
-                       "to 9001 could not be read; written as zeros",
-                       "gpscard-cli: card.img: entry 4: sectors_outside: 3 sector(s) from 9002 "
-                       "to 9004 lie outside the source; left out of the file"}));
-         EXPECT_TRUE(dir.exists(QStringLiteral("FAR_2026-06-21_090900.jpg")));
+         EXPECT_EQ(Lines(run.out).size(), 2);
+         EXPECT_EQ(Lines(run.err).size(), 1);
+         EXPECT_FALSE(dir.exists(QStringLiteral("FAR_2026-06-21_090900.jpg")));
      }},
     {"picture outside listed",
      WithOutside,

@@ -70,9 +70,23 @@ TEST(CliProcessTest, ExistingOutputsAreKeptUnlessForced) {
         QByteArray out;
         const char* errHas;
         QByteArray keptFirst;  // what the planted file holds afterwards
+        QByteArray planted = "old";
     } cases[] = {
         {"kept", {"extract", card}, 3, second.toUtf8() + '\n', "entry 1: not_written:", "old"},
-        {"skipped", {"extract", "--skip-existing", card}, 0, second.toUtf8() + '\n', "", "old"},
+        {"skipped",
+         {"extract", "--skip-existing", card},
+         0,
+         second.toUtf8() + '\n',
+         "",
+         QByteArray(900, 'x'),
+         QByteArray(900, 'x')},
+        {"not skipped with another size",
+         {"extract", "--skip-existing", card},
+         3,
+         second.toUtf8() + '\n',
+         "entry 1: not_written: IMG1_2027-02-01_000000.jpg exists (but not with the picture's "
+         "size; --force replaces it)",
+         "old"},
         {"forced",
          {"extract", "--force", card},
          0,
@@ -85,7 +99,7 @@ TEST(CliProcessTest, ExistingOutputsAreKeptUnlessForced) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QDir(dir.path()).remove(second);
-        ASSERT_TRUE(WriteAll(dir.filePath(first), "old"));
+        ASSERT_TRUE(WriteAll(dir.filePath(first), c.planted));
         const CliRun run = RunCli(c.args, dir.path());
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
         EXPECT_EQ(run.out, c.out);

@@ -79,13 +79,20 @@ void SyncFolder(const QByteArray& native) {
 }  // namespace
 
 OutputFile::OutputFile(const QString& path, Replace replace, Sync sync)
-    : path_(path), native_(path.toUtf8()), sync_(sync == Sync::Yes) {
+    : path_(path),
+      native_(path.toUtf8()),
+      sync_(sync == Sync::Yes),
+      replaces_(replace != Replace::Never) {
     struct stat info {};
     // A name that can't be a file, or a folder under it, is refused before
     // anything is written; a folder is never replaced.
     const bool exists = !native_.isEmpty() && ::lstat(native_.constData(), &info) == 0;
     if (native_.isEmpty() || (!exists && errno != ENOENT) || (exists && S_ISDIR(info.st_mode)))
         throw FileCreateError(path);
+    if (exists && !replaces_) {
+        errno = EEXIST;
+        throw FileCreateError(path);
+    }
     if (replace == Replace::InPlace && exists && S_ISREG(info.st_mode) && OpenInPlace(native_))
         return;
     if (exists || !OpenUnnamed(native_)) OpenTemporary(native_);
@@ -143,6 +150,10 @@ bool OutputFile::NameUnnamed() {
         return true;
     }
     if (errno != EEXIST) return false;
+    if (!replaces_) {
+        nameTaken_ = true;
+        return false;
+    }
     // Something took the name meanwhile: it is replaced, as from a named
     // temporary file.
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -244,8 +255,34 @@ bool OutputFile::Close() {
     return !failed_;
 }
 
+// The temporary file to its final name: renamed over what is there, or,
+// when nothing may be replaced, linked where the name is still free.
+bool OutputFile::PutUnderName() {
+    if (replaces_) return ::rename(temporary_.constData(), native_.constData()) == 0;
+    if (::renameat2(AT_FDCWD, temporary_.constData(), AT_FDCWD, native_.constData(),
+                    RENAME_NOREPLACE) == 0)
+        return true;
+    // File systems without the flag (FAT through FUSE, some network ones)
+    // still refuse a link onto a name that exists.
+    if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) {
+        if (::link(temporary_.constData(), native_.constData()) == 0) {
+            ::unlink(temporary_.constData());
+            return true;
+        }
+        // Without hard links there is no way that can't replace.
+        if (errno == EPERM || errno == ENOTSUP) {
+            struct stat info {};
+            if (::lstat(native_.constData(), &info) != 0 && errno == ENOENT)
+                return ::rename(temporary_.constData(), native_.constData()) == 0;
+            errno = EEXIST;
+        }
+    }
+    if (errno == EEXIST) nameTaken_ = true;
+    return false;
+}
+
 void OutputFile::Finish(bool keep) {
-    if (keep && ::rename(temporary_.constData(), native_.constData()) != 0) {
+    if (keep && !PutUnderName()) {
         failed_ = true;
         keep = false;
     }

@@ -36,6 +36,11 @@ public:
         // place makes ext4 push the new blocks to disk at once. Anything else
         // under the name (a link, a FIFO, nothing) is replaced as for Whole.
         InPlace,
+        // Never replaces anything: a name that exists is refused at once
+        // (the create error, errno EEXIST), and a name something else takes
+        // while the file is written makes Close fail with NameTaken() set,
+        // leaving what took it as it is.
+        Never,
     };
     enum class Sync {
         No,
@@ -63,6 +68,8 @@ public:
     // Flushes, closes and puts the file under its final name; false when
     // anything written was lost, and then the final name is left alone.
     bool Close();
+    // Whether Close failed because the name was taken meanwhile (Never).
+    bool NameTaken() const { return nameTaken_; }
     const QString& path() const { return path_; }
 
 private:
@@ -72,6 +79,7 @@ private:
     bool NameUnnamed();
     void OpenTemporary(const QByteArray& native);
     void Finish(bool keep);
+    bool PutUnderName();
 
     QString path_;
     QByteArray native_;
@@ -82,6 +90,8 @@ private:
     int fd_ = -1;
     bool failed_ = false;
     bool sync_ = false;
+    bool replaces_ = true;
+    bool nameTaken_ = false;
     bool cutAtClose_ = false;  // in place on a regular file: cut to its new length
     off_t written_ = 0;        // bytes that reached the file
     std::unique_ptr<char[]> buffer_;
