@@ -1,11 +1,11 @@
 // devices: the drive list, and which drives hold a logger's card.
-#include <QJsonObject>
 
 #include "cli/card_source.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/options.h"
 #include "cli/table_out.h"
+#include "platform/core/json_line.h"
 #include "platform/dbus/udisks_drive_lister.h"
 
 namespace gpscard::cli {
@@ -24,13 +24,13 @@ int RunDevices(CommandContext& context) {
         // Only drives that can hold a card are read, as in the window's search.
         const QString card = removable ? CardVerdict(item.devicePath) : QStringLiteral("no");
         if (json) {
-            QJsonObject row{{QStringLiteral("path"), item.devicePath},
-                            {QStringLiteral("model"), facts.model},
-                            {QStringLiteral("removable"), removable},
-                            {QStringLiteral("card"), card}};
-            if (facts.sizeBytes)
-                row[QStringLiteral("size")] = static_cast<double>(*facts.sizeBytes);
-            WriteJsonLine(context.out, row);
+            context.out.Line(JsonLine()
+                                 .Text("path", item.devicePath)
+                                 .IntOrNull("size", facts.sizeBytes)
+                                 .Text("model", facts.model)
+                                 .Bool("removable", removable)
+                                 .Text("card", card)
+                                 .Done());
         } else {
             WriteTsvRow(context.out,
                         {item.devicePath.toUtf8(),

@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "card/card_reader.h"
-#include "cli/json_line.h"
 #include "cli/picture_naming.h"
 #include "geo/gps_tags.h"
 #include "platform/core/ansi.h"
+#include "platform/core/json_line.h"
 #include "platform/core/number_text.h"
 #include "platform/core/platform_error.h"
 
@@ -71,9 +71,9 @@ QList<QByteArray> EntryRow(int32_t n, const TocEntry& entry, const QString& stat
             FromAnsi(entry.FileName).toUtf8(),
             DateBytesText(entry.DateBytes),
             ClockText(entry).toLatin1(),
-            PointFloatToStr(entry.North),
-            PointFloatToStr(entry.East),
-            PointFloatToStr(entry.Altitude),
+            StoredRealText(entry.North),
+            StoredRealText(entry.East),
+            StoredRealText(entry.Altitude),
             IntToStr(entry.StartSector),
             IntToStr(entry.EndSector),
             IntToStr(entry.EndSegmentBytes),
@@ -89,9 +89,9 @@ QByteArray EntryJson(int32_t n, const TocEntry& entry, const QString& status) {
         .Ints("date_bytes", {date[0], date[1], date[2]})
         .Text("date", DateText(date))
         .Text("time", ClockText(entry))
-        .Real("latitude", entry.North)
-        .Real("longitude", entry.East)
-        .Real("altitude", entry.Altitude)
+        .StoredReal("latitude", entry.North)
+        .StoredReal("longitude", entry.East)
+        .StoredReal("altitude", entry.Altitude)
         .Int("start_sector", entry.StartSector)
         .Int("end_sector", entry.EndSector)
         .Int("end_segment_bytes", entry.EndSegmentBytes)

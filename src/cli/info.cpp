@@ -1,5 +1,4 @@
 // info: the Master-TOC and what the entries add up to.
-#include <QJsonObject>
 #include <map>
 
 #include "cli/card_source.h"
@@ -13,6 +12,7 @@
 #include "cli/terminal_text.h"
 #include "geo/geo_text.h"
 #include "platform/core/ansi.h"
+#include "platform/core/json_line.h"
 
 namespace gpscard::cli {
 namespace {
@@ -61,42 +61,36 @@ void WriteText(DataOut& out, const OpenedCard& card, const Summary& summary) {
                                        : QStringLiteral("none"));
 }
 
-QJsonObject Json(const OpenedCard& card, const Summary& summary) {
+QByteArray Json(const OpenedCard& card, const Summary& summary) {
     const MasterToc& toc = card.toc;
-    QJsonObject folders;
-    for (const auto& [folder, count] : summary.folders)
-        folders[folder] = static_cast<double>(count);
-    const std::optional<int64_t> bytes = card.reader->Source().ByteCount();
-    QJsonObject object{
-        {QStringLiteral("source"), card.name},
-        {QStringLiteral("source_bytes"),
-         bytes ? QJsonValue(static_cast<double>(*bytes)) : QJsonValue(QJsonValue::Null)},
-        {QStringLiteral("label"), LabelText(toc.VolumeLabel)},
-        {QStringLiteral("volume_size"), static_cast<double>(VolumeBytes(toc))},
-        {QStringLiteral("used_bytes"), static_cast<double>(UsedByteCount(toc))},
-        {QStringLiteral("entry_count"), toc.EntryCount},
-        {QStringLiteral("folder_count"), toc.FolderCount},
-        {QStringLiteral("toc_begin"), toc.TocBegin},
-        {QStringLiteral("toc_end"), toc.TocEnd},
-        {QStringLiteral("folders"), folders},
-        {QStringLiteral("entries_with_position"), static_cast<double>(summary.withPosition)},
-        {QStringLiteral("short_source"),
-         card.shortSource
-             ? QJsonValue(QJsonObject{
-                   {QStringLiteral("held"), static_cast<double>(card.shortSource->held)},
-                   {QStringLiteral("card"), static_cast<double>(card.shortSource->card)}})
-             : QJsonValue(QJsonValue::Null)},
-        {QStringLiteral("first_entry_past_end"),
-         summary.pastEnd ? QJsonValue(static_cast<double>(*summary.pastEnd))
-                         : QJsonValue(QJsonValue::Null)},
-    };
-    if (summary.earliest)
-        object[QStringLiteral("time_span")] =
-            QJsonObject{{QStringLiteral("first"), MomentText(*summary.earliest)},
-                        {QStringLiteral("last"), MomentText(*summary.latest)}};
+    JsonLine folders;
+    for (const auto& [folder, count] : summary.folders) folders.Int(folder, count);
+    JsonLine object;
+    object.Text("source", card.name)
+        .IntOrNull("source_bytes", card.reader->Source().ByteCount())
+        .Text("label", LabelText(toc.VolumeLabel))
+        .Int("volume_size", VolumeBytes(toc))
+        .Int("used_bytes", UsedByteCount(toc))
+        .Int("entry_count", toc.EntryCount)
+        .Int("folder_count", toc.FolderCount)
+        .Int("toc_begin", toc.TocBegin)
+        .Int("toc_end", toc.TocEnd)
+        .Object("folders", std::move(folders))
+        .Int("entries_with_position", summary.withPosition);
+    if (card.shortSource)
+        object.Object(
+            "short_source",
+            JsonLine().Int("held", card.shortSource->held).Int("card", card.shortSource->card));
     else
-        object[QStringLiteral("time_span")] = QJsonValue(QJsonValue::Null);
-    return object;
+        object.Null("short_source");
+    object.IntOrNull("first_entry_past_end", summary.pastEnd);
+    if (summary.earliest)
+        object.Object("time_span", JsonLine()
+                                       .Text("first", MomentText(*summary.earliest))
+                                       .Text("last", MomentText(*summary.latest)));
+    else
+        object.Null("time_span");
+    return object.Done();
 }
 
 int RunInfo(CommandContext& context) {
@@ -119,7 +113,7 @@ int RunInfo(CommandContext& context) {
     summary.pastEnd = end.stoppedAt;
 
     if (context.line.Has(opt::kJson))
-        WriteJsonLine(context.out, Json(card, summary));
+        context.out.Line(Json(card, summary));
     else
         WriteText(context.out, card, summary);
     return LoopHadProblems(context.messages, end, card) ? kExitProblems : kExitDone;

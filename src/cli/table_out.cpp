@@ -1,7 +1,5 @@
 #include "cli/table_out.h"
 
-#include <QJsonDocument>
-
 #include "cli/terminal_text.h"
 
 namespace gpscard::cli {
@@ -15,10 +13,6 @@ void WriteTsvRow(DataOut& out, const QList<QByteArray>& fields) {
         row += TsvField(fields[i]);
     }
     out.Line(row);
-}
-
-void WriteJsonLine(DataOut& out, const QJsonObject& object) {
-    out.Line(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 }  // namespace gpscard::cli

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QJsonObject>
 #include <QStringList>
 
 #include "cli/messages.h"
@@ -13,8 +12,5 @@ namespace gpscard::cli {
 // of the same number of fields and no field reaches a terminal raw.
 QByteArray TsvField(const QByteArray& text);
 void WriteTsvRow(DataOut& out, const QList<QByteArray>& fields);
-
-// One JSON object on one line (JSON lines), UTF-8.
-void WriteJsonLine(DataOut& out, const QJsonObject& object);
 
 }  // namespace gpscard::cli

@@ -50,9 +50,8 @@ DocumentOut& DocumentOut::operator<<(const QByteArray& text) {
 DocumentOut& DocumentOut::operator<<(char c) { return *this << std::string_view(&c, 1); }
 
 void DocumentOut::Real(double value) {
-    char text[64];
-    *this << std::string_view(
-        text, static_cast<size_t>(StoredRealChars(value, text, text + sizeof text) - text));
+    char text[kStoredRealCapacity];
+    *this << std::string_view(text, static_cast<size_t>(WriteStoredReal(text, value) - text));
 }
 
 void DocumentOut::UtcTime(uint32_t seconds) {

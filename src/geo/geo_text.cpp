@@ -1,25 +1,11 @@
 #include "geo/geo_text.h"
 
 #include <QUrl>
-#include <algorithm>
-#include <charconv>
 
 #include "geo/gps_tags.h"
 #include "platform/core/ansi.h"
 
 namespace gpscard {
-
-char* StoredRealChars(double value, char* first, char* last) {
-    const auto [end, error] = std::to_chars(first, last, float(value), std::chars_format::fixed);
-    if (error == std::errc()) return end;
-    const QByteArray text = QByteArray::number(value, 'f', 7).left(last - first);
-    return std::copy(text.begin(), text.end(), first);
-}
-
-QByteArray StoredRealText(double value) {
-    char buffer[64];
-    return QByteArray(buffer, int(StoredRealChars(value, buffer, buffer + sizeof buffer) - buffer));
-}
 
 std::optional<QDateTime> EntryUtcDateTime(const TocEntry& entry) {
     const auto date = EntryDate(entry);
@@ -51,29 +37,6 @@ QString VolumeName(const QByteArray& volumeLabel) {
     QByteArray label = volumeLabel;
     label.replace('\0', QByteArray());
     return XmlSafe(FromAnsi(label).trimmed());
-}
-
-QByteArray JsonString(const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    QByteArray out;
-    out.reserve(utf8.size() + 2);
-    out += '"';
-    static const char hex[] = "0123456789abcdef";
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
-            out += "\\u00";
-            out += hex[byte >> 4];
-            out += hex[byte & 15];
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
-    return out;
 }
 
 QByteArray XmlEscaped(const QString& text) {

@@ -6,15 +6,10 @@
 #include <optional>
 
 #include "card/card_layout.h"
+#include "platform/core/json_line.h"
+#include "platform/core/number_text.h"
 
 namespace gpscard {
-
-// The shortest plain decimal text (never exponent notation) that reads back
-// as the single-precision value the card stored; `value` is that value
-// widened to double.
-QByteArray StoredRealText(double value);
-// The same text into [first, last), which holds 64 bytes; returns its end.
-char* StoredRealChars(double value, char* first, char* last);
 
 // The entry's stored date and time as universal time; empty when either is
 // impossible.
@@ -26,8 +21,6 @@ QByteArray UtcTimeText(const QDateTime& utc);
 QString EntryFileName(const TocEntry& entry);
 QString VolumeName(const QByteArray& volumeLabel);
 
-// A JSON string literal of `text`, quotes included.
-QByteArray JsonString(const QString& text);
 // Text and attribute content for XML.
 QByteArray XmlEscaped(const QString& text);
 // A relative path as a URI reference: each segment percent-encoded.

@@ -213,7 +213,7 @@ const Case kCases[] = {
          EXPECT_TRUE(lines[0].startsWith("n\tfolder\tfile\tdate\ttime\t"));
          EXPECT_EQ(lines[2].split('\t').mid(0, 8),
                    (QList<QByteArray>{"2", "BILDER", "IMG1", "21/6/26", "09:01:00", "48.5", "11.25",
-                                      "512.700012207031"}));
+                                      "512.7"}));
          for (const QByteArray& line : lines) EXPECT_EQ(line.count('\t'), 11);
      }},
     {"list range and folder",

@@ -46,8 +46,10 @@ protected:
             const QString name = QStringLiteral("%1_%2_%3.jpg")
                                      .arg(e["file"].toString(), e["date"].toString(),
                                           e["time"].toString().remove(u':'));
+            // The JSON's text gives back the stored float.
             pictures[name] = {
-                e["latitude"].toDouble(), e["longitude"].toDouble(),
+                static_cast<float>(e["latitude"].toDouble()),
+                static_cast<float>(e["longitude"].toDouble()),
                 QDateTime::fromString(e["date"].toString() + u'T' + e["time"].toString() + u'Z',
                                       Qt::ISODate)};
         }

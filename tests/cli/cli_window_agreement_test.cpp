@@ -84,7 +84,11 @@ TEST_F(CliWindowAgreementTest, ListAgreesWithTheTocListingOnEveryField) {
 
     // Each block: "TOC-Eintrag: n", ten report lines, two empty lines.
     const auto number = [](const QJsonValue& v) { return IntToStr(v.toInteger()); };
-    const auto real = [](const QJsonValue& v) { return FloatToStr(v.toDouble()); };
+    // The JSON gives the stored float's shortest text; the window shows the
+    // same float in its own format.
+    const auto real = [](const QJsonValue& v) {
+        return FloatToStr(static_cast<float>(v.toDouble()));
+    };
     for (qsizetype i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(i + 1);
         QJsonParseError error;

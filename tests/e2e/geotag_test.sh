@@ -66,8 +66,10 @@ checked=$(awk -F '\t' '
   {
     file = $1; sub(/_.*/, "", file)
     if (!(file in lat)) { print "no entry for " $1 > "/dev/stderr"; exit 1 }
+    # The list gives the shortest text that reads back as the stored float,
+    # within half a float step (2e-6 below 64 degrees) of it.
     d1 = $2 - lat[file]; d2 = $3 - lon[file]
-    if (d1 < -1e-6 || d1 > 1e-6 || d2 < -1e-6 || d2 > 1e-6) {
+    if (d1 < -3e-6 || d1 > 3e-6 || d2 < -3e-6 || d2 > 3e-6) {
       print $1 ": " $2 " " $3 " for " lat[file] " " lon[file] > "/dev/stderr"; exit 1
     }
     n++

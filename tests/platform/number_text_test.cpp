@@ -254,5 +254,37 @@ TEST(TruncToInt64Test, RaisesOutsideTheRange) {
     }
 }
 
+TEST(StoredRealTextTest, TheShortestPlainDecimalThatGivesBackTheFloat) {
+    const struct {
+        float value;
+        const char* text;
+    } cases[] = {
+        {48.1f, "48.1"},      {-33.875f, "-33.875"},    {11.576124f, "11.576124"},  {0.0f, "0"},
+        {-0.0f, "-0"},        {1e-5f, "0.00001"},       {1.5e-7f, "0.00000015"},    {180.0f, "180"},
+        {3e9f, "3000000000"}, {47.602482f, "47.60248"}, {11.6914005f, "11.691401"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(StoredRealText(c.value).toStdString(), c.text) << c.value;
+    // The longest texts a float makes fit the writer's room.
+    EXPECT_EQ(StoredRealText(-std::numeric_limits<float>::denorm_min()),
+              "-0.000000000000000000000000000000000000000000001");
+    EXPECT_EQ(StoredRealText(-std::numeric_limits<float>::max()),
+              "-340282346638528859811704183484516925440");
+    EXPECT_EQ(StoredRealText(std::nan("")), "NAN");
+    EXPECT_EQ(StoredRealText(-std::numeric_limits<double>::infinity()), "-INF");
+
+    // Every text reads back as its float, and no shorter one would.
+    for (uint32_t bits = 0x3c000000; bits < 0x47000000; bits += 0x00012345) {
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        const QByteArray text = StoredRealText(f);
+        ASSERT_FALSE(text.contains('e') || text.contains('E')) << text.toStdString();
+        EXPECT_EQ(text.toFloat(), f) << text.toStdString();
+        const qsizetype point = text.indexOf('.');
+        if (point > 0 && text.size() - point > 2) {
+            EXPECT_NE(text.left(text.size() - 1).toFloat(), f) << text.toStdString();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace gpscard

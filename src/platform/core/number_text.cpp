@@ -125,6 +125,20 @@ char* CopyWithPoint(char* out, QByteArrayView text) {
     return out;
 }
 
+char* WriteStoredReal(char* out, double value) {
+    // Beyond a float's range (no card stores that) the cast would be undefined.
+    if (!(std::fabs(value) <= std::numeric_limits<float>::max()))
+        return WriteFloatWith(out, value, '.');
+    return std::to_chars(out, out + kStoredRealCapacity, static_cast<float>(value),
+                         std::chars_format::fixed)
+        .ptr;
+}
+
+QByteArray StoredRealText(double value) {
+    char buf[kStoredRealCapacity];
+    return QByteArray(buf, static_cast<qsizetype>(WriteStoredReal(buf, value) - buf));
+}
+
 NumberText NumberText::Float(double value) {
     NumberText text;
     text.size = static_cast<uint8_t>(WriteFloat(text.bytes, value) - text.bytes);

@@ -36,6 +36,17 @@ char* WriteTwoDigitsWhenSmall(char* out, int value);
 // float text written once in the locale's form.
 char* CopyWithPoint(char* out, QByteArrayView text);
 
+// The text of a single-precision value the card stored (`value` is that
+// value widened to double), the same in every output of the command line
+// (list, JSON, GPX, KML, GeoJSON, CSV): the shortest plain decimal with a
+// point that reads back as the same float, "47.599983"; never an exponent,
+// which XML's decimals don't take. NaN and the infinities read "NAN", "INF"
+// and "-INF" (JSON writes null instead). A float's plain decimal needs more
+// room than the general format: up to 48 bytes.
+constexpr size_t kStoredRealCapacity = 64;
+char* WriteStoredReal(char* out, double value);
+QByteArray StoredRealText(double value);
+
 // One number's text, held without an allocation.
 struct NumberText {
     char bytes[kNumberTextCapacity];

@@ -1,0 +1,116 @@
+#include "platform/core/json_line.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "platform/core/number_text.h"
+
+namespace gpscard {
+namespace {
+
+void AppendInt(QByteArray& out, int64_t value) {
+    char digits[kNumberTextCapacity];
+    out.append(digits, WriteInt(digits, value) - digits);
+}
+
+}  // namespace
+
+QByteArray JsonString(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    QByteArray out;
+    out.reserve(utf8.size() + 2);
+    out += '"';
+    static const char hex[] = "0123456789abcdef";
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            out += "\\u00";
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+    return out;
+}
+
+void JsonLine::Key(const char* key) {
+    if (bytes_.size() > 1) bytes_ += ',';
+    bytes_ += '"';
+    bytes_ += key;
+    bytes_ += "\":";
+}
+
+JsonLine& JsonLine::Int(const char* key, int64_t value) {
+    Key(key);
+    AppendInt(bytes_, value);
+    return *this;
+}
+
+JsonLine& JsonLine::Int(const QString& key, int64_t value) {
+    if (bytes_.size() > 1) bytes_ += ',';
+    bytes_ += JsonString(key);
+    bytes_ += ':';
+    AppendInt(bytes_, value);
+    return *this;
+}
+
+JsonLine& JsonLine::IntOrNull(const char* key, std::optional<int64_t> value) {
+    return value ? Int(key, *value) : Null(key);
+}
+
+JsonLine& JsonLine::Bool(const char* key, bool value) {
+    Key(key);
+    bytes_ += value ? "true" : "false";
+    return *this;
+}
+
+JsonLine& JsonLine::Null(const char* key) {
+    Key(key);
+    bytes_ += "null";
+    return *this;
+}
+
+JsonLine& JsonLine::StoredReal(const char* key, double value) {
+    if (!std::isfinite(value)) return Null(key);
+    Key(key);
+    char digits[kStoredRealCapacity];
+    bytes_.append(digits, WriteStoredReal(digits, value) - digits);
+    return *this;
+}
+
+JsonLine& JsonLine::Text(const char* key, const QString& value) {
+    Key(key);
+    bytes_ += JsonString(value);
+    return *this;
+}
+
+JsonLine& JsonLine::Ints(const char* key, std::initializer_list<int64_t> values) {
+    Key(key);
+    bytes_ += '[';
+    bool first = true;
+    for (const int64_t value : values) {
+        if (!first) bytes_ += ',';
+        first = false;
+        AppendInt(bytes_, value);
+    }
+    bytes_ += ']';
+    return *this;
+}
+
+JsonLine& JsonLine::Object(const char* key, JsonLine value) {
+    Key(key);
+    bytes_ += value.Done();
+    return *this;
+}
+
+QByteArray JsonLine::Done() {
+    bytes_ += '}';
+    return bytes_;
+}
+
+}  // namespace gpscard
