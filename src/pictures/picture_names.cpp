@@ -1,5 +1,8 @@
 #include "pictures/picture_names.h"
 
+#include <QHashFunctions>
+#include <algorithm>
+
 #include "platform/core/ansi.h"
 #include "platform/core/number_text.h"
 
@@ -38,15 +41,42 @@ QString PictureFileName(const QByteArray& cardFileName, int hour, int minute, in
 }
 
 QString RunPictureNames::Claim(const QString& name) {
-    QString claimed = name;
+    if (Insert(name)) return name;
     const qsizetype dot = name.lastIndexOf(u'.');
     // A leading dot starts a hidden name, not an extension.
     const QString stem = dot > 0 ? name.left(dot) : name;
     const QString extension = dot > 0 ? name.mid(dot) : QString();
-    for (int n = 2; written_.contains(Key(claimed)); ++n)
-        claimed = stem + u'_' + QString::number(n) + extension;
-    written_.insert(Key(claimed));
-    return claimed;
+    for (int n = 2;; ++n) {
+        QString claimed = stem + u'_' + QString::number(n) + extension;
+        if (Insert(claimed)) return claimed;
+    }
+}
+
+bool RunPictureNames::Insert(const QString& name) {
+    // A fixed seed: the same names get the same numbers in every run.
+    constexpr size_t kSeed = 0x9e3779b97f4a7c15u;
+    const QString key = foldCase_ ? name.toCaseFolded() : name;
+    const uint64_t hash = std::max<uint64_t>(qHash(QStringView(key), kSeed), 1);
+    if (2 * (used_ + 1) > slots_.size()) {
+        std::vector<uint64_t> old(slots_.size() * 2);
+        old.swap(slots_);
+        used_ = 0;
+        for (const uint64_t h : old)
+            if (h != 0) Place(h);
+    }
+    return Place(hash);
+}
+
+bool RunPictureNames::Place(uint64_t hash) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        if (slots_[i] == hash) return false;
+        if (slots_[i] == 0) {
+            slots_[i] = hash;
+            ++used_;
+            return true;
+        }
+    }
 }
 
 }  // namespace gpscard

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QByteArray>
-#include <QSet>
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 namespace gpscard {
 
@@ -25,16 +25,25 @@ QString PictureFileName(const QByteArray& cardFileName, int hour, int minute, in
 // replaces another. Files of earlier runs are not looked at. With
 // `foldCase`, for a folder where names in other case are one (FAT), names
 // that differ only in case count as the same.
+//
+// A name is kept as a 64-bit hash of it, 16 bytes a name with the table's
+// room, so a card of a million pictures is named in 16 MiB: two different
+// names share a hash with a chance of about n^2 / 2^65 (3e-8 for a million
+// pictures, 1e-13 for ten thousand), and then the second gets a number it
+// did not need, the same in every run.
 class RunPictureNames {
 public:
     explicit RunPictureNames(bool foldCase = false) : foldCase_(foldCase) {}
     QString Claim(const QString& name);
 
 private:
-    QString Key(const QString& name) const { return foldCase_ ? name.toCaseFolded() : name; }
+    // Inserts the name's hash; false when it was there.
+    bool Insert(const QString& name);
+    bool Place(uint64_t hash);
 
     bool foldCase_;
-    QSet<QString> written_;
+    std::vector<uint64_t> slots_ = std::vector<uint64_t>(64);  // 0: free
+    size_t used_ = 0;
 };
 
 }  // namespace gpscard

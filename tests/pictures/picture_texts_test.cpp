@@ -66,6 +66,19 @@ TEST(RunPictureNames, ANameWrittenBeforeInTheRunGetsANumber) {
     for (const auto& c : claims) EXPECT_EQ(names.Claim(c.name), c.claimed) << c.name;
 }
 
+TEST(RunPictureNames, ManyNamesKeepTheirsAndTheirRepeatsAreNumbered) {
+    RunPictureNames names;
+    constexpr int kNames = 20'000;  // enough for the table to grow many times
+    for (int round = 1; round <= 3; ++round) {
+        for (int i = 0; i < kNames; ++i) {
+            const QString name = QStringLiteral("P%1.jpg").arg(i);
+            const QString expected =
+                round == 1 ? name : QStringLiteral("P%1_%2.jpg").arg(i).arg(round);
+            ASSERT_EQ(names.Claim(name), expected) << round << ' ' << i;
+        }
+    }
+}
+
 TEST(SafeFileNamePart, ChangesOnlySeparatorsAndControlCharacters) {
     QByteArray all;
     for (int b = 0; b < 256; ++b) all.append(static_cast<char>(b));
