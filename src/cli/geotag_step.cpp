@@ -2,6 +2,7 @@
 
 #include "cli/options.h"
 #include "geo/geotag.h"
+#include "geo/picture_zone.h"
 #include "geo/xmp_sidecar.h"
 #include "geo/zone_text.h"
 
@@ -12,9 +13,12 @@ GeotagSettings GeotagSettingsOf(const CommandContext& context) {
     GeotagSettings settings;
     settings.geotag = line.Has(opt::kGeotag);
     settings.sidecar = line.Has(opt::kSidecar);
-    settings.zone = QTimeZone::systemTimeZone();
     if (line.Has(opt::kTz)) {
         const QString text = line.Value(opt::kTz);
+        if (text == u"system") {
+            settings.zone = QTimeZone::systemTimeZone();
+            return settings;
+        }
         const std::optional<QTimeZone> zone = ParseZone(text);
         if (!zone)
             context.messages.FailPlain(
@@ -33,7 +37,7 @@ TaggedPicture TagPicture(const GeotagSettings& settings, const QByteArray& pictu
     std::vector<GeoProblem> told;
     bool hadDateTimeOriginal = false;
     if (settings.geotag) {
-        GeotagResult result = GeotagJpeg(picture, entry, settings.zone);
+        GeotagResult result = GeotagJpegInZone(picture, entry, settings.zone);
         out.picture = std::move(result.bytes);
         hadDateTimeOriginal = result.hadDateTimeOriginal;
         told = std::move(result.problems);
@@ -41,7 +45,10 @@ TaggedPicture TagPicture(const GeotagSettings& settings, const QByteArray& pictu
         hadDateTimeOriginal = HasDateTimeOriginal(picture);
     }
     if (settings.sidecar) {
-        out.sidecar = XmpSidecar(entry, settings.zone, !hadDateTimeOriginal);
+        PictureZone zone = ZoneOfPicture(entry, settings.zone);
+        out.sidecar = XmpSidecar(entry, zone.zone, !hadDateTimeOriginal);
+        if (zone.problem && !settings.geotag && !hadDateTimeOriginal && !out.sidecar.isEmpty())
+            told.push_back(std::move(*zone.problem));
         if (out.sidecar.isEmpty() && !settings.geotag)
             told.push_back(
                 {QStringLiteral("no_position"), QStringLiteral("no usable position; no sidecar")});

@@ -15,12 +15,14 @@ namespace gpscard::cli {
 struct GeotagSettings {
     bool geotag = false;   // EXIF GPS tags in the picture
     bool sidecar = false;  // an XMP file beside it
-    QTimeZone zone;        // for DateTimeOriginal
+    // DateTimeOriginal's zone for every picture; empty: each picture's own.
+    std::optional<QTimeZone> zone;
     bool Any() const { return geotag || sidecar; }
 };
 
-// From --geotag, --sidecar and --tz (default the system's zone). A --tz
-// that names no zone is a usage failure.
+// From --geotag, --sidecar and --tz (default: the zone at each picture's
+// position; "system": the system's zone). A --tz that names no zone is a
+// usage failure.
 GeotagSettings GeotagSettingsOf(const CommandContext& context);
 
 // The picture with its tags, and its sidecar (empty for none). Each

@@ -78,10 +78,12 @@ inline const OptionSpec kSidecar{
     {},
     {},
     QStringLiteral("write the same data into PICTURE.xmp beside the picture")};
-inline const OptionSpec kTz{QStringLiteral("tz"),
-                            {},
-                            QStringLiteral("ZONE"),
-                            QStringLiteral("zone of the local DateTimeOriginal: a name, UTC or "
-                                           "+HH:MM (default the system's)")};
+inline const OptionSpec kTz{
+    QStringLiteral("tz"),
+    {},
+    QStringLiteral("ZONE"),
+    QStringLiteral("zone of the local DateTimeOriginal for every picture: a "
+                   "name, UTC, +HH:MM or system (default: the zone at "
+                   "each picture's position)")};
 
 }  // namespace gpscard::cli::opt

@@ -91,7 +91,9 @@ TEST_F(CliGeoTest, ExtractWritesPositionsAndLocalTimesIntoPicturesOrSidecars) {
          QTimeZone("Europe/Berlin"),
          false,
          true},
-        {"both, system zone", {"--geotag", "--sidecar"}, QTimeZone::systemTimeZone(), true, true},
+        // The demo card's track lies in Germany.
+        {"both, own zone", {"--geotag", "--sidecar"}, QTimeZone("Europe/Berlin"), true, true},
+        {"system zone", {"--geotag", "--tz", "system"}, QTimeZone::systemTimeZone(), true, false},
     };
     const QByteArrayList plain = PlainPictures();
     for (const auto& c : cases) {

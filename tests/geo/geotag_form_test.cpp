@@ -92,8 +92,9 @@ TEST_F(GeotagFormTest, UncheckedThePicturesStayTheCardsBytes) {
 
 TEST_F(GeotagFormTest, CheckedWritesTheTagsOfTheStoredEntry) {
     const QByteArrayList files = Extract(true);
-    const QTimeZone zone = QTimeZone::systemTimeZone();
-    EXPECT_EQ(files[0], GeotagJpeg(*tagged.content, Stored(tagged), zone).bytes);
+    // As gpscard-cli extract --geotag tags it: in the zone of its position.
+    EXPECT_EQ(files[0],
+              GeotagJpeg(*tagged.content, Stored(tagged), QTimeZone("Australia/Sydney")).bytes);
     EXPECT_NE(files[0], *tagged.content);
     EXPECT_EQ(files[1], *noFix.content);
     EXPECT_EQ(files[2], *notJpeg.content);

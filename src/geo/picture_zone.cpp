@@ -1,0 +1,64 @@
+#include "geo/picture_zone.h"
+
+#include <QHash>
+#include <mutex>
+
+#include "geo/gps_tags.h"
+#include "geo/zone_map.h"
+
+namespace gpscard {
+
+QTimeZone SystemZone(QByteArrayView name) {
+    // Reading a zone's rules means reading its file; a card holds thousands
+    // of pictures in a handful of zones.
+    static std::mutex lock;
+    static QHash<QByteArray, QTimeZone> known;
+    const std::lock_guard<std::mutex> hold(lock);
+    const QByteArray key = name.toByteArray();
+    if (const auto it = known.constFind(key); it != known.constEnd()) return *it;
+    QTimeZone zone(key);
+    // Without its file the system answers with a zone of that name but no rules.
+    if (zone.isValid() && zone.id() != key) zone = QTimeZone();
+    return *known.insert(key, zone);
+}
+
+PictureZone ZoneOfPicture(const TocEntry& entry, const std::optional<QTimeZone>& forced) {
+    PictureZone out;
+    if (forced) {
+        out.zone = *forced;
+        out.name = QString::fromUtf8(forced->id());
+        return out;
+    }
+    if (!HasUsablePosition(entry)) return out;
+    const ZoneMap& map = ZoneMap::Installed();
+    if (!map.IsOpen()) {
+        out.problem = GeoProblem{
+            QStringLiteral("no_zone_data"),
+            QStringLiteral("no zone boundaries (%1); universal time only").arg(map.Error())};
+        return out;
+    }
+    const QByteArrayView name = map.ZoneAt(entry.North, entry.East);
+    out.name = QString::fromLatin1(name);
+    out.zone = SystemZone(name);
+    if (!out.zone.isValid())
+        out.problem =
+            GeoProblem{QStringLiteral("unknown_zone"),
+                       QStringLiteral("the system's zone database lacks %1; universal time only")
+                           .arg(out.name)};
+    return out;
+}
+
+}  // namespace gpscard
+
+namespace gpscard {
+
+GeotagResult GeotagJpegInZone(const QByteArray& jpeg, const TocEntry& entry,
+                              const std::optional<QTimeZone>& forced) {
+    PictureZone zone = ZoneOfPicture(entry, forced);
+    GeotagResult result = GeotagJpeg(jpeg, entry, zone.zone);
+    if (zone.problem && result.tagged && !result.hadDateTimeOriginal)
+        result.problems.push_back(std::move(*zone.problem));
+    return result;
+}
+
+}  // namespace gpscard

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <QTimeZone>
+#include <optional>
+
+#include "card/card_layout.h"
+#include "geo/geotag.h"
+
+namespace gpscard {
+
+// The zone a picture's local time is told in.
+struct PictureZone {
+    QTimeZone zone;                     // not valid: the picture gets no local time
+    QString name;                       // the zone's IANA name; empty where there is none
+    std::optional<GeoProblem> problem;  // why a picture with a position has no zone
+};
+
+// `forced` for every picture when given (--tz); else the zone at the entry's
+// position, with its offsets and rules from the system's zone database. An
+// entry without a usable position has no zone and no problem of its own.
+PictureZone ZoneOfPicture(const TocEntry& entry, const std::optional<QTimeZone>& forced);
+
+// The system's zone of that name, looked up once per name; not valid when
+// the system lacks it.
+QTimeZone SystemZone(QByteArrayView name);
+
+}  // namespace gpscard
+
+namespace gpscard {
+
+// GeotagJpeg with the local time in the picture's own zone, or in `forced`.
+// A picture that gets no local time for want of its zone says so among the
+// result's problems.
+GeotagResult GeotagJpegInZone(const QByteArray& jpeg, const TocEntry& entry,
+                              const std::optional<QTimeZone>& forced);
+
+}  // namespace gpscard
