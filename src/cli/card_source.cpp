@@ -185,11 +185,11 @@ std::unique_ptr<OpenedCard> OpenCard(CommandContext& context) {
     throw CommandExit{kExitNoPermission};
 }
 
-QString CardVerdict(const QString& devicePath) {
+std::optional<bool> HoldsCard(const QString& devicePath) {
     const Opening opening = OpenPath(devicePath, false);
-    if (std::holds_alternative<std::unique_ptr<OpenedCard>>(opening)) return QStringLiteral("yes");
-    return std::get<Refusal>(opening).status == kExitNoPermission ? QStringLiteral("no access")
-                                                                  : QStringLiteral("no");
+    if (std::holds_alternative<std::unique_ptr<OpenedCard>>(opening)) return true;
+    if (std::get<Refusal>(opening).status == kExitNoPermission) return std::nullopt;
+    return false;
 }
 
 }  // namespace gpscard::cli

@@ -32,8 +32,8 @@ struct OpenedCard {
 // a device the user may not read.
 std::unique_ptr<OpenedCard> OpenCard(CommandContext& context);
 
-// Whether the Master-TOC of a drive shows a card: "yes", "no", or "no access".
-// Asks no password: a drive the user may not open is "no access".
-QString CardVerdict(const QString& devicePath);
+// Whether the Master-TOC of a drive shows a card; nothing when the user may
+// not read the drive. Asks no password.
+std::optional<bool> HoldsCard(const QString& devicePath);
 
 }  // namespace gpscard::cli

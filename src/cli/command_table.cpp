@@ -44,6 +44,13 @@ QString ProgramHelp() {
     text += QStringLiteral(
         "\n'gpscard-cli COMMAND --help' tells what a command does and which options it takes.\n"
         "\n"
+        "JSON (--json of info, list and devices): one object per line, its keys always in the\n"
+        "same order. A position or height is the shortest number that gives back the float the\n"
+        "card stores; times are ISO 8601 in universal time (2026-06-21T07:41:01Z). null stands\n"
+        "for what is not there or can't be told: a position or height the card stores as no\n"
+        "number (NaN or infinite), a size the source or drive does not tell, no entry past the\n"
+        "end, no time span, no short source, a drive the user may not read.\n"
+        "\n"
         "Exit status:\n"
         "  0    done\n"
         "  1    the job could not be done (source unreadable, not a card, output not "

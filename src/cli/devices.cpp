@@ -22,20 +22,21 @@ int RunDevices(CommandContext& context) {
         const DriveFacts facts = ReadDriveFacts(item.devicePath);
         const bool removable = item.kind == DriveKind::Removable;
         // Only drives that can hold a card are read, as in the window's search.
-        const QString card = removable ? CardVerdict(item.devicePath) : QStringLiteral("no");
+        const std::optional<bool> card = removable ? HoldsCard(item.devicePath) : false;
         if (json) {
             context.out.Line(JsonLine()
                                  .Text("path", item.devicePath)
                                  .IntOrNull("size", facts.sizeBytes)
                                  .Text("model", facts.model)
                                  .Bool("removable", removable)
-                                 .Text("card", card)
+                                 .BoolOrNull("card", card)
                                  .Done());
         } else {
             WriteTsvRow(context.out,
                         {item.devicePath.toUtf8(),
                          facts.sizeBytes ? QByteArray::number(*facts.sizeBytes) : QByteArray(),
-                         facts.model.toUtf8(), YesNo(removable), card.toUtf8()});
+                         facts.model.toUtf8(), YesNo(removable),
+                         card ? YesNo(*card) : QByteArray("no access")});
         }
     }
     return kExitDone;
@@ -49,7 +50,9 @@ Command DevicesCommand() {
         QStringLiteral("list the drives, and which of them hold a card"),
         QStringLiteral("[--json]"),
         QStringLiteral("Lists the block devices, one line per drive: path, size in bytes, model,\n"
-                       "whether it is removable (a card reader), and whether it holds a card."),
+                       "whether it is removable (a card reader), and whether it holds a card\n"
+                       "(yes, no, or \"no access\" for a drive the user may not read; in the JSON\n"
+                       "true, false or null)."),
         {opt::kJson},
         SourceUse::None,
         RunDevices,

@@ -27,6 +27,7 @@ struct Summary {
 };
 
 QString MomentText(const QDateTime& utc) { return utc.toString(u"yyyy-MM-dd HH:mm:ss"); }
+QString IsoText(const QDateTime& utc) { return QString::fromLatin1(UtcTimeText(utc)); }
 
 QString LabelText(const QByteArray& label) {
     const qsizetype zero = label.indexOf('\0');
@@ -86,8 +87,8 @@ QByteArray Json(const OpenedCard& card, const Summary& summary) {
     object.IntOrNull("first_entry_past_end", summary.pastEnd);
     if (summary.earliest)
         object.Object("time_span", JsonLine()
-                                       .Text("first", MomentText(*summary.earliest))
-                                       .Text("last", MomentText(*summary.latest)));
+                                       .Text("first", IsoText(*summary.earliest))
+                                       .Text("last", IsoText(*summary.latest)));
     else
         object.Null("time_span");
     return object.Done();

@@ -199,8 +199,8 @@ const Case kCases[] = {
              << run.out.toStdString();
          const CliRun json = RunCli({"info", "--json", "card.img"}, dir.path());
          const QJsonObject span = JsonLines(json.out).value(0)["time_span"].toObject();
-         EXPECT_EQ(span["first"].toString(), QStringLiteral("2026-06-21 09:01:00"));
-         EXPECT_EQ(span["last"].toString(), QStringLiteral("2026-06-21 09:02:00"));
+         EXPECT_EQ(span["first"].toString(), QStringLiteral("2026-06-21T09:01:00Z"));
+         EXPECT_EQ(span["last"].toString(), QStringLiteral("2026-06-21T09:02:00Z"));
      }},
     {"list tsv",
      [] { return SmallCard().Build(); },

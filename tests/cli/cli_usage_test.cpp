@@ -107,7 +107,10 @@ TEST(CliUsageTest, DevicesListsEveryDriveOnce) {
             continue;
         }
         EXPECT_EQ((*object)[QStringLiteral("removable")].toBool() ? "yes" : "no", fields[3]);
-        EXPECT_EQ((*object)[QStringLiteral("card")].toString().toUtf8(), fields[4]);
+        const QJsonValue card = (*object)[QStringLiteral("card")];
+        EXPECT_TRUE(card.isBool() || card.isNull());
+        EXPECT_EQ(card.isNull() ? "no access" : card.toBool() ? "yes" : "no", fields[4]);
+        EXPECT_TRUE((*object)[QStringLiteral("removable")].isBool());
     }
     for (auto it = objects.constBegin(); it != objects.constEnd(); ++it) {
         if (!listed.contains(it.key())) {

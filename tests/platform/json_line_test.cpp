@@ -57,9 +57,11 @@ TEST(JsonLineTest, KeysInTheOrderGiven) {
                   .IntOrNull("size", std::nullopt)
                   .IntOrNull("count", 3)
                   .Bool("card", false)
+                  .BoolOrNull("read", std::nullopt)
+                  .BoolOrNull("removable", true)
                   .Done(),
               QByteArray(R"({"n":2,"folder":"BILDER","latitude":47.599983,"size":null,)"
-                         R"("count":3,"card":false})"));
+                         R"("count":3,"card":false,"read":null,"removable":true})"));
     EXPECT_EQ(JsonLine().Done(), QByteArray("{}"));
 }
 

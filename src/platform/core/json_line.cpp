@@ -69,6 +69,10 @@ JsonLine& JsonLine::Bool(const char* key, bool value) {
     return *this;
 }
 
+JsonLine& JsonLine::BoolOrNull(const char* key, std::optional<bool> value) {
+    return value ? Bool(key, *value) : Null(key);
+}
+
 JsonLine& JsonLine::Null(const char* key) {
     Key(key);
     bytes_ += "null";

@@ -25,6 +25,7 @@ public:
     JsonLine& Int(const QString& key, int64_t value);
     JsonLine& IntOrNull(const char* key, std::optional<int64_t> value);
     JsonLine& Bool(const char* key, bool value);
+    JsonLine& BoolOrNull(const char* key, std::optional<bool> value);
     JsonLine& Null(const char* key);
     JsonLine& Text(const char* key, const QString& value);
     JsonLine& StoredReal(const char* key, double value);
