@@ -1,5 +1,7 @@
 #include "cli/destination.h"
 
+#include <sys/stat.h>
+#include <QFile>
 #include <cerrno>
 #include <cstring>
 
@@ -14,11 +16,21 @@ std::unique_ptr<Destination> Destination::Open(CommandContext& context, OutputFi
         context.line.Has(opt::kOutput) ? context.line.Value(opt::kOutput) : QStringLiteral("-");
     if (name == QStringLiteral("-"))
         return std::unique_ptr<Destination>(new Destination(context, name, nullptr));
-    if (PathTaken(name) && !context.line.Has(opt::kForce))
+    // Only a file is ever replaced: a device node, a socket or a FIFO (or a
+    // link to one) under the name stays as it is, even with --force.
+    struct stat info {};
+    if (::stat(QFile::encodeName(name).constData(), &info) == 0 && !S_ISREG(info.st_mode) &&
+        !S_ISDIR(info.st_mode))
+        context.messages.Fail(
+            QStringLiteral("%1 is no regular file (a device, socket or FIFO); it is never "
+                           "replaced, and \"-\" writes to stdout")
+                .arg(name));
+    const bool force = context.line.Has(opt::kForce);
+    if (PathTaken(name) && !force)
         context.messages.Fail(QStringLiteral("%1 exists; --force replaces it").arg(name));
     try {
         return std::unique_ptr<Destination>(
-            new Destination(context, name, std::make_unique<OutputTarget>(name, sync)));
+            new Destination(context, name, std::make_unique<OutputTarget>(name, sync, force)));
     } catch (const PlatformError&) {
         context.messages.Fail(QStringLiteral("cannot create %1: %2")
                                   .arg(name, QString::fromLocal8Bit(std::strerror(errno))));
@@ -36,7 +48,13 @@ bool Destination::Write(const QByteArray& bytes) {
     return file_->Write(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
-bool Destination::Finish() { return file_ ? file_->Commit() : true; }
+bool Destination::Finish() {
+    if (!file_ || file_->Commit()) return true;
+    if (file_->NameTaken())
+        context_.messages.Say(
+            QStringLiteral("%1 was made meanwhile by something else; left as it is").arg(name_));
+    return false;
+}
 
 void Destination::Abandon() {
     if (file_) file_->Abandon();

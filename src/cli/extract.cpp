@@ -148,7 +148,12 @@ void SayExists(Run& run, const QString& what, const QString& path, const char* r
 // A file this run can't make under `path`: told, and the run goes on,
 // unless the folder takes no files at all.
 void SayCreateFailed(Run& run, const QString& what, const QString& path, int error) {
-    if (!FolderRefuses(error)) return SayNotWritten(run, what, path, CreateFailure(path, error));
+    if (error == EEXIST) return SayExists(run, what, path, "made meanwhile; left as it is");
+    struct stat info {};
+    const bool folder =
+        ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (folder || !FolderRefuses(error))
+        return SayNotWritten(run, what, path, CreateFailure(path, error));
     run.context.messages.Fail(QStringLiteral("cannot create %1: %2")
                                   .arg(path, QString::fromLocal8Bit(std::strerror(error))));
 }

@@ -1,9 +1,12 @@
 // Where extract's files and lines go when the world around it is unkind: a
-// reader of its output that leaves early, a cut image.
+// reader of its output that leaves early, a cut image, a name that can't be
+// made, a second run into the same folder, FAT.
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
+#include <utility>
 
 #include "cli/cli_process_tools.h"
 #include "cli/cli_runner.h"
@@ -135,6 +138,164 @@ TEST(CliExtractOutputTest, ACutImageGivesNoPartOfAPictureUnasked) {
             EXPECT_TRUE(name == oneName || name == twoName) << name.toStdString();
         }
     }
+}
+
+FixtureEntry At(const QByteArray& file, uint8_t second, int bytes) {
+    FixtureEntry e = Picture(file, bytes);
+    e.second = second;
+    e.north = 48.25f;
+    e.east = 11.5f;
+    return e;
+}
+
+QStringList Paths(const QByteArray& out) {
+    QStringList paths = QString::fromUtf8(out).split(u'\n');
+    if (!paths.isEmpty() && paths.last().isEmpty()) paths.removeLast();
+    return paths;
+}
+
+// Entries 2 and 3 share name and second: the second of them is _2 whatever
+// --range takes, and the GPX links each entry to the file extract wrote
+// for it.
+TEST(CliExtractOutputTest, NamesAreTheSameWhateverTheRange) {
+    QTemporaryDir dir;
+    CardImageBuilder card;
+    card.Add(At("A", 1, 300)).Add(At("SAME", 5, 400)).Add(At("SAME", 5, 500)).Add(At("B", 9, 200));
+    ASSERT_TRUE(WriteAll(dir.filePath(QStringLiteral("card.img")), card.Build()));
+    const QString second = QStringLiteral("pics/SAME_2027-02-01_000005.jpg");
+    const QString third = QStringLiteral("pics/SAME_2027-02-01_000005_2.jpg");
+    const struct {
+        const char* range;
+        QStringList written;
+    } cases[] = {{"3", {third}}, {"2-3", {second, third}}, {"2", {second}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.range);
+        QDir(dir.filePath(QStringLiteral("pics"))).removeRecursively();
+        const CliRun run =
+            RunCli({"extract", "-C", "pics", "--range", c.range, "card.img"}, dir.path());
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(Paths(run.out), c.written);
+        for (const QString& path : c.written) {
+            const int n = path == third ? 3 : 2;
+            EXPECT_TRUE(ReadAll(dir.filePath(path)) == *card.Entry(n).content) << n;
+        }
+    }
+    const CliRun gpx = RunCli({"gpx", "--links-to", "pics", "card.img"}, dir.path());
+    EXPECT_EQ(gpx.exitCode, 0) << gpx.err.toStdString();
+    for (const QString& path : {second, third})
+        EXPECT_TRUE(gpx.out.contains("<link href=\"" + path.toUtf8() + "\"/>"))
+            << gpx.out.toStdString();
+}
+
+// A folder under one picture's name: that picture is told, with the
+// reason, and the others are written.
+TEST(CliExtractOutputTest, APictureThatCantBeMadeEndsNoRun) {
+    QTemporaryDir dir;
+    CardImageBuilder card;
+    card.Add(At("ONE", 1, 300)).Add(At("TWO", 2, 400));
+    ASSERT_TRUE(WriteAll(dir.filePath(QStringLiteral("card.img")), card.Build()));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("out/ONE_2027-02-01_000001.jpg")));
+    const CliRun run = RunCli({"extract", "--force", "-C", "out", "card.img"}, dir.path());
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.err, QByteArray("gpscard-cli: card.img: entry 1: not_written: "
+                                  "out/ONE_2027-02-01_000001.jpg: a folder stands under that "
+                                  "name\n"));
+    EXPECT_EQ(Paths(run.out), QStringList{QStringLiteral("out/TWO_2027-02-01_000002.jpg")});
+    EXPECT_TRUE(ReadAll(dir.filePath(QStringLiteral("out/TWO_2027-02-01_000002.jpg"))) ==
+                *card.Entry(2).content);
+}
+
+// Two runs into one folder at once, without --force: each file is written
+// by one of them, the other tells it as existing; none is written twice.
+TEST(CliExtractOutputTest, TwoRunsIntoOneFolderNeverReplaceEachOther) {
+    QTemporaryDir dir;
+    const QByteArray image = ManyPictureCard(1500);
+    ASSERT_TRUE(WriteAll(dir.filePath(QStringLiteral("card.img")), image));
+    QProcess runs[2];
+    for (QProcess& run : runs) {
+        run.setProcessEnvironment(CliEnvironment());
+        run.setWorkingDirectory(dir.path());
+        run.start(CliProgram(), {"extract", "-C", "out", "card.img"});
+    }
+    QSet<QString> written;
+    int told = 0;
+    for (QProcess& run : runs) {
+        ASSERT_TRUE(run.waitForFinished(60000));
+        for (const QString& path : Paths(run.readAllStandardOutput())) {
+            EXPECT_FALSE(written.contains(path)) << path.toStdString();
+            written.insert(path);
+        }
+        const QByteArray err = run.readAllStandardError();
+        told += int(err.count(" exists ("));
+        EXPECT_EQ(err.count(" exists ("), err.count('\n')) << err.toStdString();
+    }
+    EXPECT_EQ(written.size(), 1500);
+    EXPECT_EQ(told, 1500);
+    const QDir out(dir.filePath(QStringLiteral("out")));
+    EXPECT_EQ(out.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1500);
+    EXPECT_TRUE(ReadAll(out.filePath(QStringLiteral("P7_2027-02-01_000000.jpg"))) ==
+                QByteArray(100, char(7)));
+}
+
+// A FAT file system, loop-mounted where the kernel has vfat, else through
+// fusefat: a name FAT refuses is told and the run goes on; names that differ
+// only in case get _2 instead of replacing each other.
+class FatFolder {
+public:
+    explicit FatFolder(const QString& base) : image_(base + "/fat.img"), mount_(base + "/fat") {
+        QDir().mkpath(mount_);
+        if (QProcess::execute("truncate", {"-s", "16M", image_}) != 0 ||
+            QProcess::execute("mkfs.vfat", {"-n", "TEST", image_}) != 0) {
+            problem_ = "no mkfs.vfat";
+            return;
+        }
+        if (QProcess::execute("mount", {"-o", "loop", image_, mount_}) == 0) {
+            unmount_ = {"umount", {mount_}};
+            return;
+        }
+        if (QProcess::execute("fusefat", {"-o", "rw+", image_, mount_}) == 0) {
+            unmount_ = {"fusermount", {"-u", mount_}};
+            return;
+        }
+        problem_ = "neither a loop-mounted vfat nor fusefat works here";
+    }
+    ~FatFolder() {
+        if (!unmount_.first.isEmpty()) QProcess::execute(unmount_.first, unmount_.second);
+    }
+    const QString& Problem() const { return problem_; }
+    const QString& Path() const { return mount_; }
+
+private:
+    QString image_, mount_, problem_;
+    std::pair<QString, QStringList> unmount_;
+};
+
+TEST(CliExtractOutputTest, OnFatNamesThatFoldTogetherGetNumbers) {
+    QTemporaryDir dir;
+    const FatFolder fat(dir.path());
+    if (!fat.Problem().isEmpty()) GTEST_SKIP() << fat.Problem().toStdString();
+    CardImageBuilder card;
+    card.Add(At("A:B", 1, 300))
+        .Add(At("IMG0001", 2, 400))
+        .Add(At("img0001", 2, 500))
+        .Add(At("IMG0002", 3, 600));
+    ASSERT_TRUE(WriteAll(dir.filePath(QStringLiteral("card.img")), card.Build()));
+    const QString out = fat.Path() + "/out";
+    const CliRun run = RunCli({"extract", "-C", out, "card.img"}, dir.path());
+    EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+    EXPECT_TRUE(run.err.startsWith("gpscard-cli: card.img: entry 1: not_written: " + out.toUtf8() +
+                                   "/A:B_2027-02-01_000001.jpg: "))
+        << run.err.toStdString();
+    EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+    const QStringList names{"IMG0001_2027-02-01_000002.jpg", "img0001_2027-02-01_000002_2.jpg",
+                            "IMG0002_2027-02-01_000003.jpg"};
+    QStringList expected;
+    for (const QString& name : names) expected << out + u'/' + name;
+    EXPECT_EQ(Paths(run.out), expected);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(ReadAll(expected[i]) == *card.Entry(i + 2).content) << i;
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+              3);
 }
 
 }  // namespace

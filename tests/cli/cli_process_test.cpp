@@ -2,12 +2,17 @@
 // that take no files, sources that are no card, a full disk and
 // permissions.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cstring>
 
 #include "cli/cli_process_tools.h"
 #include "cli/cli_runner.h"
@@ -110,6 +115,56 @@ TEST(CliProcessTest, ExistingOutputsAreKeptUnlessForced) {
         }
         EXPECT_EQ(ReadAll(dir.filePath(first)), c.keptFirst);
     }
+}
+
+// -o never goes onto what is no regular file, even with --force: a link to
+// /dev/null, a device node, a FIFO and a socket stay as they were.
+TEST(CliProcessTest, OutputOntoADeviceOrSocketIsRefused) {
+    QTemporaryDir dir;
+    const QString card = dir.filePath(QStringLiteral("card.img"));
+    ASSERT_TRUE(WriteAll(card, TwoPictureCard()));
+    const QByteArray link = QFile::encodeName(dir.filePath(QStringLiteral("null-link")));
+    const QByteArray node = QFile::encodeName(dir.filePath(QStringLiteral("null-node")));
+    const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("fifo")));
+    const QByteArray socketPath = QFile::encodeName(dir.filePath(QStringLiteral("socket")));
+    ASSERT_EQ(::symlink("/dev/null", link.constData()), 0);
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.constData(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    QList<QByteArray> targets{link, fifo, socketPath};
+    // Only root may make a device node.
+    if (::mknod(node.constData(), S_IFCHR | 0600, makedev(1, 3)) == 0) targets << node;
+    for (const QByteArray& target : targets) {
+        for (const char* command : {"gpx", "image"}) {
+            SCOPED_TRACE(target.toStdString() + " " + command);
+            struct stat before {};
+            ASSERT_EQ(::lstat(target.constData(), &before), 0);
+            const CliRun run = RunCli({command, "--force", "-o", QFile::decodeName(target), card});
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_TRUE(
+                run.err.contains("is no regular file (a device, socket or FIFO); it is "
+                                 "never replaced, and \"-\" writes to stdout"))
+                << run.err.toStdString();
+            struct stat after {};
+            ASSERT_EQ(::lstat(target.constData(), &after), 0);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+        }
+    }
+    ::close(sock);
+    // A link to a regular file is replaced by the file, with --force.
+    const QString regular = dir.filePath(QStringLiteral("old.gpx"));
+    const QString toRegular = dir.filePath(QStringLiteral("link.gpx"));
+    ASSERT_TRUE(WriteAll(regular, "old"));
+    ASSERT_TRUE(QFile::link(regular, toRegular));
+    const CliRun run = RunCli({"gpx", "--force", "-o", toRegular, card});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_FALSE(QFileInfo(toRegular).isSymLink());
+    EXPECT_TRUE(ReadAll(toRegular).startsWith("<?xml"));
+    EXPECT_EQ(ReadAll(regular), QByteArray("old"));
 }
 
 TEST(CliProcessTest, OutputFolderThatTakesNoFilesFailsTheJob) {

@@ -54,6 +54,36 @@ TEST_F(OutputFileTest, JoinLinesMatchesTheFile) {
     EXPECT_EQ(JoinLinesCrLf({"a", "b"}), QByteArray("a\r\nb\r\n"));
 }
 
+// Never: a name that exists is refused at once, and one another process
+// takes while the file is written stays as that process made it; nothing
+// of the refused file is left in the folder.
+TEST_F(OutputFileTest, NeverReplacesANameTakenBeforeOrMeanwhile) {
+    const QString path = PathOf("picture.jpg");
+    {
+        OutputFile file(path, OutputFile::Replace::Never);
+        ASSERT_TRUE(file.Write("mine", 4));
+        QFile other(path);
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("theirs");
+        other.close();
+        EXPECT_FALSE(file.Close());
+        EXPECT_TRUE(file.NameTaken());
+    }
+    EXPECT_EQ(ReadAll(path), QByteArray("theirs"));
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    errno = 0;
+    EXPECT_THROW(OutputFile(path, OutputFile::Replace::Never), PlatformError);
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(ReadAll(path), QByteArray("theirs"));
+    // A free name is taken as by Whole.
+    const QString fresh = PathOf("fresh.jpg");
+    OutputFile file(fresh, OutputFile::Replace::Never);
+    ASSERT_TRUE(file.Write("new", 3));
+    EXPECT_TRUE(file.Close());
+    EXPECT_FALSE(file.NameTaken());
+    EXPECT_EQ(ReadAll(fresh), QByteArray("new"));
+}
+
 TEST_F(OutputFileTest, AFileInAMissingFolderRaisesTheCreateError) {
     const QString path = PathOf("no-such-folder/a.txt");
     try {
