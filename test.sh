@@ -6,6 +6,8 @@ set -euo pipefail
 GPSCARD_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tools/setup.sh
 source "$GPSCARD_ROOT/tools/setup.sh"
+# shellcheck source=tools/package.sh
+source "$GPSCARD_ROOT/tools/package.sh"
 
 gpscard_install_packages "${GPSCARD_PACKAGES[@]}" "${GPSCARD_TEST_PACKAGES[@]}"
 gpscard_ensure_german_locale
@@ -19,6 +21,10 @@ gpscard_check_format
 echo "== debug build"
 gpscard_configure_and_build "$GPSCARD_ROOT/build/debug" -DCMAKE_BUILD_TYPE=Debug -DGPSCARD_WERROR=ON
 ctest --test-dir "$GPSCARD_ROOT/build/debug" -j "$jobs" --output-on-failure --timeout 300
+
+echo "== Debian package"
+# The package of a release build, as lintian judges it: no error, no warning.
+gpscard_lintian "$(gpscard_build_package "$GPSCARD_ROOT/build/package")"
 
 echo "== fuzz targets (short run)"
 # Keeps the fuzz targets building and their seeds and earlier findings

@@ -11,7 +11,7 @@ GPSCARD_PACKAGES=(
 GPSCARD_TEST_PACKAGES=(
   libgtest-dev xvfb xdotool imagemagick libjpeg-turbo-progs gpsbabel
   clang clang-format libclang-rt-14-dev dbus-daemon locales
-  exiv2 libimage-exiftool-perl libxml2-utils dosfstools fusefat
+  exiv2 libimage-exiftool-perl libxml2-utils dosfstools fusefat lintian
 )
 
 gpscard_missing_packages() {

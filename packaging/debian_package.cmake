@@ -1,0 +1,40 @@
+# "cpack -G DEB" in a release build folder makes the Debian package of what
+# "cmake --install" installs; dpkg-shlibdeps finds the libraries' packages.
+# ./test.sh builds it and checks it with lintian.
+set(GPSCARD_MAINTAINER "gpscard developers <gpscard@example.org>"
+    CACHE STRING "Maintainer of the Debian package: a name and an address")
+set(CPACK_PACKAGE_NAME gpscard)
+set(CPACK_PACKAGE_VENDOR "gpscard developers")
+set(CPACK_PACKAGE_CONTACT "${GPSCARD_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${GPSCARD_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "reads the memory card of a GPS picture logger")
+# One line of the control file each; Debian wants them under 80 characters.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "gpscard reads the card of a GPS picture logger, which has no file system,"
+  "sector by sector from a card reader or from an image file, and never"
+  "writes to it. The window (German) lists the card's tables, extracts the"
+  "JPEG pictures, exports the track as GPX and copies cards into image"
+  "files; gpscard-cli does the same from the command line, and writes the"
+  "positions into the pictures or into XMP sidecars.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+
+# Packages the programs need beyond the libraries they link, joined with
+# what dpkg-shlibdeps finds. A part of the program that needs one adds it
+# where it is built:
+#   set_property(GLOBAL APPEND PROPERTY GPSCARD_DEBIAN_DEPENDS "libjs-leaflet")
+# The window starts only with Qt's platform plugins, which Qt's GUI library
+# merely recommends.
+set_property(GLOBAL APPEND PROPERTY GPSCARD_DEBIAN_DEPENDS qt6-qpa-plugins)
+get_property(depends GLOBAL PROPERTY GPSCARD_DEBIAN_DEPENDS)
+list(REMOVE_DUPLICATES depends)
+list(JOIN depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+get_property(recommends GLOBAL PROPERTY GPSCARD_DEBIAN_RECOMMENDS)
+if(recommends)
+  list(REMOVE_DUPLICATES recommends)
+  list(JOIN recommends ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS)
+endif()
+include(CPack)
