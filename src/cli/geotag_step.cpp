@@ -22,7 +22,10 @@ GeotagSettings GeotagSettingsOf(const CommandContext& context) {
         const std::optional<QTimeZone> zone = ParseZone(text);
         if (!zone)
             context.messages.FailPlain(
-                QStringLiteral("--tz takes a zone name, UTC or an offset such as +01:00; got '%1'")
+                QStringLiteral(
+                    "--tz takes system, UTC, a name of the zone database (Europe/Berlin, "
+                    "Etc/UTC, US/Eastern ...) or an offset from -12:00 to +14:00 "
+                    "(+HH:MM); got '%1'")
                     .arg(text),
                 kExitUsage);
         settings.zone = *zone;

@@ -6,8 +6,9 @@
 
 namespace gpscard {
 
-// A time zone as people write it: "UTC", an offset "+01:00" / "-05:30", or
-// a zone name such as "Europe/Berlin". Empty when it names no zone.
+// A time zone as people write it: "UTC", an offset from "-12:00" to
+// "+14:00", or a name of the system's zone database such as "Europe/Berlin"
+// or "Etc/UTC". Empty when it names no zone.
 std::optional<QTimeZone> ParseZone(const QString& text);
 
 }  // namespace gpscard

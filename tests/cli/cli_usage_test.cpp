@@ -48,8 +48,10 @@ TEST(CliUsageTest, UsageErrorsExitTwoWithNothingOnStdout) {
         {{"devices", "/dev/sdb"}, "gpscard-cli: 'devices' takes no SOURCE, but got '/dev/sdb'\n"},
         {{"--auto", "devices"}, "gpscard-cli: 'devices' takes no --auto\n"},
         {{"extract", "--geotag", "--tz", "Mars/Olympus", "card.img"},
-         "gpscard-cli: --tz takes a zone name, UTC or an offset such as +01:00; got "
+         "gpscard-cli: --tz takes system, UTC, a name of the zone database (Europe/Berlin, "
+         "Etc/UTC, US/Eastern ...) or an offset from -12:00 to +14:00 (+HH:MM); got "
          "'Mars/Olympus'\n"},
+        {{"extract", "--geotag", "--tz", "+14:01", "card.img"}, "gpscard-cli: --tz takes system"},
         {{"export", "--as", "shp", "card.img"},
          "gpscard-cli: --as takes kml, geojson or csv; got 'shp'\n"},
         {{"gpx", "--name", "{nope}", "card.img"}, "gpscard-cli: "},
