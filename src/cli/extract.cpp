@@ -228,7 +228,7 @@ bool HeldWhole(Run& run, const QString& what, const PictureExtent& extent) {
 void ExtractPicture(Run& run, int32_t n, const TocEntry& entry) {
     const Messages& messages = run.context.messages;
     const QString what = QStringLiteral("entry %1").arg(n);
-    const QString name = run.names.Claim(ExpandNamePattern(run.pattern, entry, n));
+    const QString name = run.names.Claim(ExpandNamePattern(run.pattern, entry, n, run.geo.zone));
     const QString path = run.dir.isEmpty() ? name : QDir(run.dir).filePath(name);
     PictureExtent extent;
     try {
@@ -316,7 +316,7 @@ int RunExtract(CommandContext& context) {
             geo,
             RunPictureNames(FolderFoldsCase(dir, true)),
             0};
-    ClaimNamesBefore(run.card, range.first, pattern, run.names);
+    ClaimNamesBefore(run.card, range.first, pattern, geo.zone, run.names);
     const LoopEnd end = ForEachEntry(run.card, range, context, QStringLiteral("extract"),
                                      [&](int32_t n, const TocEntry& entry, bool, bool) {
                                          if (IsPictureEntry(entry)) ExtractPicture(run, n, entry);

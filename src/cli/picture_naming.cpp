@@ -13,6 +13,7 @@
 #include "cli/card_source.h"
 #include "cli/command_table.h"
 #include "cli/options.h"
+#include "geo/picture_zone.h"
 #include "pictures/picture_names.h"
 #include "platform/core/ansi.h"
 
@@ -32,8 +33,11 @@ std::optional<QString> CheckNamePattern(const QString& pattern) {
     QString rest = pattern;
     for (const QRegularExpressionMatch& match : Placeholder().globalMatch(pattern)) {
         const QString name = match.captured(1);
-        if (name != QStringLiteral("file") && name != QStringLiteral("date") &&
-            name != QStringLiteral("time") && name != QStringLiteral("n"))
+        static const QStringList known{QStringLiteral("file"),      QStringLiteral("date"),
+                                       QStringLiteral("time"),      QStringLiteral("n"),
+                                       QStringLiteral("localdate"), QStringLiteral("localtime"),
+                                       QStringLiteral("zone")};
+        if (!known.contains(name))
             return QStringLiteral("unknown placeholder '{%1}' in the name pattern").arg(name);
     }
     rest.remove(Placeholder());
@@ -56,9 +60,15 @@ QString TimeText(int hour, int minute, int second) {
     return QString::fromLatin1(text, n);
 }
 
-QString ExpandNamePattern(const QString& pattern, const TocEntry& entry, int64_t number) {
+QString ExpandNamePattern(const QString& pattern, const TocEntry& entry, int64_t number,
+                          const std::optional<QTimeZone>& zone) {
     QString name;
     qsizetype done = 0;
+    std::optional<std::optional<EntryLocalTime>> local;
+    const auto localTime = [&]() -> const std::optional<EntryLocalTime>& {
+        if (!local) local = LocalTimeOf(entry, zone);
+        return *local;
+    };
     for (const QRegularExpressionMatch& match : Placeholder().globalMatch(pattern)) {
         name += pattern.mid(done, match.capturedStart() - done);
         const QString key = match.captured(1);
@@ -68,6 +78,15 @@ QString ExpandNamePattern(const QString& pattern, const TocEntry& entry, int64_t
             name += DateText(entry.DateBytes);
         else if (key == QStringLiteral("time"))
             name += TimeText(entry.Hour, entry.Minute, entry.Second);
+        else if (key == QStringLiteral("localdate"))
+            name += localTime() ? localTime()->local.toString(u"yyyy-MM-dd")
+                                : DateText(entry.DateBytes);
+        else if (key == QStringLiteral("localtime"))
+            name += localTime() ? localTime()->local.toString(u"HHmmss")
+                                : TimeText(entry.Hour, entry.Minute, entry.Second);
+        else if (key == QStringLiteral("zone"))
+            name += localTime() ? QString(localTime()->zone).replace(u'/', u'-')
+                                : QStringLiteral("UTC");
         else
             name += QString::number(number);
         done = match.capturedEnd();
@@ -120,10 +139,10 @@ bool FolderFoldsCase(const QString& dir, bool mayWrite) {
 }
 
 void ClaimNamesBefore(OpenedCard& card, int32_t first, const QString& pattern,
-                      RunPictureNames& names) {
+                      const std::optional<QTimeZone>& zone, RunPictureNames& names) {
     if (first <= 1) return;
     card.reader->ReadEntries(1, first - 1, [&](int32_t n, const TocEntry& entry, bool) {
-        if (IsPictureEntry(entry)) names.Claim(ExpandNamePattern(pattern, entry, n));
+        if (IsPictureEntry(entry)) names.Claim(ExpandNamePattern(pattern, entry, n, zone));
     });
 }
 

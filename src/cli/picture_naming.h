@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTimeZone>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -17,6 +18,10 @@ namespace gpscard::cli {
 //           years below 80 are 20yy, others 19yy)
 //   {time}  HHMMSS, the time as stored on the card (UTC)
 //   {n}     the entry number
+//   {localdate} {localtime}  the same in the local time where the picture
+//           was taken (see LocalTimeOf); UTC's for a picture without one
+//   {zone}  that zone's name with "-" for "/" (Europe-Berlin), "UTC" for a
+//           picture without one
 // No tick count: the same card gives the same names every time.
 inline const QString kDefaultNamePattern = QStringLiteral("{file}_{date}_{time}.jpg");
 
@@ -39,10 +44,13 @@ struct OpenedCard;
 // `first`, so that a run from `first` names each picture as a run over the
 // whole card does.
 void ClaimNamesBefore(OpenedCard& card, int32_t first, const QString& pattern,
-                      RunPictureNames& names);
+                      const std::optional<QTimeZone>& zone, RunPictureNames& names);
 
 QString DateText(const std::array<int, 3>& dateBytes);
 QString TimeText(int hour, int minute, int second);
-QString ExpandNamePattern(const QString& pattern, const TocEntry& entry, int64_t number);
+// `zone` is the local time's zone for every picture (--tz); empty for each
+// picture's own.
+QString ExpandNamePattern(const QString& pattern, const TocEntry& entry, int64_t number,
+                          const std::optional<QTimeZone>& zone);
 
 }  // namespace gpscard::cli

@@ -35,7 +35,8 @@ public:
                 if (first) lastRead_ = n;
                 TrackEntry t{entry, {}};
                 if (IsPictureEntry(entry))
-                    t.pictureFile = names.Claim(ExpandNamePattern(pattern_, entry, n));
+                    t.pictureFile =
+                        names.Claim(ExpandNamePattern(pattern_, entry, n, std::nullopt));
                 visit(t);
             },
             first ? EntryLoopVoice::Say : EntryLoopVoice::Quiet);

@@ -52,6 +52,20 @@ PictureZone ZoneOfPicture(const TocEntry& entry, const std::optional<QTimeZone>&
 
 namespace gpscard {
 
+std::optional<EntryLocalTime> LocalTimeOf(const TocEntry& entry,
+                                          const std::optional<QTimeZone>& forced) {
+    // Without a position there is no place, even when the zone is forced:
+    // as the GPS tags, the local time needs a fix.
+    if (!HasUsablePosition(entry)) return std::nullopt;
+    const std::optional<QDate> date = EntryDate(entry);
+    const std::optional<QTime> time = EntryUtcTime(entry);
+    if (!date || !time) return std::nullopt;
+    const PictureZone zone = ZoneOfPicture(entry, forced);
+    const std::optional<LocalTime> local = ToLocalTime(*date, *time, zone.zone);
+    if (!local) return std::nullopt;
+    return EntryLocalTime{local->dateTime, zone.name, local->offset};
+}
+
 GeotagResult GeotagJpegInZone(const QByteArray& jpeg, const TocEntry& entry,
                               const std::optional<QTimeZone>& forced) {
     PictureZone zone = ZoneOfPicture(entry, forced);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QDateTime>
 #include <QString>
 #include <QTimeZone>
 #include <optional>
@@ -29,6 +30,17 @@ QTimeZone SystemZone(QByteArrayView name);
 }  // namespace gpscard
 
 namespace gpscard {
+
+// The entry's recording time where it was taken: in its zone (or in
+// `forced`), with the zone's offset then. Empty without a usable position,
+// date or time, or a zone the system knows.
+struct EntryLocalTime {
+    QDateTime local;  // with the zone's offset
+    QString zone;     // the zone's name
+    QString offset;   // "+05:45"
+};
+std::optional<EntryLocalTime> LocalTimeOf(const TocEntry& entry,
+                                          const std::optional<QTimeZone>& forced);
 
 // GeotagJpeg with the local time in the picture's own zone, or in `forced`.
 // A picture that gets no local time for want of its zone says so among the

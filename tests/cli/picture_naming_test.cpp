@@ -5,8 +5,11 @@
 namespace gpscard::cli {
 namespace {
 
-TocEntry Entry(const QByteArray& file, std::array<int, 3> date, int h, int m, int s) {
+TocEntry Entry(const QByteArray& file, std::array<int, 3> date, int h, int m, int s,
+               float north = 0, float east = 0) {
     TocEntry entry;
+    entry.North = north;
+    entry.East = east;
     entry.FolderName = "BILDER";
     entry.FileName = file;
     entry.DateBytes = date;
@@ -35,12 +38,34 @@ TEST(PictureNamingTest, PatternsExpand) {
         {"{file}", Entry("..", {}, 0, 0, 0), 1, "_.."},
         {"{file}", Entry("", {}, 0, 0, 0), 1, "_"},
         {"{time}{time}", Entry("", {}, 1, 2, 3), 1, "010203010203"},
+        // Kathmandu, +05:45: the evening in universal time is the next local day.
+        {"{localdate}_{localtime}_{zone}", Entry("", {31, 12, 24}, 18, 30, 0, 27.7172f, 85.324f), 1,
+         "2025-01-01_001500_Asia-Kathmandu"},
+        {"{date}_{time}", Entry("", {31, 12, 24}, 18, 30, 0, 27.7172f, 85.324f), 1,
+         "2024-12-31_183000"},
+        // New York in summer, -04:00: the previous local day.
+        {"{localdate}_{localtime}_{zone}", Entry("", {1, 7, 24}, 1, 0, 0, 40.7128f, -74.006f), 1,
+         "2024-06-30_210000_America-New_York"},
+        // At sea in the Atlantic.
+        {"{localtime}_{zone}", Entry("", {1, 7, 24}, 12, 0, 0, 30.0f, -40.0f), 1,
+         "090000_Etc-GMT+3"},
+        // No fix (0/0): universal time, and the name says so.
+        {"{localdate}_{localtime}_{zone}", Entry("", {1, 7, 24}, 12, 0, 0), 1,
+         "2024-07-01_120000_UTC"},
+        // An impossible date: what the card holds, in universal time.
+        {"{localdate}_{localtime}_{zone}", Entry("", {31, 2, 24}, 12, 0, 0, 52.52f, 13.40f), 1,
+         "2024-02-31_120000_UTC"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pattern);
-        EXPECT_EQ(ExpandNamePattern(QString::fromUtf8(c.pattern), c.entry, c.n),
+        EXPECT_EQ(ExpandNamePattern(QString::fromUtf8(c.pattern), c.entry, c.n, std::nullopt),
                   QString::fromUtf8(c.name));
     }
+    // --tz puts every picture into one zone.
+    EXPECT_EQ(ExpandNamePattern(QStringLiteral("{localtime}_{zone}"),
+                                Entry("", {1, 7, 24}, 12, 0, 0, 30.0f, -40.0f), 1,
+                                QTimeZone("Asia/Tokyo")),
+              QStringLiteral("210000_Asia-Tokyo"));
 }
 
 TEST(PictureNamingTest, PatternChecks) {
@@ -51,6 +76,7 @@ TEST(PictureNamingTest, PatternChecks) {
         {"{file}_{date}_{time}.jpg", ""},
         {"fixed.jpg", ""},
         {"{n}", ""},
+        {"{localdate}_{localtime}_{zone}.jpg", ""},
         {"{tick}.jpg", "unknown placeholder '{tick}' in the name pattern"},
         {"{file.jpg", "unmatched brace in the name pattern"},
         {"file}.jpg", "unmatched brace in the name pattern"},
