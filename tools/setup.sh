@@ -12,6 +12,7 @@ GPSCARD_TEST_PACKAGES=(
   libgtest-dev xvfb xdotool imagemagick libjpeg-turbo-progs gpsbabel
   clang clang-format libclang-rt-14-dev dbus-daemon locales
   exiv2 libimage-exiftool-perl libxml2-utils dosfstools fusefat lintian
+  gdal-bin python3-geojson
 )
 
 gpscard_missing_packages() {

@@ -18,11 +18,11 @@ struct ExportFormat {
 const std::vector<ExportFormat>& Formats() {
     static const std::vector<ExportFormat> formats{
         {QStringLiteral("kml"), QStringLiteral("KML"), WriteKml,
-         QStringLiteral("a placemark per picture showing it, the track as a line")},
+         QStringLiteral("a placemark per picture showing it, the track as lines")},
         {QStringLiteral("geojson"), QStringLiteral("GeoJSON"), WriteGeoJson,
-         QStringLiteral("a point per picture, the track as a line string")},
+         QStringLiteral("a point per picture, the track as a multi line string")},
         {QStringLiteral("csv"), QStringLiteral("CSV"), WriteCsv,
-         QStringLiteral("one row per picture, with exiftool's tag names")},
+         QStringLiteral("one row per picture, signed degrees under exiftool's tag names")},
     };
     return formats;
 }
@@ -45,8 +45,12 @@ QString Description() {
     for (const ExportFormat& format : Formats()) rows.push_back({format.name, format.summary});
     return text + HelpRows(rows) +
            QStringLiteral(
-               "The CSV is for 'exiftool -csv=FILE DIR' on pictures extracted into DIR (give\n"
-               "--links-to DIR here). To stdout unless -o names a file.");
+               "The track's lines split where the GPX's segments do (the time goes backwards);\n"
+               "a line of one point is left out. When a point of the track has no height, every\n"
+               "point of it is written without one. The CSV is for 'exiftool -csv=FILE DIR' on\n"
+               "pictures extracted into DIR (give --links-to DIR here): exiftool takes each\n"
+               "side from the reference column beside the signed number. To stdout unless -o\n"
+               "names a file.");
 }
 
 int RunExport(CommandContext& context) {

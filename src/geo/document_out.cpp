@@ -118,4 +118,16 @@ bool HeldTrack::StartsLine(size_t i) const {
     return std::binary_search(lineStarts_.begin(), lineStarts_.end(), i);
 }
 
+std::vector<HeldTrack::Line> HeldTrack::Lines() const {
+    std::vector<Line> lines;
+    if (points_.empty()) return lines;
+    size_t begin = 0;
+    for (const uint32_t start : lineStarts_) {
+        lines.push_back({begin, start});
+        begin = start;
+    }
+    lines.push_back({begin, points_.size()});
+    return lines;
+}
+
 }  // namespace gpscard

@@ -66,6 +66,11 @@ public:
     const std::vector<HeldPoint>& Points() const { return points_; }
     // Whether a new line starts at point i (false for the first point).
     bool StartsLine(size_t i) const;
+    // The lines as ranges [begin, end) of Points().
+    struct Line {
+        size_t begin, end;
+    };
+    std::vector<Line> Lines() const;
 
 private:
     std::vector<HeldPoint> points_;

@@ -12,15 +12,39 @@ bool IsMappedPicture(const TrackEntry& t) {
     return IsPictureEntry(t.entry) && HasUsablePosition(t.entry);
 }
 
-// Longitude, latitude and (when finite) height, the order map formats use.
-void LonLat(DocumentOut& out, const HeldPoint& p) {
+// Longitude, latitude and the height, the order map formats use.
+void LonLat(DocumentOut& out, const HeldPoint& p, bool withHeight) {
     out.Real(p.east);
     out << ',';
     out.Real(p.north);
-    if (std::isfinite(p.altitude)) {
+    if (withHeight) {
         out << ',';
         out.Real(p.altitude);
     }
+}
+
+void LonLat(DocumentOut& out, const HeldPoint& p) { LonLat(out, p, std::isfinite(p.altitude)); }
+
+// The lines of the track a map can draw: those of two points or more (a
+// line of one point is none; the GPX keeps it as a segment of its own).
+// A reader gives every point of one geometry the same number of values and
+// takes a missing height for 0, so all points of the track have two when
+// one of them has no height, else three.
+struct MapLines {
+    std::vector<HeldTrack::Line> lines;
+    bool withHeight = true;
+};
+
+MapLines LinesToDraw(const HeldTrack& track) {
+    MapLines map;
+    const std::vector<HeldPoint>& points = track.Points();
+    for (const HeldTrack::Line& line : track.Lines()) {
+        if (line.end - line.begin < 2) continue;
+        for (size_t i = line.begin; i < line.end; ++i)
+            map.withHeight = map.withHeight && std::isfinite(points[i].altitude);
+        map.lines.push_back(line);
+    }
+    return map;
 }
 
 void CsvField(DocumentOut& out, const QString& text) {
@@ -56,18 +80,23 @@ void KmlPlacemark(DocumentOut& out, const TrackEntry& t, const TrackDocumentOpti
 }
 
 void KmlTrack(DocumentOut& out, const HeldTrack& track) {
-    if (track.Points().empty()) return;
+    const MapLines map = LinesToDraw(track);
+    if (map.lines.empty()) return;
     out << "    <Placemark>\n"
            "      <name>Track</name>\n"
-           "      <LineString>\n"
-           "        <coordinates>\n";
-    for (const HeldPoint& p : track.Points()) {
-        out << "          ";
-        LonLat(out, p);
-        out << '\n';
+           "      <MultiGeometry>\n";
+    for (const HeldTrack::Line& line : map.lines) {
+        out << "        <LineString>\n"
+               "          <coordinates>\n";
+        for (size_t i = line.begin; i < line.end; ++i) {
+            out << "            ";
+            LonLat(out, track.Points()[i], map.withHeight);
+            out << '\n';
+        }
+        out << "          </coordinates>\n"
+               "        </LineString>\n";
     }
-    out << "        </coordinates>\n"
-           "      </LineString>\n"
+    out << "      </MultiGeometry>\n"
            "    </Placemark>\n";
 }
 
@@ -86,32 +115,36 @@ void GeoJsonPoint(DocumentOut& out, const TrackEntry& t, const TrackDocumentOpti
     out << "}}";
 }
 
-void GeoJsonTrack(DocumentOut& out, const HeldTrack& track) {
-    out << "{\"type\":\"Feature\",\"geometry\":{\"type\":\"LineString\",\"coordinates\":[";
-    const std::vector<HeldPoint>& points = track.Points();
-    for (size_t i = 0; i < points.size(); ++i) {
-        out << (i == 0 ? "[" : ",[");
-        LonLat(out, points[i]);
+void GeoJsonTrack(DocumentOut& out, const MapLines& map, const HeldTrack& track) {
+    const std::vector<HeldTrack::Line>& lines = map.lines;
+    out << "{\"type\":\"Feature\",\"geometry\":{\"type\":\"MultiLineString\","
+           "\"coordinates\":[";
+    for (size_t k = 0; k < lines.size(); ++k) {
+        out << (k == 0 ? "[" : ",[");
+        for (size_t i = lines[k].begin; i < lines[k].end; ++i) {
+            out << (i == lines[k].begin ? "[" : ",[");
+            LonLat(out, track.Points()[i], map.withHeight);
+            out << ']';
+        }
         out << ']';
     }
     out << "]},\"properties\":{\"name\":\"Track\"}}";
 }
 
-void AbsReal(DocumentOut& out, double value) { out.Real(std::fabs(value)); }
-
 void CsvRow(DocumentOut& out, const TrackEntry& t, const TrackDocumentOptions& options) {
     const auto tags = ComputeGpsTags(t.entry);
     QString source = PicturePath(t, options);
     if (source.isEmpty()) source = EntryFileName(t.entry);
+    // Signed numbers for every reader; exiftool takes the side from the
+    // reference beside each.
     CsvField(out, source);
     out << ',';
-    AbsReal(out, t.entry.North);
+    out.Real(t.entry.North);
     out << ',' << tags->latitude.ref << ',';
-    AbsReal(out, t.entry.East);
+    out.Real(t.entry.East);
     out << ',' << tags->longitude.ref << ',';
     if (tags->altitudeRef) {
-        // exiftool reads a bare number here as a signed height.
-        AbsReal(out, t.entry.Altitude);
+        out.Real(t.entry.Altitude);
         out << (*tags->altitudeRef ? ",Below Sea Level," : ",Above Sea Level,");
     } else {
         out << ",,";
@@ -156,9 +189,9 @@ bool WriteGeoJson(const TrackEntries& entries, const TrackDocumentOptions& optio
             if (HasUsablePosition(t.entry)) track.Add(t.entry);
         }))
         return false;
-    if (!track.Points().empty()) {
+    if (const MapLines map = LinesToDraw(track); !map.lines.empty()) {
         if (!first) out << ",\n";
-        GeoJsonTrack(out, track);
+        GeoJsonTrack(out, map, track);
     }
     out << "\n]}\n";
     return true;

@@ -149,7 +149,8 @@ TEST_F(CliCardKindTest, EveryCommandTakesCardsOfTwoGibibytesAndMore) {
 
         const CliRun geojson = Run({"export", "--as", "geojson", "card.img"});
         EXPECT_EQ(geojson.exitCode, 0) << geojson.err.toStdString();
-        EXPECT_EQ(geojson.out.count("151.25"), 2 * pictures) << geojson.out.toStdString();
+        EXPECT_EQ(geojson.out.count("{\"type\":\"Point\",\"coordinates\":[151.25,-33.5,"), pictures)
+            << geojson.out.toStdString();
 
         QFile::remove(Path(QStringLiteral("copy.img")));
         const CliRun copy = Run({"image", "-o", "copy.img", "card.img"});

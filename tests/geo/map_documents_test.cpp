@@ -16,8 +16,9 @@ namespace {
 
 const QString kPicture1 = QStringLiteral("Bilder aus/IMG 1&\u00e4_20240621_100500.jpg");
 const QString kPicture2 = QStringLiteral("Bilder aus/IMG2_20240621_100200.jpg");
-const QString kTrackLine =
-    QStringLiteral("11.25,48.1,512 11.576124,48.137154,519.5 18.5,-33.875,-3 180,47.75,100");
+// The track splits where the clock goes back, as the GPX's does.
+const QStringList kTrackLines = {QStringLiteral("11.25,48.1,512 11.576124,48.137154,519.5"),
+                                 QStringLiteral("18.5,-33.875,-3 180,47.75,100")};
 
 TEST(MapDocumentsTest, KmlHasAPlacemarkPerPictureAndTheTrack) {
     QXmlStreamReader xml(KmlDocument(WalkEntries(), WalkOptions()));
@@ -31,7 +32,7 @@ TEST(MapDocumentsTest, KmlHasAPlacemarkPerPictureAndTheTrack) {
             continue;
         }
         if (name == u"Document" || name == u"Placemark" || name == u"Point" ||
-            name == u"LineString" || name == u"TimeStamp")
+            name == u"LineString" || name == u"MultiGeometry" || name == u"TimeStamp")
             continue;
         const QString text = xml.readElementText().simplified();
         if (name == u"name") names << text;
@@ -48,7 +49,7 @@ TEST(MapDocumentsTest, KmlHasAPlacemarkPerPictureAndTheTrack) {
                            "width=\"400\"/>",
                            "<img src=\"Bilder%20aus/IMG2_20240621_100200.jpg\" width=\"400\"/>"}));
     EXPECT_EQ(coordinates,
-              QStringList({"11.576124,48.137154,519.5", "18.5,-33.875,-3", kTrackLine}));
+              QStringList({"11.576124,48.137154,519.5", "18.5,-33.875,-3"}) + kTrackLines);
 }
 
 TEST(MapDocumentsTest, GeoJsonHasAPointPerPictureAndTheTrackAsALine) {
@@ -68,14 +69,18 @@ TEST(MapDocumentsTest, GeoJsonHasAPointPerPictureAndTheTrackAsALine) {
     EXPECT_EQ(properties(0)["picture"].toString(), kPicture1);
     EXPECT_EQ(geometry(1)["coordinates"].toArray(), QJsonArray({18.5, -33.875, -3}));
     EXPECT_EQ(properties(1)["picture"].toString(), kPicture2);
-    EXPECT_EQ(geometry(2)["type"].toString(), "LineString");
-    QStringList line;
-    for (const QJsonValue& point : geometry(2)["coordinates"].toArray()) {
-        QStringList p;
-        for (const QJsonValue& v : point.toArray()) p << QString::number(v.toDouble(), 'g', 9);
-        line << p.join(u',');
+    EXPECT_EQ(geometry(2)["type"].toString(), "MultiLineString");
+    QStringList lines;
+    for (const QJsonValue& line : geometry(2)["coordinates"].toArray()) {
+        QStringList points;
+        for (const QJsonValue& point : line.toArray()) {
+            QStringList p;
+            for (const QJsonValue& v : point.toArray()) p << QString::number(v.toDouble(), 'g', 9);
+            points << p.join(u',');
+        }
+        lines << points.join(u' ');
     }
-    EXPECT_EQ(line.join(u' '), kTrackLine);
+    EXPECT_EQ(lines, kTrackLines);
 }
 
 TEST(MapDocumentsTest, CsvWritesThePositionsWithExiftool) {
