@@ -27,8 +27,11 @@ set(CPACK_STRIP_FILES ON)
 # where it is built:
 #   set_property(GLOBAL APPEND PROPERTY GPSCARD_DEBIAN_DEPENDS "libjs-leaflet")
 # The window starts only with Qt's platform plugins, which Qt's GUI library
-# merely recommends.
-set_property(GLOBAL APPEND PROPERTY GPSCARD_DEBIAN_DEPENDS qt6-qpa-plugins)
+# merely recommends; its icon is an SVG, which Qt draws with the plugins of
+# libqt6svg6. Qt's German texts for the file dialogs come with
+# qt6-translations-l10n; without it they are English.
+set_property(GLOBAL APPEND PROPERTY GPSCARD_DEBIAN_DEPENDS qt6-qpa-plugins libqt6svg6)
+set_property(GLOBAL APPEND PROPERTY GPSCARD_DEBIAN_RECOMMENDS qt6-translations-l10n)
 get_property(depends GLOBAL PROPERTY GPSCARD_DEBIAN_DEPENDS)
 list(REMOVE_DUPLICATES depends)
 list(JOIN depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)

@@ -5,7 +5,7 @@ set -euo pipefail
 
 GPSCARD_PACKAGES=(
   build-essential cmake ninja-build pkg-config help2man dpkg-dev
-  qt6-base-dev libjpeg62-turbo-dev libexiv2-dev
+  qt6-base-dev libjpeg62-turbo-dev libexiv2-dev libqt6svg6 qt6-translations-l10n
   fonts-dejavu-core fonts-liberation2 fonts-comic-neue
 )
 GPSCARD_TEST_PACKAGES=(

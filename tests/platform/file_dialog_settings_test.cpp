@@ -17,10 +17,16 @@ struct ProbeRun {
 
 // Runs both dialogs in a process of their own: Qt takes the configuration
 // folder from the environment once per process.
-ProbeRun RunDialogs(const QString& configFolder, const QString& confirm) {
+ProbeRun RunDialogs(const QString& configFolder, const QString& confirm,
+                    const QString& locale = {}) {
     QProcess probe;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder);
+    if (!locale.isEmpty()) {
+        env.remove(QStringLiteral("LANGUAGE"));
+        env.insert(QStringLiteral("LANG"), locale);
+        env.insert(QStringLiteral("LC_ALL"), locale);
+    }
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     probe.setProcessEnvironment(env);
     probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -84,6 +90,33 @@ TEST_F(FileDialogSettingsTest, ASavedDialogStateIsNeitherTakenNorChanged) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), saved);
     EXPECT_EQ(FolderContents(config.path()), QStringList{QStringLiteral("QtProject.conf")});
+}
+
+// Qt's own texts in the dialogs follow the locale: German in a German
+// session, from Qt's translation; Qt's English in any other.
+TEST_F(FileDialogSettingsTest, QtsTextsInTheDialogsAreGermanInAGermanSession) {
+    const struct {
+        const char* locale;
+        const char* open;
+        const char* save;
+    } cases[] = {
+        {"de_DE.UTF-8", "&Öffnen|Abbrechen|Suchen in:|Datei&name:|Dateien des Typs:",
+         "S&peichern|Abbrechen|Suchen in:|Datei&name:|Dateien des Typs:"},
+        {"de_AT.UTF-8", "&Öffnen|Abbrechen|Suchen in:|Datei&name:|Dateien des Typs:",
+         "S&peichern|Abbrechen|Suchen in:|Datei&name:|Dateien des Typs:"},
+        {"C.UTF-8", "&Open|Cancel|Look in:|File &name:|Files of type:",
+         "&Save|Cancel|Look in:|File &name:|Files of type:"},
+        {"fr_FR.UTF-8", "&Open|Cancel|Look in:|File &name:|Files of type:",
+         "&Save|Cancel|Look in:|File &name:|Files of type:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const ProbeRun run = RunDialogs(config.path(), chosen, QString::fromLatin1(c.locale));
+        ASSERT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.lines.filter(QStringLiteral("texts: ")),
+                  (QStringList{QStringLiteral("texts: ") + QString::fromUtf8(c.open),
+                               QStringLiteral("texts: ") + QString::fromUtf8(c.save)}));
+    }
 }
 
 }  // namespace
