@@ -35,8 +35,7 @@ struct ProgramState {
     double PlotScaleY = 0.0;
     int32_t SelectedEntry = 0;
 
-    // "Image erstellen" keeps its sector buffer and card rate from run to run.
-    std::array<uint8_t, kSectorSize> ImageCreationBuffer{};
+    // "Image erstellen" keeps its card rate from run to run.
     double ImageCreationCardRate = 0.0;
 
     ProgramState();

@@ -22,13 +22,15 @@ int32_t FieldValue(int64_t value) {
 }
 
 // Collects a picture whole.
-class BytesSink : public PictureSink {
+class BytesSink : public CopySink {
 public:
     explicit BytesSink(PictureBytes& out) : out_(out), held_(out.bytes) {}
-    void Write(const uint8_t* data, size_t size) override { held_.Write(data, size); }
-    uint8_t* RunTarget(size_t size) override { return held_.RunTarget(size); }
-    bool TakesMapped() const override { return false; }
-    void Problem(const PictureProblem& problem) override { out_.problems.push_back(problem); }
+    bool Bytes(const CopyPiece& piece) override {
+        held_.Write(piece.data, piece.size);
+        return true;
+    }
+    uint8_t* Room(size_t size) override { return held_.Room(size); }
+    void Problem(const CopyProblem& problem) override { out_.problems.push_back(problem); }
     void Finish() { held_.Bytes(); }  // drops what a run read past the picture
 
 private:
@@ -71,113 +73,35 @@ PictureExtent PictureExtentOf(const TocEntry& entry) {
             FieldValue(int64_t{entry.EndSegmentBytes} - 2)};
 }
 
-namespace {
-
-// Sectors read in one go at most: 4 MiB, a few pictures' worth.
-constexpr int64_t kRunSectors = 8192;
-
-// Copies sector k, of which `bytes` go to the sink, through the buffer.
-void CopySector(SectorSource& source, int64_t k, size_t bytes, uint8_t* buffer, PictureSink& sink) {
-    sink.BeginSector();
-    const bool read = SectorPartRead(source, k, bytes, source.ReadSector(k, buffer));
-    if (!read) {
-        std::fill(buffer, buffer + kSectorSize, uint8_t{0});
-        sink.Problem({QString::fromLatin1(kSectorUnreadableCode), k, k, UnreadableSectorLine(k)});
+const char* ProblemCode(CopyProblem::Kind kind) {
+    switch (kind) {
+        case CopyProblem::Kind::Unreadable:
+            return "sector_unreadable";
+        case CopyProblem::Kind::RunFailed:
+            return "run_failed";
+        case CopyProblem::Kind::Outside:
+            return "sectors_outside";
     }
-    sink.EndSector(1);
-    if (bytes > 0) sink.Write(buffer, bytes);
+    return "";
 }
 
-// Copies sectors from..to of the copy `extent` one by one, by the rules for
-// sectors outside the source as long as it is now; false when the rest of
-// the copy lay outside and was left out.
-bool CopyOneByOne(SectorSource& source, int64_t from, int64_t to, const PictureExtent& extent,
-                  uint8_t* buffer, PictureSink& sink) {
-    const int64_t first = extent.firstSector, last = extent.lastSector;
-    const size_t lastBytes = LastSectorBytes(extent.lastByteIndex);
-    const std::optional<int64_t> sourceBytes = source.ByteCount();
-    for (int64_t k = from; k <= to; ++k) {
-        if (const std::optional<int64_t> skipTo = SkippedSectors(k, first, last, sourceBytes)) {
-            sink.Problem({QString::fromLatin1(kSectorsOutsideCode), k, *skipTo,
-                          SectorsOutsideLine(k, *skipTo)});
-            if (*skipTo >= last) return false;
-            k = *skipTo;
-            continue;
-        }
-        CopySector(source, k, k == last ? lastBytes : size_t{kSectorSize}, buffer, sink);
-    }
-    return true;
+CopyPolicy PictureCopyPolicy(bool mapped) {
+    CopyPolicy policy;
+    policy.runSectors = 8192;  // 4 MiB, a few pictures' worth
+    policy.mapped = mapped;
+    return policy;
 }
 
-// The bytes of the last sector a read in one go takes: the whole sector
-// from a drive, what the image holds of it (at least the wanted bytes, as
-// SectorPartRead asks); nothing when the copy does not lie wholly inside
-// the source, so that it goes sector by sector by the rules for outside.
-std::optional<size_t> LastSectorTaken(SectorSource& source, const PictureExtent& extent,
-                                      size_t wanted) {
-    if (extent.firstSector < 1 || extent.firstSector > extent.lastSector) return std::nullopt;
-    if (!source.ByteCount()) return std::nullopt;
-    const size_t held = source.BytesHeld(extent.lastSector);
-    if (source.IsDrive() ? held < size_t{kSectorSize} : held < std::max<size_t>(wanted, 1))
-        return std::nullopt;
-    return held;
-}
-
-}  // namespace
-
-void CopyPictureSectors(SectorSource& source, const PictureExtent& extent, uint8_t* buffer,
-                        PictureSink& sink) {
-    const int32_t first = extent.firstSector;
-    const int32_t last = extent.lastSector;
-    const size_t lastBytes = LastSectorBytes(extent.lastByteIndex);
-    // A picture wholly inside the source is read in runs of many sectors and
-    // handed on whole; a run that fails is read again sector by sector.
-    if (const std::optional<size_t> lastTaken =
-            sink.TakesRuns() ? LastSectorTaken(source, extent, lastBytes) : std::nullopt) {
-        const int64_t total = int64_t{last} - first + 1;
-        // Kept from picture to picture: a fresh run buffer for each would be
-        // handed back to the system and faulted in anew every time.
-        thread_local std::vector<uint8_t> runBuffer;
-        const auto runBytes = static_cast<size_t>(std::min(total, kRunSectors)) * kSectorSize;
-        if (runBuffer.size() < runBytes) runBuffer.resize(runBytes);
-        uint8_t* const run = runBuffer.data();
-        for (int64_t a = first; a <= last; a += kRunSectors) {
-            const int64_t b = std::min<int64_t>(a + kRunSectors - 1, last);
-            const auto whole = static_cast<size_t>(b - a) * kSectorSize;
-            const size_t taken = whole + (b == last ? *lastTaken : size_t{kSectorSize});
-            const size_t written = whole + (b == last ? lastBytes : size_t{kSectorSize});
-            sink.BeginSector();
-            // An image file mapped in memory goes to a file without a copy.
-            if (const uint8_t* mapped =
-                    written > 0 && sink.TakesMapped() ? source.MappedRun(a, taken) : nullptr) {
-                const bool sent = sink.WriteMapped(mapped, written);
-                source.ReleaseMappedRun(a, written);
-                if (sent) {
-                    sink.EndSector(b - a + 1);
-                    continue;
-                }
-            }
-            uint8_t* const target = sink.RunTarget(taken);
-            uint8_t* const into = target ? target : run;
-            if (source.ReadRun(a, taken, into)) {
-                sink.EndSector(b - a + 1);
-                if (written > 0) sink.Write(into, written);
-                continue;
-            }
-            sink.EndSector(0);
-            // A run may fail because the card was taken out: the source's
-            // length is asked again, so that what now lies past its end goes
-            // by the rule for outside sectors.
-            if (!CopyOneByOne(source, a, b, extent, buffer, sink)) return;
-        }
-        return;
-    }
-    CopyOneByOne(source, first, last, extent, buffer, sink);
+CopyResult CopyPictureSectors(SectorSource& source, const PictureExtent& extent, CopySink& sink,
+                              bool mapped) {
+    return CopySectors(
+        source, {extent.firstSector, extent.lastSector, LastSectorBytes(extent.lastByteIndex)},
+        PictureCopyPolicy(mapped), sink);
 }
 
 HeldPicture::HeldPicture(QByteArray& bytes) : bytes_(bytes) { bytes_.resize(0); }
 
-uint8_t* HeldPicture::RunTarget(size_t size) {
+uint8_t* HeldPicture::Room(size_t size) {
     bytes_.resize(held_ + static_cast<qsizetype>(size));
     return reinterpret_cast<uint8_t*>(bytes_.data()) + held_;
 }
@@ -220,13 +144,13 @@ std::unique_ptr<CardReader> CardReader::Open(const QString& path, DeviceReader& 
 PictureBytes CardReader::ReadPicture(const TocEntry& entry) {
     PictureBytes out;
     BytesSink sink(out);
-    ReadPicture(entry, sink);
+    ReadPicture(entry, sink, false);
     sink.Finish();
     return out;
 }
 
-void CardReader::ReadPicture(const TocEntry& entry, PictureSink& sink) {
-    CopyPictureSectors(*source_, PictureExtentOf(entry), buffer_.data(), sink);
+CopyResult CardReader::ReadPicture(const TocEntry& entry, CopySink& sink, bool mapped) {
+    return CopyPictureSectors(*source_, PictureExtentOf(entry), sink, mapped);
 }
 
 EntriesRead CardReader::ReadEntries(

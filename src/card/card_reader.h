@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "card/card_layout.h"
+#include "card/sector_copy.h"
 #include "card/sector_source.h"
 
 namespace gpscard {
@@ -52,75 +53,30 @@ struct PictureExtent {
 };
 PictureExtent PictureExtentOf(const TocEntry& entry);
 
-// Something a picture copy met. `code` is stable: "sector_unreadable" (one
-// sector, first == last, copied as zeros) or "sectors_outside" (first..last
-// lie outside the source and were left out). `line` is the window's report
-// line for it, in CP1252.
-struct PictureProblem {
-    QString code;
-    int64_t first = 0;
-    int64_t last = 0;
-    QByteArray line;
-};
-inline constexpr char kSectorUnreadableCode[] = "sector_unreadable";
-inline constexpr char kSectorsOutsideCode[] = "sectors_outside";
+// The stable code of a copy problem, as the command line tells it:
+// "sector_unreadable", "run_failed" or "sectors_outside".
+const char* ProblemCode(CopyProblem::Kind kind);
 
-// Where a picture copy's bytes and findings go, sector by sector.
-class PictureSink {
-public:
-    virtual ~PictureSink() = default;
-    // Around each sector read (for timing); the problem of a sector that
-    // could not be read comes between the two.
-    // A read in one go of a run of sectors comes between one pair too:
-    // `sectors` tells how many the read brought (1 for a sector on its own,
-    // 0 for a run that failed and is read again sector by sector), so that a
-    // rate can share the read's time among them.
-    virtual void BeginSector() {}
-    virtual void EndSector(int64_t sectors) { (void)sectors; }
-    virtual void Write(const uint8_t* data, size_t size) = 0;
-    // The bytes of a run as they lie in a mapping of the source, which only
-    // the kernel may read (SectorSource::MappedRun); false when the sink
-    // did not take them, and then they come again through Write. The
-    // default takes none.
-    virtual bool WriteMapped(const uint8_t* mapped, size_t size) {
-        (void)mapped, (void)size;
-        return false;
-    }
-    // Whether the sink wants mapped runs at all; a sink that would only
-    // decline them spares the source bringing the mapping in.
-    virtual bool TakesMapped() const { return true; }
-    // Where a run of `size` bytes that is read may be read straight into,
-    // to be handed back through Write from there; nothing (the default) has
-    // it read into the copy's own buffer first.
-    virtual uint8_t* RunTarget(size_t size) {
-        (void)size;
-        return nullptr;
-    }
-    virtual void Problem(const PictureProblem& problem) = 0;
-    // Whether the copy may read many sectors in one go; false gives one
-    // BeginSector / EndSector pair per sector.
-    virtual bool TakesRuns() const { return true; }
-};
+// How a picture is copied: in runs of up to 4 MiB from its first sector,
+// a run that can't be read whole again sector by sector, an unreadable
+// sector as zeros; a mapped image's runs as mapped pieces when the sink
+// writes a file (`mapped`).
+CopyPolicy PictureCopyPolicy(bool mapped);
 
-// Copies sectors extent.firstSector..lastSector of `source` to the sink, the
-// last one up to its last byte index, reusing the 512-byte `buffer`. A
-// sector that can't be read gives zeros; of a run of sectors outside the
-// source only the first is read (and reported unreadable), the rest are left
-// out with one problem that names them. A copy that lies wholly inside the
-// source is read in runs of up to 4 MiB and written a run at a time; a run
-// that can't be read whole goes sector by sector, with the same findings.
-void CopyPictureSectors(SectorSource& source, const PictureExtent& extent, uint8_t* buffer,
-                        PictureSink& sink);
+// Copies the sectors of `extent`, the last one up to its last byte index,
+// by PictureCopyPolicy.
+CopyResult CopyPictureSectors(SectorSource& source, const PictureExtent& extent, CopySink& sink,
+                              bool mapped);
 
 // For a sink that holds a picture whole in memory, where the program reads
-// it: its runs are read straight into `bytes` (RunTarget), sectors read one
-// by one are appended, and the mapping of an image is not asked for, since
-// the program may not read a mapping's bytes itself. `bytes` is emptied
-// first and keeps its room.
+// it: its runs are read straight into `bytes` (Room), sectors read one by
+// one are appended; the mapping of an image is not asked for, since the
+// program may not read a mapping's bytes itself. `bytes` is emptied first
+// and keeps its room.
 class HeldPicture {
 public:
     explicit HeldPicture(QByteArray& bytes);
-    uint8_t* RunTarget(size_t size);
+    uint8_t* Room(size_t size);
     void Write(const uint8_t* data, size_t size);
     // The picture's bytes so far, without what a run read past them.
     QByteArray& Bytes();
@@ -133,7 +89,7 @@ private:
 // A picture's bytes, held whole, and the problems met on the way.
 struct PictureBytes {
     QByteArray bytes;
-    std::vector<PictureProblem> problems;
+    std::vector<CopyProblem> problems;
 };
 
 // Where a loop over entries ended.
@@ -168,7 +124,8 @@ public:
 
     // The bytes of a picture entry's file.
     PictureBytes ReadPicture(const TocEntry& entry);
-    void ReadPicture(const TocEntry& entry, PictureSink& sink);
+    // Into `sink`, by PictureCopyPolicy(mapped).
+    CopyResult ReadPicture(const TocEntry& entry, CopySink& sink, bool mapped);
 
     // Reads entries first..last in order and hands each to `visit`, with
     // whether its record could be read (one that can't is zeros). The first
@@ -180,7 +137,6 @@ public:
 
 private:
     std::unique_ptr<SectorSource> source_;
-    std::array<uint8_t, kSectorSize> buffer_{};
 };
 
 }  // namespace gpscard

@@ -31,6 +31,11 @@ size_t SectorSource::BytesHeld(int64_t n) {
     return static_cast<size_t>(std::min<int64_t>(kSectorSize, *size - *offset));
 }
 
+uint8_t* SectorSource::RunRoom(size_t bytes) {
+    if (runRoom_.size() < bytes) runRoom_.resize(bytes);
+    return runRoom_.data();
+}
+
 std::unique_ptr<ImageSectorSource> ImageSectorSource::Open(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     if (name.isEmpty()) return nullptr;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/core/raw_device.h"
 
@@ -52,6 +53,14 @@ public:
     // end, 0 outside it (and below sector 1). A medium of unknown length is
     // taken to hold every sector from 1 on.
     size_t BytesHeld(int64_t n);
+
+    // Room for a run of `bytes` bytes read from the source, kept from run to
+    // run: a fresh buffer for each would be handed back to the system and
+    // faulted in anew every time.
+    uint8_t* RunRoom(size_t bytes);
+
+private:
+    std::vector<uint8_t> runRoom_;
 };
 
 // A card image file, read in place: nothing of it is held in memory. Its

@@ -33,43 +33,43 @@ namespace {
 // Streams a picture into its file, sector by sector, or into `buffer` when
 // it is to be tagged first. Ctrl-C and a failed write end the command; the
 // file, dropped on the way, is taken back.
-class FileSink : public PictureSink {
+class FileSink : public CopySink {
 public:
     FileSink(OutputTarget& file, SectorSource& source, const Messages& messages, QString what,
              QByteArray* buffer = nullptr)
         : file_(file), source_(source), messages_(messages), what_(std::move(what)) {
         if (buffer) held_.emplace(*buffer);
     }
-    void BeginSector() override {
+    bool ReadStarts() override {
         if (Interrupted()) throw CommandExit{kExitInterrupted};
+        return true;
     }
-    void Write(const uint8_t* data, size_t size) override {
-        if (std::exchange(dropNext_, false)) return;
+    bool Bytes(const CopyPiece& piece) override {
+        if (piece.mapped) return file_.WriteMapped(piece.data, piece.size);
+        if (std::exchange(dropNext_, false)) return true;
         if (held_)
-            held_->Write(data, size);
-        else if (!file_.Write(data, size))
+            held_->Write(piece.data, piece.size);
+        else if (!file_.Write(piece.data, piece.size))
             FailWrite(messages_, file_.path());
+        return true;
     }
     // A picture to be tagged is read straight into its bytes.
-    uint8_t* RunTarget(size_t size) override { return held_ ? held_->RunTarget(size) : nullptr; }
-    bool TakesMapped() const override { return !held_; }
-    bool WriteMapped(const uint8_t* mapped, size_t size) override {
-        return file_.WriteMapped(mapped, size);
-    }
+    uint8_t* Room(size_t size) override { return held_ ? held_->Room(size) : nullptr; }
+    // Whether the runs of a mapped image may come mapped.
+    bool TakesMapped() const { return !held_; }
     // The picture to be tagged.
     QByteArray& Held() { return held_->Bytes(); }
     // Summed up: one line per picture and kind, however many sectors it met.
-    void Problem(const PictureProblem& problem) override {
+    void Problem(const CopyProblem& problem) override {
         // The first sector past the end of an image is read and fails, and
         // would come as zeros: it lies outside as the rest does, and is
         // left out with them, so that a file never holds what the source
         // lacks.
-        const bool pastEnd = problem.code == QLatin1String(kSectorUnreadableCode) &&
-                             source_.ByteCount() && source_.BytesHeld(problem.first) == 0;
+        const bool unreadable = problem.kind != CopyProblem::Kind::Outside;
+        const bool pastEnd =
+            unreadable && source_.ByteCount() && source_.BytesHeld(problem.first) == 0;
         dropNext_ = pastEnd;
-        Tally& tally = problem.code == QLatin1String(kSectorUnreadableCode) && !pastEnd
-                           ? unreadable_
-                           : outside_;
+        Tally& tally = unreadable && !pastEnd ? unreadable_ : outside_;
         if (tally.count == 0) tally.first = problem.first;
         tally.last = problem.last;
         tally.count += problem.last - problem.first + 1;
@@ -88,8 +88,10 @@ public:
                               .arg(QLatin1String(what)));
             return 1;
         };
-        return say(unreadable_, kSectorUnreadableCode, "could not be read; written as zeros") +
-               say(outside_, kSectorsOutsideCode, "lie outside the source; left out of the file");
+        return say(unreadable_, ProblemCode(CopyProblem::Kind::Unreadable),
+                   "could not be read; written as zeros") +
+               say(outside_, ProblemCode(CopyProblem::Kind::Outside),
+                   "lie outside the source; left out of the file");
     }
 
 private:
@@ -208,7 +210,7 @@ bool HeldWhole(Run& run, const QString& what, const PictureExtent& extent) {
     if (source.BytesHeld(extent.firstSector) == 0) {
         run.context.messages.Say(
             QStringLiteral("%1: %2: sectors %3 to %4 lie outside the source; not written")
-                .arg(what, QLatin1String(kSectorsOutsideCode))
+                .arg(what, QLatin1String(ProblemCode(CopyProblem::Kind::Outside)))
                 .arg(extent.firstSector)
                 .arg(extent.lastSector));
         ++run.problems;
@@ -218,7 +220,7 @@ bool HeldWhole(Run& run, const QString& what, const PictureExtent& extent) {
         return true;
     run.context.messages.Say(QStringLiteral("%1: %2: the source ends inside sectors %3 to %4; "
                                             "not written (--keep-incomplete writes what it holds)")
-                                 .arg(what, QLatin1String(kSectorsOutsideCode))
+                                 .arg(what, QLatin1String(ProblemCode(CopyProblem::Kind::Outside)))
                                  .arg(extent.firstSector)
                                  .arg(extent.lastSector));
     ++run.problems;
@@ -266,7 +268,7 @@ void ExtractPicture(Run& run, int32_t n, const TocEntry& entry) {
     FileSink sink(*file, run.card.reader->Source(), messages, what,
                   run.geo.Any() ? &picture : nullptr);
     TaggedPicture tagged;
-    run.card.reader->ReadPicture(entry, sink);
+    run.card.reader->ReadPicture(entry, sink, sink.TakesMapped());
     // The source may have been cut short while it was read.
     if (sink.LeftOut() && !run.keepIncomplete) {
         file->Abandon();

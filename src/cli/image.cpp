@@ -1,7 +1,6 @@
 // image: a card image file, with the extent and the handling of unreadable
 // sectors of the window's "Image erstellen".
 #include <algorithm>
-#include <array>
 
 #include "card/card_layout.h"
 #include "cli/card_source.h"
@@ -48,36 +47,38 @@ ImageExtent WholeExtent(OpenedCard& card, const Messages& messages) {
 
 // The copy goes to the destination, its progress to the progress line; an
 // interrupt ends it before the next read.
-class DestinationSink : public ImageCopySink {
+class DestinationSink : public CopySink {
 public:
     DestinationSink(CommandContext& context, Destination& out, int64_t last)
         : context_(context), out_(out), last_(last) {}
 
-    void Copied(int64_t n, int64_t) override {
-        context_.progress.Update(QStringLiteral("image"), n, last_, QStringLiteral("sectors"));
+    bool Bytes(const CopyPiece& piece) override {
+        chunk_.setRawData(reinterpret_cast<const char*>(piece.data),
+                          static_cast<qsizetype>(piece.size));
+        if (!out_.Write(chunk_)) {
+            writeFailed_ = true;
+            return false;
+        }
+        context_.progress.Update(QStringLiteral("image"), piece.first + piece.sectors - 1, last_,
+                                 QStringLiteral("sectors"));
+        return true;
     }
-    bool Write(const uint8_t* data, size_t size) override {
-        chunk_.setRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-        return out_.Write(chunk_);
+    void Problem(const CopyProblem&) override {}
+    bool ReadStarts() override {
+        stopped_ = Interrupted();
+        return !stopped_;
     }
-    bool Stopped() override { return Interrupted(); }
+    bool WriteFailed() const { return writeFailed_; }
+    bool Stopped() const { return stopped_; }
 
 private:
     CommandContext& context_;
     Destination& out_;
     int64_t last_;
     QByteArray chunk_;
+    bool writeFailed_ = false;
+    bool stopped_ = false;
 };
-
-ImageCopyResult CopySectors(CommandContext& context, SectorSource& source,
-                            const ImageExtent& extent, Destination& out) {
-    std::array<uint8_t, kSectorSize> sector{};
-    DestinationSink sink(context, out, extent.last);
-    const ImageCopyResult result =
-        CopyImageSectors(source, 1, extent.last, extent.lastBytes, sector.data(), sink);
-    context.progress.Clear();
-    return result;
-}
 
 int RunImage(CommandContext& context) {
     if (!context.line.Has(opt::kOutput) || context.line.Value(opt::kOutput) == QStringLiteral("-"))
@@ -89,9 +90,12 @@ int RunImage(CommandContext& context) {
                                    : UsedExtent(card, context.messages);
     const std::unique_ptr<Destination> out = Destination::Open(context, OutputFile::Sync::Yes);
 
-    const ImageCopyResult result = CopySectors(context, card.reader->Source(), extent, *out);
-    if (result.stopped) throw CommandExit{kExitInterrupted};
-    if (!result.written || !out->Finish())
+    DestinationSink sink(context, *out, extent.last);
+    const CopyResult result = CopySectors(card.reader->Source(), {1, extent.last, extent.lastBytes},
+                                          ImageCopyPolicy(), sink);
+    context.progress.Clear();
+    if (sink.Stopped()) throw CommandExit{kExitInterrupted};
+    if (sink.WriteFailed() || !out->Finish())
         context.messages.Fail(
             QStringLiteral("cannot write %1 (disk full?); removed").arg(out->Name()));
     context.messages.Say(QStringLiteral("wrote %1: sectors 1 to %2, %3 bytes")

@@ -157,13 +157,12 @@ TEST_F(CardReaderTest, SectorsPastTheImageAreReportedAndLeftOut) {
     const PictureBytes picture = reader->ReadPicture(reader->ReadEntry(1));
 
     ASSERT_EQ(picture.problems.size(), 2u);
-    EXPECT_EQ(picture.problems[0].code, "sector_unreadable");
+    EXPECT_EQ(picture.problems[0].kind, CopyProblem::Kind::Unreadable);
     EXPECT_EQ(picture.problems[0].first, 6);
-    EXPECT_EQ(picture.problems[0].line, "Sektor 6 konnte nicht gelesen werden.");
-    EXPECT_EQ(picture.problems[1].code, "sectors_outside");
+    EXPECT_EQ(picture.problems[0].last, 6);
+    EXPECT_EQ(picture.problems[1].kind, CopyProblem::Kind::Outside);
     EXPECT_EQ(picture.problems[1].first, 7);
     EXPECT_EQ(picture.problems[1].last, 9);
-    EXPECT_EQ(picture.problems[1].line, SectorsOutsideLine(7, 9));
     // Sectors 4 and 5 as the image holds them, sector 6 as zeros.
     EXPECT_EQ(picture.bytes.size(), 3 * 512);
     EXPECT_EQ(picture.bytes.right(512), QByteArray(512, 0));

@@ -18,20 +18,30 @@ using fixtures::CardImageBuilder;
 using fixtures::FixtureEntry;
 
 // Notes how the copy reached the sink.
-class CountingSink : public PictureSink {
+class CountingSink : public CopySink {
 public:
     PictureBytes out;
     int begun = 0;
     std::vector<int64_t> runs;  // sectors of each read in one go
     int writes = 0;
 
-    void BeginSector() override { ++begun; }
-    void EndSector(int64_t sectors) override { runs.push_back(sectors); }
-    void Write(const uint8_t* data, size_t size) override {
-        ++writes;
-        out.bytes.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    bool ReadStarts() override {
+        ++begun;
+        return true;
     }
-    void Problem(const PictureProblem& problem) override { out.problems.push_back(problem); }
+    void ReadEnds(const CopyRead& read) override { runs.push_back(read.sectors); }
+    bool Bytes(const CopyPiece& piece) override {
+        if (piece.mapped) return Mapped(piece);
+        ++writes;
+        out.bytes.append(reinterpret_cast<const char*>(piece.data),
+                         static_cast<qsizetype>(piece.size));
+        return true;
+    }
+    virtual bool Mapped(const CopyPiece&) {
+        ADD_FAILURE() << "a mapped piece the sink did not ask for";
+        return false;
+    }
+    void Problem(const CopyProblem& problem) override { out.problems.push_back(problem); }
 };
 
 // Writes the picture into a file, taking the runs of a mapped image as
@@ -39,20 +49,21 @@ public:
 class FileSink : public CountingSink {
 public:
     explicit FileSink(const QString& path) : file(path) {}
-    void Write(const uint8_t* data, size_t size) override {
-        CountingSink::Write(data, size);
-        EXPECT_TRUE(file.Write(data, size));
+    bool Bytes(const CopyPiece& piece) override {
+        if (!CountingSink::Bytes(piece)) return false;
+        if (!piece.mapped) {
+            EXPECT_TRUE(file.Write(piece.data, piece.size));
+        }
+        return true;
     }
-    bool WriteMapped(const uint8_t* mapped, size_t size) override {
-        const bool taken = file.WriteMapped(mapped, size);
+    bool Mapped(const CopyPiece& piece) override {
+        const bool taken = file.WriteMapped(piece.data, piece.size);
         mappedWrites += taken ? 1 : 0;
         return taken;
     }
-    bool TakesMapped() const override { return takesMapped; }
 
     OutputFile file;
     int mappedWrites = 0;
-    bool takesMapped = true;
 };
 
 FixtureEntry Picture(const QByteArray& file, qsizetype bytes, int seed) {
@@ -80,7 +91,7 @@ protected:
         device.BeginSession();
         {
             const auto reader = CardReader::OpenDrive(device, path);
-            reader->ReadPicture(reader->ReadEntry(n), sink);
+            reader->ReadPicture(reader->ReadEntry(n), sink, false);
         }
         device.EndSession();
         return sink;
@@ -118,7 +129,7 @@ TEST_F(PictureRunsTest, AnImageGivesEachPictureInRunsOfUpTo8192Sectors) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.n);
         CountingSink sink;
-        reader->ReadPicture(reader->ReadEntry(c.n), sink);
+        reader->ReadPicture(reader->ReadEntry(c.n), sink, false);
         EXPECT_TRUE(sink.out.problems.empty());
         EXPECT_TRUE(sink.out.bytes == fixtures::ExtractedBytes(bytes, card.Entry(c.n)));
         EXPECT_EQ(sink.runs, c.runs);
@@ -145,10 +156,10 @@ TEST_F(PictureRunsTest, AMappedImageCutShortMeanwhileGivesWhatReadingItGives) {
         }
         const QString out = dir_.filePath(QStringLiteral("b%1.jpg").arg(length));
         FileSink sink(out);
-        reader->ReadPicture(entry, sink);
+        reader->ReadPicture(entry, sink, true);
         ASSERT_TRUE(sink.file.Close());
         CountingSink read;
-        reader->ReadPicture(entry, read);
+        reader->ReadPicture(entry, read, false);
         QFile file(out);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_TRUE(file.readAll() == read.out.bytes);
@@ -179,8 +190,7 @@ TEST_F(PictureRunsTest, ASinkThatTakesNoMappedRunsGetsTheSameRunsThroughWrite) {
         const QString out =
             dir_.filePath(mapped ? QStringLiteral("m.jpg") : QStringLiteral("r.jpg"));
         FileSink sink(out);
-        sink.takesMapped = mapped;
-        reader->ReadPicture(entry, sink);
+        reader->ReadPicture(entry, sink, mapped);
         ASSERT_TRUE(sink.file.Close());
         EXPECT_EQ(sink.mappedWrites, mapped ? 2 : 0);
         EXPECT_EQ(sink.writes, mapped ? 0 : 2);
@@ -221,7 +231,8 @@ TEST_F(PictureRunsTest, ADriveWithAnUnreadableSectorGivesWhatSectorBySectorGives
             ASSERT_EQ(got.out.problems.size(), expected.out.problems.size());
             for (size_t i = 0; i < got.out.problems.size(); ++i) {
                 EXPECT_EQ(got.out.problems[i].first, expected.out.problems[i].first);
-                EXPECT_EQ(got.out.problems[i].line, expected.out.problems[i].line);
+                EXPECT_EQ(got.out.problems[i].last, expected.out.problems[i].last);
+                EXPECT_EQ(got.out.problems[i].kind, expected.out.problems[i].kind);
             }
             const bool hit = n == 1 && c.bad != 0;
             EXPECT_EQ(expected.out.problems.size(), hit ? 1u : 0u);

@@ -18,29 +18,39 @@ namespace {
 constexpr int64_t kBlock = kReadAheadBytes / kSectorSize;
 
 // Keeps what the copy hands over; stops, or fails to write, where told.
-class RecordingSink : public ImageCopySink {
+class RecordingSink : public CopySink {
 public:
     QByteArray bytes;
     std::vector<std::pair<int64_t, int64_t>> copied;
     int begins = 0;
     int runReads = 0;
+    int failedRuns = 0;
     int sectorReads = 0;
     int64_t stopAfter = -1;     // stops once this sector is copied
     qsizetype writeLimit = -1;  // the bytes the image takes at most
+    bool stopped = false;
+    bool writeFailed = false;
 
-    void BeginRead() override { ++begins; }
-    void EndRunRead(int64_t) override { ++runReads; }
-    void EndSectorRead() override { ++sectorReads; }
-    void Copied(int64_t n, int64_t count) override { copied.emplace_back(n, count); }
-    bool Write(const uint8_t* data, size_t size) override {
-        if (writeLimit >= 0 && bytes.size() + static_cast<qsizetype>(size) > writeLimit)
+    bool ReadStarts() override {
+        stopped = stopAfter >= 0 && !copied.empty() && copied.back().first >= stopAfter;
+        if (!stopped) ++begins;
+        return !stopped;
+    }
+    void ReadEnds(const CopyRead& read) override {
+        ++(read.kind == CopyRead::Kind::Run         ? runReads
+           : read.kind == CopyRead::Kind::FailedRun ? failedRuns
+                                                    : sectorReads);
+    }
+    bool Bytes(const CopyPiece& piece) override {
+        if (writeLimit >= 0 && bytes.size() + static_cast<qsizetype>(piece.size) > writeLimit) {
+            writeFailed = true;
             return false;
-        bytes.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+        }
+        bytes.append(reinterpret_cast<const char*>(piece.data), static_cast<qsizetype>(piece.size));
+        copied.emplace_back(piece.first + piece.sectors - 1, piece.sectors);
         return true;
     }
-    bool Stopped() override {
-        return stopAfter >= 0 && !copied.empty() && copied.back().first >= stopAfter;
-    }
+    void Problem(const CopyProblem&) override {}
 };
 
 struct CopyCase {
@@ -69,13 +79,12 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_EQ(file.write(card_), card_.size());
     }
-    ImageCopyResult Copy(FailingSectorReader& reader, int64_t last, size_t lastBytes,
-                         RecordingSink& sink) {
+    CopyResult Copy(FailingSectorReader& reader, int64_t last, size_t lastBytes,
+                    RecordingSink& sink) {
         DriveSectorSource source(reader, path_);
-        std::vector<uint8_t> sector(kSectorSize, 0xEE);
         reader.BeginSession();
-        const ImageCopyResult result =
-            CopyImageSectors(source, 1, last, lastBytes, sector.data(), sink);
+        const CopyResult result =
+            CopySectors(source, {1, last, lastBytes}, ImageCopyPolicy(), sink);
         reader.EndSession();
         return result;
     }
@@ -92,8 +101,8 @@ TEST_P(ImageCopyTest, RunsGiveWhatSectorBySectorGives) {
     FailingSectorReader bySector(kSectorSize, c.bad, c.mode);
     RecordingSink runSink;
     RecordingSink sectorSink;
-    const ImageCopyResult got = Copy(byRun, c.last, c.lastBytes, runSink);
-    const ImageCopyResult expected = Copy(bySector, c.last, c.lastBytes, sectorSink);
+    const CopyResult got = Copy(byRun, c.last, c.lastBytes, runSink);
+    const CopyResult expected = Copy(bySector, c.last, c.lastBytes, sectorSink);
 
     // The card's bytes, zeros for a sector that is bad or not held whole,
     // up to where the copy ends.
@@ -105,16 +114,16 @@ TEST_P(ImageCopyTest, RunsGiveWhatSectorBySectorGives) {
         image += k == c.bad || !whole ? QByteArray(count, '\0')
                                       : card_.mid((k - 1) * kSectorSize, count);
     }
-    const std::pair<const ImageCopyResult*, const RecordingSink*> copies[] = {
-        {&got, &runSink}, {&expected, &sectorSink}};
+    const std::pair<const CopyResult*, const RecordingSink*> copies[] = {{&got, &runSink},
+                                                                         {&expected, &sectorSink}};
     for (const auto& [result, sink] : copies) {
         EXPECT_TRUE(sink->bytes == image);
         EXPECT_EQ(result->bytes, image.size());
         EXPECT_EQ(result->sectors, end);
         EXPECT_EQ(result->unreadable, c.unreadable);
         EXPECT_EQ(result->leftOutFrom, c.leftOutFrom);
-        EXPECT_TRUE(result->written);
-        EXPECT_FALSE(result->stopped);
+        EXPECT_FALSE(result->ended);
+        EXPECT_FALSE(sink->writeFailed);
         // Every sector is shown as copied once, in order.
         int64_t shown = 0;
         for (const auto& [n, count] : sink->copied) {
@@ -122,8 +131,8 @@ TEST_P(ImageCopyTest, RunsGiveWhatSectorBySectorGives) {
             EXPECT_EQ(n, shown);
         }
         EXPECT_EQ(shown, end);
-        // Each read is timed once, a failed run with its first sector.
-        EXPECT_EQ(sink->begins, sink->runReads + sink->sectorReads);
+        // Each read is timed once.
+        EXPECT_EQ(sink->begins, sink->runReads + sink->failedRuns + sink->sectorReads);
     }
     EXPECT_EQ(sectorSink.runReads, 0);
     EXPECT_EQ(runSink.sectorReads, c.sectorReads);
@@ -165,9 +174,10 @@ TEST_F(ImageCopyTest, StopAndFailedWriteEndTheCopyAfterTheLastRunWritten) {
         RecordingSink sink;
         sink.stopAfter = c.stopAfter;
         sink.writeLimit = c.writeLimit;
-        const ImageCopyResult result = Copy(reader, 3 * kBlock, 512, sink);
-        EXPECT_EQ(result.stopped, c.stopAfter >= 0);
-        EXPECT_EQ(result.written, c.writeLimit < 0);
+        const CopyResult result = Copy(reader, 3 * kBlock, 512, sink);
+        EXPECT_TRUE(result.ended);
+        EXPECT_EQ(sink.stopped, c.stopAfter >= 0);
+        EXPECT_EQ(sink.writeFailed, c.writeLimit >= 0);
         EXPECT_EQ(result.sectors, kBlock);
         EXPECT_TRUE(sink.bytes == card_.left(kBlock * kSectorSize));
         EXPECT_EQ(sink.copied, (std::vector<std::pair<int64_t, int64_t>>{{kBlock, kBlock}}));

@@ -12,11 +12,12 @@ namespace gpscard {
 namespace {
 
 // The copy's bytes go into the file; every read from the card is timed for
-// the card rate, a run read in one go sharing its time among its sectors,
+// the card rate, a run read in one go sharing its time among its sectors
+// (a run that can't be read whole counts to the read of its first sector),
 // and the progress bar and the status text follow each sector or run.
 // Nothing in here allocates or repaints: the controls batch their repaints,
 // and the status text reuses its buffers.
-class ImageFileSink : public ImageCopySink {
+class ImageFileSink : public CopySink {
 public:
     ImageFileSink(TForm1& form, OutputFile& file, int64_t last)
         : form_(form),
@@ -26,18 +27,41 @@ public:
           rate_(form.State.ImageCreationCardRate),
           last_(last) {}
 
-    void BeginRead() override { start_ = ticks_.GetTickCount(); }
-    void EndRunRead(int64_t sectors) override {
-        UpdateCardRate(Elapsed(), static_cast<int>(sectors), rate_);
+    bool ReadStarts() override {
+        if (!afterFailedRun_) start_ = ticks_.GetTickCount();
+        afterFailedRun_ = false;
+        return true;
     }
-    void EndSectorRead() override { UpdateCardRate(Elapsed(), device_.SectorsOfLastRead(), rate_); }
-    void Copied(int64_t n, int64_t count) override {
-        form_.ProgressBar1.SetPosition(form_.ProgressBar1.Position() + static_cast<int>(count));
-        form_.StatusBar1.SetSimpleText(status_.Format(n, last_, rate_));
+    void ReadEnds(const CopyRead& read) override {
+        sectorAlone_ = read.kind == CopyRead::Kind::Sector;
+        if (read.kind == CopyRead::Kind::FailedRun)
+            afterFailedRun_ = true;
+        else if (read.kind == CopyRead::Kind::Run)
+            UpdateCardRate(Elapsed(), static_cast<int>(read.sectors), rate_);
+        else
+            UpdateCardRate(Elapsed(), device_.SectorsOfLastRead(), rate_);
     }
-    bool Write(const uint8_t* data, size_t size) override { return file_.Write(data, size); }
+    // A sector read alone shows as copied once it is read, a run once its
+    // bytes are written.
+    bool Bytes(const CopyPiece& piece) override {
+        if (sectorAlone_) Show(piece);
+        if (!file_.Write(piece.data, piece.size)) {
+            writeFailed_ = true;
+            return false;
+        }
+        if (!sectorAlone_) Show(piece);
+        return true;
+    }
+    void Problem(const CopyProblem&) override {}
+    bool WriteFailed() const { return writeFailed_; }
 
 private:
+    void Show(const CopyPiece& piece) {
+        form_.ProgressBar1.SetPosition(form_.ProgressBar1.Position() +
+                                       static_cast<int>(piece.sectors));
+        form_.StatusBar1.SetSimpleText(
+            status_.Format(piece.first + piece.sectors - 1, last_, rate_));
+    }
     uint32_t Elapsed() { return ElapsedTicks(start_, ticks_.GetTickCount()); }
 
     TForm1& form_;
@@ -48,6 +72,9 @@ private:
     int64_t last_;
     SectorStatusText status_;
     uint32_t start_ = 0;
+    bool afterFailedRun_ = false;
+    bool sectorAlone_ = false;
+    bool writeFailed_ = false;
 };
 
 }  // namespace
@@ -87,11 +114,10 @@ void TForm1::Button8Click() {
 
     OutputFile file(path, OutputFile::Replace::Whole, OutputFile::Sync::Yes);
     ImageFileSink sink(*this, file, last);
-    const ImageCopyResult result =
-        CopyImageSectors(DriveSource(), first, last, LastSectorBytes(segmentEnd),
-                         State.ImageCreationBuffer.data(), sink);
+    const CopyResult result = CopySectors(DriveSource(), {first, last, LastSectorBytes(segmentEnd)},
+                                          ImageCopyPolicy(), sink);
     const bool closed = file.Close();
-    if (!result.written || !closed)
+    if (sink.WriteFailed() || !closed)
         StatusBar1.SetSimpleText(kImageWriteFailedText);
     else if (result.leftOutFrom)
         StatusBar1.SetSimpleText(ImagePastEndText(*result.leftOutFrom));

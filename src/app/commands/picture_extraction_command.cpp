@@ -1,10 +1,10 @@
 // "Bilder lesen": copies the pictures of a range of TOC entries into files.
-#include <array>
 #include <exception>
 
 #include "app/Unit1.h"
 #include "app/commands/picture_geotag.h"
 #include "card/card_reader.h"
+#include "card/source_end.h"
 #include "pictures/picture_extent.h"
 #include "pictures/picture_names.h"
 #include "pictures/picture_orientation.h"
@@ -26,7 +26,6 @@ void LetGoIfLarge(QByteArray& bytes) {
 
 // What one run of the command carries from entry to entry.
 struct ExtractionRun {
-    std::array<uint8_t, kSectorSize> sector{};
     QByteArray held;  // a picture to be tagged
     double cardRate = 0.0;
     double effectiveRate = 0.0;
@@ -36,19 +35,26 @@ struct ExtractionRun {
 // A picture's problems go into Memo1; each read from the card is timed for
 // the card rate, a read of many sectors sharing its time among them. Its
 // bytes go where the kind of sink puts them.
-class TimedSink : public PictureSink {
+class TimedSink : public CopySink {
 public:
     TimedSink(TForm1& form, ExtractionRun& run)
         : form_(form), run_(run), fromCard_(form.Source().IsDrive()) {}
 
-    void BeginSector() override { sectorStart_ = form_.Services().ticks->GetTickCount(); }
-    void EndSector(int64_t sectors) override {
-        if (fromCard_ && sectors > 0)
-            TransferRate(double{kSectorSize} * static_cast<double>(sectors),
+    bool ReadStarts() override {
+        sectorStart_ = form_.Services().ticks->GetTickCount();
+        return true;
+    }
+    void ReadEnds(const CopyRead& read) override {
+        if (fromCard_ && read.sectors > 0)
+            TransferRate(double{kSectorSize} * static_cast<double>(read.sectors),
                          ElapsedTicks(sectorStart_, form_.Services().ticks->GetTickCount()),
                          run_.cardRate);
     }
-    void Problem(const PictureProblem& problem) override { form_.Memo1.Add(problem.line); }
+    void Problem(const CopyProblem& problem) override {
+        form_.Memo1.Add(problem.kind == CopyProblem::Kind::Outside
+                            ? SectorsOutsideLine(problem.first, problem.last)
+                            : UnreadableSectorLine(problem.first));
+    }
 
 private:
     TForm1& form_;
@@ -57,16 +63,15 @@ private:
     uint32_t sectorStart_ = 0;
 };
 
-// The bytes go into the picture's file.
+// The bytes go into the picture's file, a mapped image's runs without a copy.
 class FileSink : public TimedSink {
 public:
     FileSink(TForm1& form, ExtractionRun& run, OutputFile& file)
         : TimedSink(form, run), file_(file) {}
-    void Write(const uint8_t* data, size_t size) override {
-        if (!file_.Write(data, size)) throw FileWriteError(file_.path());
-    }
-    bool WriteMapped(const uint8_t* mapped, size_t size) override {
-        return file_.WriteMapped(mapped, size);
+    bool Bytes(const CopyPiece& piece) override {
+        if (piece.mapped) return file_.WriteMapped(piece.data, piece.size);
+        if (!file_.Write(piece.data, piece.size)) throw FileWriteError(file_.path());
+        return true;
     }
 
 private:
@@ -78,10 +83,12 @@ class HeldSink : public TimedSink {
 public:
     HeldSink(TForm1& form, ExtractionRun& run, QByteArray& bytes)
         : TimedSink(form, run), held_(bytes) {}
-    uint8_t* RunTarget(size_t size) override { return held_.RunTarget(size); }
-    void Write(const uint8_t* data, size_t size) override { held_.Write(data, size); }
-    bool TakesMapped() const override { return false; }
-    QByteArray& Bytes() { return held_.Bytes(); }
+    uint8_t* Room(size_t size) override { return held_.Room(size); }
+    bool Bytes(const CopyPiece& piece) override {
+        held_.Write(piece.data, piece.size);
+        return true;
+    }
+    QByteArray& Held() { return held_.Bytes(); }
 
 private:
     HeldPicture held_;
@@ -103,8 +110,8 @@ void ExtractShownPicture(TForm1& form, ExtractionRun& run, const PictureExtent& 
     const QString& name = kDisplayPictureName;
     OutputFile file(name, OutputFile::Replace::InPlace);
     HeldSink sink(form, run, ShownBytes());
-    CopyPictureSectors(form.Source(), extent, run.sector.data(), sink);
-    QByteArray& bytes = sink.Bytes();
+    CopyPictureSectors(form.Source(), extent, sink, false);
+    QByteArray& bytes = sink.Held();
     if (!file.Write(bytes.constData(), static_cast<size_t>(bytes.size())) || !file.Close())
         throw FileWriteError(name);
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
@@ -146,14 +153,14 @@ void ExtractPicture(TForm1& form, ExtractionRun& run, uint32_t entryStart) {
         if (form.CheckBox8.Checked()) {
             // Tagged in memory, and written once.
             HeldSink sink(form, run, run.held);
-            CopyPictureSectors(form.Source(), extent, run.sector.data(), sink);
-            const QByteArray tagged = GeotagPictureBytes(form, name, sink.Bytes());
+            CopyPictureSectors(form.Source(), extent, sink, false);
+            const QByteArray tagged = GeotagPictureBytes(form, name, sink.Held());
             if (!file.Write(tagged.constData(), static_cast<size_t>(tagged.size())))
                 throw FileWriteError(name);
             LetGoIfLarge(run.held);
         } else {
             FileSink sink(form, run, file);
-            CopyPictureSectors(form.Source(), extent, run.sector.data(), sink);
+            CopyPictureSectors(form.Source(), extent, sink, true);
         }
         if (!file.Close()) throw FileWriteError(name);
     }
