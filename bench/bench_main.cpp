@@ -37,6 +37,7 @@ const Case kCases[] = {
     {"cli-extract", CliExtractCase},
     {"cli-list-growth", CliListGrowthCase},
     {"cli-memory", CliMemoryCase},
+    {"zones", ZoneLookupCase},
 };
 
 int Usage() {
