@@ -103,7 +103,6 @@ int main(int argc, char** argv) {
     const QString first = QString::fromLocal8Bit(argv[2]);
     try {
         // The floor's child needs no window; everything else builds the form.
-        if (mode == QLatin1String("probe-read")) return ProbeOneRead(first);
         if (mode == QLatin1String("probe-rss")) return ProbeChildMemory(argc - 2, argv + 2);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "gpscard_bench: %s\n", error.what());

@@ -67,6 +67,5 @@ int ProbeImageLoad(const QString& path);
 // resident size before it, the report's bytes and all memos' bytes.
 std::vector<ResultLine> GpsMemoryCase(const BenchConfig& config);
 int ProbeGpsExport(const QString& path);
-int ProbeOneRead(const QString& path);
 
 }  // namespace gpscard::bench

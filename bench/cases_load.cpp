@@ -68,51 +68,30 @@ int ProbeImageLoad(const QString& path) {
     return 0;
 }
 
-int ProbeOneRead(const QString& path) {
-    const int64_t before = StatusKiB("VmRSS");
-    if (!ResetPeakMemory()) return 2;
-    int64_t got = 0;
-    const double ms = MillisecondsOf([&] { got = ReadFileInALoop(path); });
-    if (got != QFileInfo(path).size()) return 3;
-    PrintProbe(ms, before);
-    return 0;
-}
-
-// "Image laden" of a 4 GiB image: the 1 GiB card's first MiB (its tables)
-// and a hole up to 4 GiB. Read in place, the load needs no memory for it:
-// the peak is measured against nothing, not against the image's size.
-ResultLine LargeImageLoadLine(const BenchConfig& config, const QString& tablesFrom) {
-    const QString name = QStringLiteral("Image laden, 4 GiB: peak memory");
-    const QString path = config.inputs.dir + QStringLiteral("/large_4g_sparse.img");
-    QFile source(tablesFrom);
+// "Image laden" of a 32 GiB image: the 1 GiB card's first MiB (its tables)
+// and a hole up to 32 GiB. The image is read in place, so loading it reads
+// a few sectors whatever its size: an absolute check, as no floor of
+// reading the file would be one (the program reads none of it).
+std::vector<ResultLine> ImageLoadCase(const BenchConfig& config) {
+    const QString name = QStringLiteral("Image laden, 32 GiB sparse");
+    const QString path = config.inputs.dir + QStringLiteral("/large_32g_sparse.img");
+    QFile source(config.inputs.LargeImage());
     QFile sparse(path);
     if (!source.open(QIODevice::ReadOnly) || !sparse.open(QIODevice::WriteOnly) ||
         sparse.write(source.read(int64_t{1} << 20)) != int64_t{1} << 20 ||
-        !sparse.resize(int64_t{4} << 30))
-        return ErrorLine(name, QStringLiteral("can't make ") + path);
+        !sparse.resize(int64_t{32} << 30))
+        return {ErrorLine(name, QStringLiteral("can't make ") + path)};
     sparse.close();
+    std::vector<double> ms;
     double peak = 0;
-    for (int i = 0; i < config.repeats; ++i)
-        peak = std::max(peak, RunProbe(config, QStringLiteral("probe-load"), path).peakMiB);
-    QFile::remove(path);
-    return MemoryLine(name, peak, 0, 64);
-}
-
-std::vector<ResultLine> ImageLoadCase(const BenchConfig& config) {
-    const QString image = config.inputs.LargeImage();
-    std::vector<double> floorMs, oursMs, peaks;
     for (int i = 0; i < config.repeats; ++i) {
-        floorMs.push_back(RunProbe(config, QStringLiteral("probe-read"), image).ms);
-        const ProbeResult ours = RunProbe(config, QStringLiteral("probe-load"), image);
-        oursMs.push_back(ours.ms);
-        peaks.push_back(ours.peakMiB);
+        const ProbeResult ours = RunProbe(config, QStringLiteral("probe-load"), path);
+        ms.push_back(ours.ms);
+        peak = std::max(peak, ours.peakMiB);
     }
-    const Medians medians{Median(floorMs), Median(oursMs)};
-    const double imageMiB = static_cast<double>(QFileInfo(image).size()) / kMiB;
-    return {RatioLine(QStringLiteral("Image laden, 1 GiB"), medians, 1.2),
-            MemoryLine(QStringLiteral("Image laden, 1 GiB: peak memory"),
-                       *std::max_element(peaks.begin(), peaks.end()), imageMiB, 64),
-            LargeImageLoadLine(config, image)};
+    QFile::remove(path);
+    return {LimitLine(name, Median(ms), 10),
+            MemoryLine(name + QStringLiteral(": peak memory"), peak, 0, 1)};
 }
 
 }  // namespace gpscard::bench

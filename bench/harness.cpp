@@ -84,6 +84,16 @@ ResultLine MemoryLine(const QString& name, double peakMiB, double imageMiB, doub
             {}};
 }
 
+ResultLine LimitLine(const QString& name, double oursMs, double limitMs) {
+    return {name,
+            Ms(oursMs),
+            QStringLiteral("-"),
+            QStringLiteral("-"),
+            QStringLiteral("< %1 ms").arg(limitMs, 0, 'g', 3),
+            oursMs < limitMs,
+            {}};
+}
+
 ResultLine ErrorLine(const QString& name, const QString& error) {
     ResultLine line;
     line.name = name;

@@ -58,6 +58,9 @@ ResultLine GrowthLine(const QString& name, double oursMs, double referenceMs, do
 // Peak memory of a command against the size of what it holds: to pass at
 // `allowanceMiB` above that size or less.
 ResultLine MemoryLine(const QString& name, double peakMiB, double imageMiB, double allowanceMiB);
+// A time that must stay below `limitMs`, with no floor: for work whose
+// cost does not grow with its input.
+ResultLine LimitLine(const QString& name, double oursMs, double limitMs);
 ResultLine ErrorLine(const QString& name, const QString& error);
 
 void PrintHeader();

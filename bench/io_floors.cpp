@@ -123,19 +123,4 @@ void CopyDeviceInBlocks(const QString& device, int64_t bytes, const QString& to)
     if (::fsync(out.fd()) != 0) throw BenchError(QStringLiteral("cannot flush ") + to);
 }
 
-int64_t ReadFileInALoop(const QString& path) {
-    const Descriptor in(path, O_RDONLY);
-    struct stat info {};
-    if (::fstat(in.fd(), &info) != 0) throw BenchError(QStringLiteral("cannot stat ") + path);
-    const auto size = static_cast<size_t>(info.st_size);
-    std::unique_ptr<char[]> bytes(new char[size]);
-    size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::read(in.fd(), bytes.get() + got, size - got);
-        if (n <= 0) throw BenchError(QStringLiteral("short read of ") + path);
-        got += static_cast<size_t>(n);
-    }
-    return static_cast<int64_t>(got);
-}
-
 }  // namespace gpscard::bench

@@ -37,8 +37,4 @@ void CopyPicturesFromDevice(const QString& device, const std::vector<PictureRang
 // disk at the end, as "Image erstellen" flushes its image.
 void CopyDeviceInBlocks(const QString& device, int64_t bytes, const QString& to);
 
-// Reads the whole file into a fresh buffer of its size, read after read
-// until it ends (one read returns at most 2 GiB less 4 KiB); the bytes read.
-int64_t ReadFileInALoop(const QString& path);
-
 }  // namespace gpscard::bench

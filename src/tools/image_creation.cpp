@@ -2,6 +2,7 @@
 
 #include <QLatin1String>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "platform/core/number_text.h"
@@ -44,21 +45,31 @@ SectorStatusText::SectorStatusText() {
 }
 
 const QString& SectorStatusText::Format(int64_t sector, int64_t lastSector, double rate) {
-    QString& text = buffers_[next_];
-    next_ = 1 - next_;
-    text.resize(0);
-    text.append(QLatin1String("Sektor: "));
-    AppendInt(text, sector);
-    text.append(QLatin1String(" von "));
-    AppendInt(text, lastSector);
-    text.append(QLatin1String(".   Transferrate (Karte): "));
+    // The text is made as bytes in one buffer on the stack and widened into
+    // the kept string once: one pass over the characters.
+    char bytes[kStatusCapacity];
+    char* at = bytes;
+    char* const end = bytes + sizeof bytes;
+    const auto put = [&at, end](QLatin1StringView piece) {
+        const qsizetype n = std::min<qsizetype>(piece.size(), end - at);
+        at = std::copy_n(piece.begin(), n, at);
+    };
+    put(QLatin1StringView("Sektor: "));
+    at = std::to_chars(at, end, sector).ptr;
+    put(QLatin1StringView(" von "));
+    at = std::to_chars(at, end, lastSector).ptr;
+    put(QLatin1StringView(".   Transferrate (Karte): "));
     const double whole = std::trunc(rate);
     // A whole number below 10^15 is plain digits in the general format too.
     if (std::fabs(whole) < 1e15)
-        AppendInt(text, static_cast<int64_t>(whole));
+        at = std::to_chars(at, end, static_cast<int64_t>(whole)).ptr;
     else
-        text.append(QLatin1String(FloatToStr(whole)));
-    text.append(QLatin1String(" kByte/s"));
+        put(QLatin1StringView(FloatToStr(whole)));
+    put(QLatin1StringView(" kByte/s"));
+    QString& text = buffers_[next_];
+    next_ = 1 - next_;
+    text.resize(0);
+    text.append(QLatin1StringView(bytes, at - bytes));
     return text;
 }
 
