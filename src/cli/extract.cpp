@@ -35,11 +35,15 @@ namespace {
 // file, dropped on the way, is taken back.
 class FileSink : public CopySink {
 public:
+    // With `buffer`, the picture is collected there instead; with `head`,
+    // its first kHeadBytes are kept there as well.
     FileSink(OutputTarget& file, SectorSource& source, const Messages& messages, QString what,
-             QByteArray* buffer = nullptr)
-        : file_(file), source_(source), messages_(messages), what_(std::move(what)) {
+             QByteArray* buffer = nullptr, QByteArray* head = nullptr)
+        : file_(file), source_(source), messages_(messages), what_(std::move(what)), head_(head) {
         if (buffer) held_.emplace(*buffer);
     }
+    // Enough for the segments before a picture's image data.
+    static constexpr qsizetype kHeadBytes = 1024 * 1024;
     bool ReadStarts() override {
         if (Interrupted()) throw CommandExit{kExitInterrupted};
         return true;
@@ -47,6 +51,9 @@ public:
     bool Bytes(const CopyPiece& piece) override {
         if (piece.mapped) return file_.WriteMapped(piece.data, piece.size);
         if (std::exchange(dropNext_, false)) return true;
+        if (head_ && head_->size() < kHeadBytes)
+            head_->append(reinterpret_cast<const char*>(piece.data),
+                          std::min<qsizetype>(qsizetype(piece.size), kHeadBytes - head_->size()));
         if (held_)
             held_->Write(piece.data, piece.size);
         else if (!file_.Write(piece.data, piece.size))
@@ -55,8 +62,9 @@ public:
     }
     // A picture to be tagged is read straight into its bytes.
     uint8_t* Room(size_t size) override { return held_ ? held_->Room(size) : nullptr; }
-    // Whether the runs of a mapped image may come mapped.
-    bool TakesMapped() const { return !held_; }
+    // Whether the runs of a mapped image may come mapped; the head is kept
+    // from bytes read.
+    bool TakesMapped() const { return !held_ && !head_; }
     // The picture to be tagged.
     QByteArray& Held() { return held_->Bytes(); }
     // Summed up: one line per picture and kind, however many sectors it met.
@@ -104,6 +112,7 @@ private:
     bool dropNext_ = false;  // the sector told as unreadable lies outside
     const Messages& messages_;
     QString what_;
+    QByteArray* head_;
     std::optional<HeldPicture> held_;  // for a picture to be tagged
 };
 
@@ -227,6 +236,62 @@ bool HeldWhole(Run& run, const QString& what, const PictureExtent& extent) {
     return false;
 }
 
+// A picture is held whole to be tagged up to this size; a larger one (none
+// of the logger's is) goes to its file as it comes, untagged, so that a
+// damaged entry claiming gigabytes costs no more memory than a picture.
+constexpr int64_t kMaxHeldPicture = 64 * 1024 * 1024;
+
+// Reads the picture into `file`, tagged as asked, the sidecar in `tagged`;
+// false when it is left out (said and counted).
+bool WritePicture(Run& run, const TocEntry& entry, const PictureExtent& extent, OutputTarget& file,
+                  const QString& what, TaggedPicture& tagged) {
+    const Messages& messages = run.context.messages;
+    const int64_t pictureBytes =
+        (int64_t{extent.lastSector} - extent.firstSector + 1) * kSectorSize;
+    const bool streamed = pictureBytes > kMaxHeldPicture;
+    QByteArray picture, head;
+    // Room for all of it at once, whole sectors as the reads bring them.
+    if (run.geo.Any() && !streamed && pictureBytes > 0)
+        picture.reserve(static_cast<qsizetype>(pictureBytes));
+    FileSink sink(file, run.card.reader->Source(), messages, what,
+                  run.geo.Any() && !streamed ? &picture : nullptr,
+                  run.geo.sidecar && streamed ? &head : nullptr);
+    run.card.reader->ReadPicture(entry, sink, sink.TakesMapped());
+    // The source may have been cut short while it was read.
+    if (sink.LeftOut() && !run.keepIncomplete) {
+        file.Abandon();
+        sink.Report();
+        messages.Say(
+            QStringLiteral("%1: not written (--keep-incomplete writes what the source holds)")
+                .arg(what));
+        ++run.problems;
+        return false;
+    }
+    run.problems += sink.Report();
+    if (!run.geo.Any()) return true;
+    if (!streamed) {
+        tagged = TagPicture(run.geo, sink.Held(), entry, run.context, what, run.problems);
+        if (!file.Write(tagged.picture.constData(), size_t(tagged.picture.size())))
+            FailWrite(messages, file.path());
+        return true;
+    }
+    if (run.geo.geotag) {
+        messages.Say(QStringLiteral("%1: too_large: %2 bytes are more than the %3 MiB a picture "
+                                    "is tagged in; written untagged")
+                         .arg(what)
+                         .arg(pictureBytes)
+                         .arg(kMaxHeldPicture >> 20));
+        ++run.problems;
+    }
+    if (run.geo.sidecar) {
+        GeotagSettings sidecarOnly = run.geo;
+        sidecarOnly.geotag = false;
+        tagged = TagPicture(sidecarOnly, head, entry, run.context, what, run.problems);
+        tagged.picture.clear();
+    }
+    return true;
+}
+
 void ExtractPicture(Run& run, int32_t n, const TocEntry& entry) {
     const Messages& messages = run.context.messages;
     const QString what = QStringLiteral("entry %1").arg(n);
@@ -256,39 +321,12 @@ void ExtractPicture(Run& run, int32_t n, const TocEntry& entry) {
     } catch (const PlatformError&) {
         return SayCreateFailed(run, what, path, errno);
     }
-    QByteArray picture;
-    // Collected whole before it is tagged: room for all of it at once, whole
-    // sectors as the reads bring them, up to a size no picture of the logger
-    // reaches.
-    constexpr int64_t kMaxPictureReserve = 64 * 1024 * 1024;
-    const int64_t pictureBytes =
-        (int64_t{extent.lastSector} - extent.firstSector + 1) * kSectorSize;
-    if (run.geo.Any() && pictureBytes > 0 && pictureBytes <= kMaxPictureReserve)
-        picture.reserve(static_cast<qsizetype>(pictureBytes));
-    FileSink sink(*file, run.card.reader->Source(), messages, what,
-                  run.geo.Any() ? &picture : nullptr);
     TaggedPicture tagged;
-    run.card.reader->ReadPicture(entry, sink, sink.TakesMapped());
-    // The source may have been cut short while it was read.
-    if (sink.LeftOut() && !run.keepIncomplete) {
-        file->Abandon();
-        sink.Report();
-        messages.Say(
-            QStringLiteral("%1: not written (--keep-incomplete writes what the source holds)")
-                .arg(what));
-        ++run.problems;
-        return;
-    }
-    if (run.geo.Any()) {
-        tagged = TagPicture(run.geo, sink.Held(), entry, run.context, what, run.problems);
-        if (!file->Write(tagged.picture.constData(), size_t(tagged.picture.size())))
-            FailWrite(messages, path);
-    }
+    if (!WritePicture(run, entry, extent, *file, what, tagged)) return;
     if (!file->Commit()) {
         if (file->NameTaken()) return SayExists(run, what, path, "made meanwhile; left as it is");
         FailWrite(messages, path);
     }
-    run.problems += sink.Report();
     run.context.out.Line(path.toUtf8());
     if (!tagged.sidecar.isEmpty()) WriteSidecar(run, what, path, tagged.sidecar);
 }
@@ -352,7 +390,8 @@ Command ExtractCommand() {
             "--geotag writes the entry's position, height and UTC time into the picture's EXIF\n"
             "GPS tags (keeping everything else), and the local time into DateTimeOriginal when\n"
             "the picture has none; --sidecar writes them into PICTURE.xmp instead or as well.\n"
-            "A picture the tags can't go into is written as it is, with a problem."),
+            "A picture the tags can't go into is written as it is, with a problem; so is one\n"
+            "of more than 64 MiB (too_large), which is written as it comes, never held."),
         {opt::kRange, opt::kDir, opt::kName, opt::kSkipExisting,
          opt::kForce.WithHelp(QStringLiteral("replace existing files")), opt::kKeepIncomplete,
          opt::kGeotag, opt::kSidecar, opt::kTz},
