@@ -5,6 +5,7 @@
 #include "card/card_reader.h"
 #include "cli/picture_naming.h"
 #include "geo/gps_tags.h"
+#include "geo/picture_zone.h"
 #include "platform/core/ansi.h"
 #include "platform/core/json_line.h"
 #include "platform/core/number_text.h"
@@ -82,14 +83,18 @@ QList<QByteArray> EntryRow(int32_t n, const TocEntry& entry, const QString& stat
 
 QByteArray EntryJson(int32_t n, const TocEntry& entry, const QString& status) {
     const auto& date = entry.DateBytes;
-    return JsonLine()
-        .Int("n", n)
+    JsonLine line;
+    line.Int("n", n)
         .Text("folder", FromAnsi(entry.FolderName))
         .Text("file", FromAnsi(entry.FileName))
         .Ints("date_bytes", {date[0], date[1], date[2]})
         .Text("date", DateText(date))
-        .Text("time", ClockText(entry))
-        .StoredReal("latitude", entry.North)
+        .Text("time", ClockText(entry));
+    if (const std::optional<EntryLocalTime> local = LocalTimeOf(entry, std::nullopt))
+        line.Text("local_time", IsoLocalText(*local)).Text("zone", local->zone);
+    else
+        line.Null("local_time").Null("zone");
+    return line.StoredReal("latitude", entry.North)
         .StoredReal("longitude", entry.East)
         .StoredReal("altitude", entry.Altitude)
         .Int("start_sector", entry.StartSector)

@@ -11,6 +11,7 @@
 #include "cli/table_out.h"
 #include "cli/terminal_text.h"
 #include "geo/geo_text.h"
+#include "geo/picture_zone.h"
 #include "platform/core/ansi.h"
 #include "platform/core/json_line.h"
 
@@ -23,8 +24,22 @@ struct Summary {
     // Entries whose stored date or time no calendar has are left out, as in
     // the GPX.
     std::optional<QDateTime> earliest, latest;
+    std::optional<EntryLocalTime> earliestLocal, latestLocal;  // where they were taken
     std::optional<int64_t> pastEnd;
 };
+
+QString LocalText(const std::optional<EntryLocalTime>& local) {
+    return local ? IsoLocalText(*local) + u' ' + local->zone : QStringLiteral("none");
+}
+
+JsonLine LocalJson(const std::optional<EntryLocalTime>& local) {
+    JsonLine object;
+    if (local)
+        object.Text("time", IsoLocalText(*local)).Text("zone", local->zone);
+    else
+        object.Null("time").Null("zone");
+    return object;
+}
 
 QString MomentText(const QDateTime& utc) { return utc.toString(u"yyyy-MM-dd HH:mm:ss"); }
 QString IsoText(const QDateTime& utc) { return QString::fromLatin1(UtcTimeText(utc)); }
@@ -60,6 +75,9 @@ void WriteText(DataOut& out, const OpenedCard& card, const Summary& summary) {
     line("time_span", summary.earliest ? MomentText(*summary.earliest) + QStringLiteral(" .. ") +
                                              MomentText(*summary.latest) + QStringLiteral(" UTC")
                                        : QStringLiteral("none"));
+    if (summary.earliest)
+        line("local_time_span", LocalText(summary.earliestLocal) + QStringLiteral(" .. ") +
+                                    LocalText(summary.latestLocal));
 }
 
 QByteArray Json(const OpenedCard& card, const Summary& summary) {
@@ -91,6 +109,12 @@ QByteArray Json(const OpenedCard& card, const Summary& summary) {
                                        .Text("last", IsoText(*summary.latest)));
     else
         object.Null("time_span");
+    if (summary.earliest)
+        object.Object("local_time_span", JsonLine()
+                                             .Object("first", LocalJson(summary.earliestLocal))
+                                             .Object("last", LocalJson(summary.latestLocal)));
+    else
+        object.Null("local_time_span");
     return object.Done();
 }
 
@@ -107,9 +131,14 @@ int RunInfo(CommandContext& context) {
                          if (EntryHasPosition(entry)) ++summary.withPosition;
                          const std::optional<QDateTime> moment = EntryUtcDateTime(entry);
                          if (!moment) return;
-                         if (!summary.earliest || *moment < *summary.earliest)
+                         if (!summary.earliest || *moment < *summary.earliest) {
                              summary.earliest = moment;
-                         if (!summary.latest || *summary.latest < *moment) summary.latest = moment;
+                             summary.earliestLocal = LocalTimeOf(entry, std::nullopt);
+                         }
+                         if (!summary.latest || *summary.latest < *moment) {
+                             summary.latest = moment;
+                             summary.latestLocal = LocalTimeOf(entry, std::nullopt);
+                         }
                      });
     summary.pastEnd = end.stoppedAt;
 
@@ -130,7 +159,8 @@ Command InfoCommand() {
         QStringLiteral(
             "Shows the Master-TOC (label, sizes, counts, TOC begin and end), the number of\n"
             "entries per folder, how many entries carry a position, the first entry that lies\n"
-            "past the end of the source, and the time span of the entries (universal time).\n"
+            "past the end of the source, and the time span of the entries (universal time,\n"
+            "then local time where the first and the last were taken, with their zones).\n"
             "Sizes are counts of bytes without a sign. short_source gives how many bytes\n"
             "the source holds of those its card takes, when it holds fewer (exit status 3)."),
         {opt::kJson.WithHelp(QStringLiteral("one JSON object"))},

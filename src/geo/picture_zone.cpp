@@ -66,6 +66,10 @@ std::optional<EntryLocalTime> LocalTimeOf(const TocEntry& entry,
     return EntryLocalTime{local->dateTime, zone.name, local->offset};
 }
 
+QString IsoLocalText(const EntryLocalTime& local) {
+    return local.local.toString(u"yyyy-MM-ddTHH:mm:ss") + local.offset;
+}
+
 GeotagResult GeotagJpegInZone(const QByteArray& jpeg, const TocEntry& entry,
                               const std::optional<QTimeZone>& forced) {
     PictureZone zone = ZoneOfPicture(entry, forced);

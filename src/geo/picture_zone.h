@@ -42,6 +42,9 @@ struct EntryLocalTime {
 std::optional<EntryLocalTime> LocalTimeOf(const TocEntry& entry,
                                           const std::optional<QTimeZone>& forced);
 
+// ISO 8601 with the offset: "2026-06-21T09:41:01+02:00".
+QString IsoLocalText(const EntryLocalTime& local);
+
 // GeotagJpeg with the local time in the picture's own zone, or in `forced`.
 // A picture that gets no local time for want of its zone says so among the
 // result's problems.

@@ -179,6 +179,11 @@ const Case kCases[] = {
          EXPECT_TRUE(run.out.contains("folder: BILDER 2\nfolder: INIT 1\n"));
          EXPECT_TRUE(run.out.contains("entries_with_position: 2\n"));
          EXPECT_TRUE(run.out.contains("time_span: 2026-06-21 09:01:00 .. 2026-06-21 09:02:00"));
+         // The pictures were taken in Bavaria, in summer.
+         EXPECT_TRUE(
+             run.out.contains("\nlocal_time_span: 2026-06-21T11:01:00+02:00 Europe/Berlin .. "
+                              "2026-06-21T11:02:00+02:00 Europe/Berlin\n"))
+             << run.out.toStdString();
      }},
     {"info leaves impossible moments out of the time span",
      [] {
@@ -201,6 +206,9 @@ const Case kCases[] = {
          const QJsonObject span = JsonLines(json.out).value(0)["time_span"].toObject();
          EXPECT_EQ(span["first"].toString(), QStringLiteral("2026-06-21T09:01:00Z"));
          EXPECT_EQ(span["last"].toString(), QStringLiteral("2026-06-21T09:02:00Z"));
+         const QJsonObject local = JsonLines(json.out).value(0)["local_time_span"].toObject();
+         EXPECT_EQ(local["first"]["time"].toString(), QStringLiteral("2026-06-21T11:01:00+02:00"));
+         EXPECT_EQ(local["last"]["zone"].toString(), QStringLiteral("Europe/Berlin"));
      }},
     {"list tsv",
      [] { return SmallCard().Build(); },
@@ -236,6 +244,16 @@ const Case kCases[] = {
          QStringList statuses;
          for (const QJsonObject& row : JsonLines(run.out)) statuses << row["status"].toString();
          EXPECT_EQ(statuses, (QStringList{"ok", "ok", "ok", "no_position", "no_position"}));
+         // Local times where they were taken: Madrid and Sydney at 09:03 UTC on
+         // 21 June; none for the INIT entry's 0/0, no fix and a position off the globe.
+         QStringList locals;
+         for (const QJsonObject& row : JsonLines(run.out))
+             locals << (row["local_time"].isNull()
+                            ? QStringLiteral("null")
+                            : row["local_time"].toString() + u' ' + row["zone"].toString());
+         EXPECT_EQ(locals,
+                   (QStringList{"null", "2026-06-21T11:03:00+02:00 Europe/Madrid",
+                                "2026-06-21T19:03:00+10:00 Australia/Sydney", "null", "null"}));
          const CliRun info = RunCli({"info", "card.img"}, dir.path());
          EXPECT_TRUE(info.out.contains("entries_with_position: 2\n")) << info.out.toStdString();
      }},
