@@ -11,6 +11,7 @@ source "$GPSCARD_ROOT/tools/package.sh"
 
 gpscard_install_packages "${GPSCARD_PACKAGES[@]}" "${GPSCARD_TEST_PACKAGES[@]}"
 gpscard_ensure_german_locale
+gpscard_install_browser_driver
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 

@@ -6,6 +6,7 @@ set -euo pipefail
 GPSCARD_PACKAGES=(
   build-essential cmake ninja-build pkg-config help2man dpkg-dev
   qt6-base-dev libjpeg62-turbo-dev libexiv2-dev libqt6svg6 qt6-translations-l10n
+  libjs-leaflet libjs-leaflet.markercluster
   fonts-dejavu-core fonts-liberation2 fonts-comic-neue
 )
 GPSCARD_TEST_PACKAGES=(
@@ -13,6 +14,7 @@ GPSCARD_TEST_PACKAGES=(
   clang clang-format libclang-rt-14-dev dbus-daemon locales
   exiv2 libimage-exiftool-perl libxml2-utils dosfstools fusefat lintian
   gdal-bin python3-geojson
+  chromium
 )
 
 gpscard_missing_packages() {
@@ -48,6 +50,17 @@ gpscard_configure_and_build() {
   local dir=$1; shift
   cmake -S "$GPSCARD_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" -j "$(nproc)"
+}
+
+# playwright-core, which drives chromium in the map page's tests, into
+# tests/browser/node_modules (ignored by git), at the version the lock file
+# pins. Node and npm come from Debian where the machine has none.
+gpscard_install_browser_driver() {
+  local dir="$GPSCARD_ROOT/tests/browser"
+  command -v npm >/dev/null 2>&1 || gpscard_install_packages nodejs npm
+  [ -d "$dir/node_modules/playwright-core" ] && return 0
+  (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error) ||
+    echo "note: playwright-core not installed; the browser tests skip" >&2
 }
 
 # A German locale, so that the tests see a decimal comma from LC_NUMERIC.

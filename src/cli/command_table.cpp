@@ -11,8 +11,8 @@ namespace gpscard::cli {
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands{
-        DevicesCommand(), InfoCommand(),   ListCommand(),  ExtractCommand(),
-        GpxCommand(),     ExportCommand(), ImageCommand(),
+        DevicesCommand(), InfoCommand(),   ListCommand(), ExtractCommand(),
+        GpxCommand(),     ExportCommand(), MapCommand(),  ImageCommand(),
     };
     return commands;
 }

@@ -12,5 +12,6 @@ Command ExtractCommand();
 Command GpxCommand();
 Command ImageCommand();
 Command ExportCommand();
+Command MapCommand();
 
 }  // namespace gpscard::cli

@@ -151,7 +151,7 @@ constexpr J_COLOR_SPACE kDisplayColourSpace =
     Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
 
 DecodedJpeg Decode(const uint8_t* data, size_t size, bool forDisplay, int boxWidth = 0,
-                   int boxHeight = 0) {
+                   int boxHeight = 0, int longEdge = 0) {
     Decompressor decompressor;
     j_decompress_ptr info = decompressor.info();
     bool progressive = false;
@@ -174,6 +174,11 @@ DecodedJpeg Decode(const uint8_t* data, size_t size, bool forDisplay, int boxWid
         }
         if (uint64_t{info->image_width} * info->image_height > kMaxPixels)
             Fail(reinterpret_cast<j_common_ptr>(info), JERR_IMAGE_TOO_BIG);
+        if (longEdge > 0) {
+            const bool wide = info->image_width >= info->image_height;
+            boxWidth = wide ? longEdge : 1;
+            boxHeight = wide ? 1 : longEdge;
+        }
         info->scale_num = static_cast<unsigned>(
             FillScaleEighths(static_cast<int>(info->image_width),
                              static_cast<int>(info->image_height), boxWidth, boxHeight));
@@ -210,6 +215,10 @@ DecodedJpeg DecodeJpegForDisplay(const uint8_t* data, size_t size) {
 
 DecodedJpeg DecodeJpegToFill(const uint8_t* data, size_t size, int boxWidth, int boxHeight) {
     return Decode(data, size, true, boxWidth, boxHeight);
+}
+
+DecodedJpeg DecodeJpegToLongEdge(const uint8_t* data, size_t size, int longEdge) {
+    return Decode(data, size, true, 0, 0, longEdge);
 }
 
 QByteArray EncodeJpegRgb(const Bitmap& bitmap, bool progressive, RowOrder order) {

@@ -32,6 +32,10 @@ DecodedJpeg DecodeJpegForDisplay(const uint8_t* data, size_t size);
 // box of no size decodes at full size.
 DecodedJpeg DecodeJpegToFill(const uint8_t* data, size_t size, int boxWidth, int boxHeight);
 
+// As DecodeJpegToFill, at the smallest scale at which the picture's longer
+// edge is still at least `longEdge` pixels.
+DecodedJpeg DecodeJpegToLongEdge(const uint8_t* data, size_t size, int longEdge);
+
 // Encodes an 8-bit (through its palette) or 24-bit bitmap as a colour JPEG
 // from RGB, three components, quality 90 with baseline-compatible tables;
 // progressive when asked. Raises "JPEG-Fehler #<message code>" on a fatal

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "card/card_layout.h"
+
+namespace gpscard {
+
+// A picture entry of the card as the page lists it.
+struct MapPicture {
+    int32_t number = 0;  // the entry number, from 1
+    TocEntry entry;
+    QString file;        // its name in pictures/ (and thumbs/); empty when not written
+    bool thumb = false;  // thumbs/<file> was written
+};
+
+// The map's background: a tile server's URL template ({z}/{x}/{y}), or
+// none for plain ground.
+struct TileSource {
+    QString urlTemplate;
+    bool openStreetMap = false;  // the page then shows OpenStreetMap's attribution
+};
+TileSource OpenStreetMapTiles();
+
+struct MapDataOptions {
+    QByteArray volumeLabel;  // as the Master-TOC stores it
+    std::optional<TileSource> tiles;
+};
+
+// data.js: a script that sets the one variable GPSCARD_MAP to the pictures,
+// the track (split where the time goes backwards), the statistics and what
+// was left out. `entries` are all entries read, pictures or not, in order.
+// Every text is a JSON string that stays inert inside a script element.
+QByteArray MapDataScript(const std::vector<MapPicture>& pictures,
+                         const std::vector<TocEntry>& entries, const MapDataOptions& options);
+
+// JSON text made safe to stand in a script: "<", ">", "&" and the line
+// separators U+2028 and U+2029 as \u escapes, so that no "</script>" or
+// "<!--" can end or change the script and no old parser breaks a line.
+QByteArray ScriptSafeJson(const QByteArray& json);
+
+}  // namespace gpscard

@@ -1,0 +1,112 @@
+#include "map/map_folder.h"
+
+#include <sys/stat.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "map/page_assets.h"
+#include "platform/core/output_file.h"
+#include "platform/core/platform_error.h"
+
+namespace gpscard {
+
+namespace {
+
+// The files of Leaflet and its plugin the page loads, as the packages lay
+// them out, and as they stand in leaflet/.
+const QStringList& LeafletFiles() {
+    static const QStringList files{
+        QStringLiteral("leaflet.js"),
+        QStringLiteral("leaflet.css"),
+        QStringLiteral("images/layers.png"),
+        QStringLiteral("images/layers-2x.png"),
+        QStringLiteral("images/marker-icon.png"),
+        QStringLiteral("images/marker-icon-2x.png"),
+        QStringLiteral("images/marker-shadow.png"),
+        QStringLiteral("leaflet.markercluster.js"),
+        QStringLiteral("MarkerCluster.css"),
+        QStringLiteral("MarkerCluster.Default.css"),
+    };
+    return files;
+}
+
+const QString kLeafletFolder = QStringLiteral("leaflet/");
+
+}  // namespace
+
+QString SystemLeafletDir() {
+    const QByteArray custom = qgetenv("GPSCARD_LEAFLET_DIR");
+    return custom.isEmpty() ? QStringLiteral("/usr/share/javascript/leaflet")
+                            : QFile::decodeName(custom);
+}
+
+QStringList PageFiles() {
+    QStringList files{QStringLiteral("data.js"), QStringLiteral("track.gpx")};
+    for (const PageAsset& asset : PageAssets()) files << QString::fromLatin1(asset.path);
+    for (const QString& file : LeafletFiles()) files << kLeafletFolder + file;
+    return files;
+}
+
+QStringList TakenPaths(const QString& dir, const QStringList& relativePaths) {
+    QStringList taken;
+    for (const QString& path : relativePaths) {
+        const QString full = QDir(dir).filePath(path);
+        struct stat info {};
+        if (::lstat(QFile::encodeName(full).constData(), &info) == 0) taken << full;
+    }
+    return taken;
+}
+
+std::optional<QString> CheckLeaflet(const QString& leafletDir) {
+    for (const QString& file : LeafletFiles())
+        if (!QFileInfo(QDir(leafletDir).filePath(file)).isFile())
+            return QStringLiteral(
+                       "%1 is missing (the packages libjs-leaflet and "
+                       "libjs-leaflet.markercluster hold it)")
+                .arg(QDir(leafletDir).filePath(file));
+    return std::nullopt;
+}
+
+bool WriteMapFile(const QString& dir, const QString& relativePath, const QByteArray& bytes) {
+    const QString path = QDir(dir).filePath(relativePath);
+    if (!QDir().mkpath(QFileInfo(path).path())) return false;
+    try {
+        OutputFile file(path);
+        return file.Write(bytes.constData(), size_t(bytes.size())) && file.Close();
+    } catch (const PlatformError&) {
+        return false;
+    }
+}
+
+PageWritten WriteMapPage(const QString& dir, const QString& leafletDir,
+                         const QByteArray& dataScript, const QByteArray& gpx) {
+    PageWritten result;
+    const auto write = [&](const QString& relativePath, const QByteArray& bytes) {
+        if (result.error) return;
+        if (WriteMapFile(dir, relativePath, bytes))
+            result.paths << QDir(dir).filePath(relativePath);
+        else
+            result.error = QStringLiteral("cannot write %1").arg(QDir(dir).filePath(relativePath));
+    };
+    for (const QString& file : LeafletFiles()) {
+        QFile source(QDir(leafletDir).filePath(file));
+        if (!source.open(QIODevice::ReadOnly)) {
+            result.error = QStringLiteral("cannot read %1").arg(source.fileName());
+            return result;
+        }
+        write(kLeafletFolder + file, source.readAll());
+    }
+    write(QStringLiteral("data.js"), dataScript);
+    write(QStringLiteral("track.gpx"), gpx);
+    // index.html last: a folder that has it has everything it loads.
+    for (const PageAsset& asset : PageAssets())
+        if (QLatin1String(asset.path) != QLatin1String("index.html"))
+            write(QString::fromLatin1(asset.path), asset.bytes);
+    for (const PageAsset& asset : PageAssets())
+        if (QLatin1String(asset.path) == QLatin1String("index.html"))
+            write(QString::fromLatin1(asset.path), asset.bytes);
+    return result;
+}
+
+}  // namespace gpscard

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace gpscard {
+
+// The folder a map is written into. Besides pictures/ and thumbs/ it holds
+// index.html, data.js, track.gpx, the page's own script and style under
+// page/, and the system's Leaflet and its cluster plugin under leaflet/.
+
+// Where the system keeps Leaflet and Leaflet.markercluster (Debian's
+// libjs-leaflet and libjs-leaflet.markercluster); GPSCARD_LEAFLET_DIR names
+// another folder of the same files.
+QString SystemLeafletDir();
+
+// The page's files, relative to the map folder, whatever the pictures.
+QStringList PageFiles();
+
+// Those of `relativePaths` that something stands under in `dir`.
+QStringList TakenPaths(const QString& dir, const QStringList& relativePaths);
+
+// Why the page can't be written from this system; nothing when it can.
+std::optional<QString> CheckLeaflet(const QString& leafletDir);
+
+// Writes `bytes` as dir/relativePath, making its folder; false when it
+// could not be written whole (then nothing stands under the name that did
+// not before).
+bool WriteMapFile(const QString& dir, const QString& relativePath, const QByteArray& bytes);
+
+// Writes the page's files: data.js and track.gpx as given, index.html and
+// page/ from the program, leaflet/ copied from `leafletDir`. Gives the
+// paths written, in order, or, at the first that fails, the error.
+struct PageWritten {
+    QStringList paths;
+    std::optional<QString> error;
+};
+PageWritten WriteMapPage(const QString& dir, const QString& leafletDir,
+                         const QByteArray& dataScript, const QByteArray& gpx);
+
+}  // namespace gpscard
