@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "platform/core/ansi.h"
 #include "platform/core/line_store.h"
 #include "platform/core/number_text.h"
 #include "platform/core/raw_device.h"
@@ -73,6 +74,17 @@ MasterToc DecodeMasterToc(const uint8_t* sector) {
 
 size_t LastSectorBytes(int32_t lastByteIndex) {
     return static_cast<size_t>(std::clamp<int64_t>(int64_t{lastByteIndex} + 1, 0, kSectorSize));
+}
+
+int StoredYear(int twoDigitYear) {
+    return twoDigitYear < 80 ? 2000 + twoDigitYear : 1900 + twoDigitYear;
+}
+
+bool IsInitFolder(const QByteArray& folderName) { return folderName == "INIT"; }
+
+QString VolumeLabelText(const QByteArray& volumeLabel) {
+    const qsizetype zero = volumeLabel.indexOf('\0');
+    return FromAnsi(zero < 0 ? volumeLabel : volumeLabel.left(zero)).trimmed();
 }
 
 int SlotOffset(int slot) { return slot <= 1 ? 0 : 64 * (slot - 1) - 1; }

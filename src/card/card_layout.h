@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QString>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -76,6 +77,15 @@ struct TocEntry {
     int32_t EndSector = 0;
     int32_t EndSegmentBytes = 0;
 };
+
+// The calendar year of a stored two-digit year: below 80 is 20yy, else 19yy.
+int StoredYear(int twoDigitYear);
+// Whether a folder is the one of the entry the logger writes when it is
+// switched on: exactly "INIT". Such an entry is no point of the track.
+bool IsInitFolder(const QByteArray& folderName);
+// The card's name as it is shown and written: the label's bytes up to the
+// first zero byte, CP1252 decoded, the spaces around it dropped.
+QString VolumeLabelText(const QByteArray& volumeLabel);
 
 int32_t ReadInt32LE(const uint8_t* bytes);
 double ReadFloat32LE(const uint8_t* bytes);  // widened exactly to double

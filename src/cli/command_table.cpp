@@ -2,10 +2,7 @@
 
 #include "cli/commands.h"
 #include "cli/options.h"
-
-#ifndef GPSCARD_VERSION
-#define GPSCARD_VERSION "unknown"
-#endif
+#include "cli/version.h"
 
 namespace gpscard::cli {
 
@@ -75,9 +72,8 @@ QString CommandHelp(const Command& command) {
 }
 
 QString VersionText() {
-    return QStringLiteral("gpscard-cli " GPSCARD_VERSION
-                          "\n"
-                          "License GPL-3.0-or-later <https://gnu.org/licenses/gpl.html>.\n");
+    return ProgramAndVersion() +
+           QStringLiteral("\nLicense GPL-3.0-or-later <https://gnu.org/licenses/gpl.html>.\n");
 }
 
 }  // namespace gpscard::cli

@@ -13,10 +13,6 @@
 
 namespace gpscard::cli {
 
-bool EntryHasPosition(const TocEntry& entry) {
-    return entry.FolderName != QByteArrayLiteral("INIT") && HasUsablePosition(entry);
-}
-
 namespace {
 
 QByteArray DateBytesText(const std::array<int, 3>& date) {
@@ -46,8 +42,7 @@ QString EntryStatus(const TocEntry& entry, bool pastEnd, bool unreadable, Sector
             (source.BytesHeld(extent.firstSector) == 0 || source.BytesHeld(extent.lastSector) == 0))
             return kStatusSectorsOutside;
     }
-    if (entry.FolderName != QByteArrayLiteral("INIT") && !HasUsablePosition(entry))
-        return kStatusNoPosition;
+    if (!IsInitFolder(entry.FolderName) && !EntryHasPosition(entry)) return kStatusNoPosition;
     return kStatusOk;
 }
 

@@ -16,11 +16,6 @@ inline const QString kStatusBadExtent = QStringLiteral("bad_extent");
 inline const QString kStatusNoPosition = QStringLiteral("no_position");
 inline const QString kStatusEntryUnreadable = QStringLiteral("entry_unreadable");
 
-// Whether an entry other than INIT carries a position: the rule the track
-// documents and geotagging go by (west and south count, nothing off the
-// globe, not the 0/0 of a logger without a fix).
-bool EntryHasPosition(const TocEntry& entry);
-
 // The status of entry n, told without reading its file: past the end of the
 // source; its record could not be read; a picture whose sector numbers can't
 // be used, or whose sectors leave the source; an entry (other than INIT)

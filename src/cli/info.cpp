@@ -11,6 +11,7 @@
 #include "cli/table_out.h"
 #include "cli/terminal_text.h"
 #include "geo/geo_text.h"
+#include "geo/gps_tags.h"
 #include "geo/picture_zone.h"
 #include "platform/core/ansi.h"
 #include "platform/core/json_line.h"
@@ -44,17 +45,12 @@ JsonLine LocalJson(const std::optional<EntryLocalTime>& local) {
 QString MomentText(const QDateTime& utc) { return utc.toString(u"yyyy-MM-dd HH:mm:ss"); }
 QString IsoText(const QDateTime& utc) { return QString::fromLatin1(UtcTimeText(utc)); }
 
-QString LabelText(const QByteArray& label) {
-    const qsizetype zero = label.indexOf('\0');
-    return FromAnsi(zero < 0 ? label : label.left(zero));
-}
-
 void WriteText(DataOut& out, const OpenedCard& card, const Summary& summary) {
     const MasterToc& toc = card.toc;
     auto line = [&out](const char* key, const QString& value) {
         out.Line(QByteArray(key) + ": " + TerminalText(value));
     };
-    line("label", LabelText(toc.VolumeLabel));
+    line("label", VolumeLabelText(toc.VolumeLabel));
     line("volume_size", QString::number(VolumeBytes(toc)));
     line("used_bytes", QString::number(UsedByteCount(toc)));
     line("entry_count", QString::number(toc.EntryCount));
@@ -87,7 +83,7 @@ QByteArray Json(const OpenedCard& card, const Summary& summary) {
     JsonLine object;
     object.Text("source", card.name)
         .IntOrNull("source_bytes", card.reader->Source().ByteCount())
-        .Text("label", LabelText(toc.VolumeLabel))
+        .Text("label", VolumeLabelText(toc.VolumeLabel))
         .Int("volume_size", VolumeBytes(toc))
         .Int("used_bytes", UsedByteCount(toc))
         .Int("entry_count", toc.EntryCount)

@@ -47,7 +47,7 @@ std::optional<QString> CheckNamePattern(const QString& pattern) {
 }
 
 QString DateText(const std::array<int, 3>& dateBytes) {
-    const int year = dateBytes[2] < 80 ? 2000 + dateBytes[2] : 1900 + dateBytes[2];
+    const int year = StoredYear(dateBytes[2]);
     char text[32];
     const int n =
         std::snprintf(text, sizeof text, "%d-%02d-%02d", year, dateBytes[1], dateBytes[0]);

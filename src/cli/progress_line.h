@@ -20,7 +20,6 @@ public:
     void Update(const QString& what, int64_t done, int64_t total, const QString& unit);
     // Removes the line, so that messages after it start at the left edge.
     void Clear();
-    bool Enabled() const { return enabled_; }
 
 private:
     const Messages& messages_;

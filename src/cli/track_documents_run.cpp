@@ -6,11 +6,8 @@
 #include "cli/exit_codes.h"
 #include "cli/options.h"
 #include "cli/picture_naming.h"
+#include "cli/version.h"
 #include "pictures/picture_names.h"
-
-#ifndef GPSCARD_VERSION
-#define GPSCARD_VERSION "unknown"
-#endif
 
 namespace gpscard::cli {
 
@@ -64,8 +61,7 @@ int RunTrackDocument(CommandContext& context, TrackDocumentWriter write) {
     OpenedCard& card = *opened;
     const std::unique_ptr<Destination> out = Destination::Open(context);
 
-    const TrackDocumentOptions options{card.toc.VolumeLabel,
-                                       QStringLiteral("gpscard-cli " GPSCARD_VERSION),
+    const TrackDocumentOptions options{card.toc.VolumeLabel, ProgramAndVersion(),
                                        QDateTime::currentDateTimeUtc(), line.Value(opt::kLinksTo)};
     // Named as extract names them in that folder, if it is there already.
     CardEntries entries(context, card, pattern, FolderFoldsCase(line.Value(opt::kLinksTo), false));

@@ -88,7 +88,7 @@ void DocumentOut::Spill() {
 std::optional<uint32_t> EntryUtcSeconds(const TocEntry& entry) {
     const auto [day, month, yy] = entry.DateBytes;
     if (yy < 0 || yy > 99 || month < 1 || month > 12) return std::nullopt;
-    const int year = yy < 80 ? 2000 + yy : 1900 + yy;
+    const int year = StoredYear(yy);
     if (day < 1 || day > DaysInMonth(year, month)) return std::nullopt;
     if (entry.Hour < 0 || entry.Hour > 23 || entry.Minute < 0 || entry.Minute > 59 ||
         entry.Second < 0 || entry.Second > 59)

@@ -33,11 +33,7 @@ QString XmlSafe(QString text) {
 
 QString EntryFileName(const TocEntry& entry) { return XmlSafe(FromAnsi(entry.FileName)); }
 
-QString VolumeName(const QByteArray& volumeLabel) {
-    QByteArray label = volumeLabel;
-    label.replace('\0', QByteArray());
-    return XmlSafe(FromAnsi(label).trimmed());
-}
+QString VolumeName(const QByteArray& volumeLabel) { return XmlSafe(VolumeLabelText(volumeLabel)); }
 
 QByteArray XmlEscaped(const QString& text) {
     QByteArray out;

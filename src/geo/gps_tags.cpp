@@ -12,6 +12,10 @@ bool HasUsablePosition(const TocEntry& entry) {
     return !(north == 0.0 && east == 0.0);
 }
 
+bool EntryHasPosition(const TocEntry& entry) {
+    return !IsInitFolder(entry.FolderName) && HasUsablePosition(entry);
+}
+
 Coordinate EncodeCoordinate(double value, char positiveRef, char negativeRef) {
     Coordinate c;
     c.units = std::llround(std::fabs(value) * double(kUnitsPerDegree));
@@ -27,7 +31,7 @@ Coordinate EncodeCoordinate(double value, char positiveRef, char negativeRef) {
 std::optional<QDate> EntryDate(const TocEntry& entry) {
     const auto [day, month, yy] = entry.DateBytes;
     if (yy < 0 || yy > 99) return std::nullopt;
-    const QDate date(yy < 80 ? 2000 + yy : 1900 + yy, month, day);
+    const QDate date(StoredYear(yy), month, day);
     if (!date.isValid()) return std::nullopt;
     return date;
 }

@@ -42,6 +42,10 @@ constexpr int64_t kUnitsPerMinute = 600000;
 // A position the tags can carry: finite, within range and not 0/0, which
 // the logger stores when it had no fix.
 bool HasUsablePosition(const TocEntry& entry);
+// Whether an entry counts as one with a position (info, list's status): a
+// usable position on an entry other than INIT. The track documents take
+// INIT's position as a point of the track too.
+bool EntryHasPosition(const TocEntry& entry);
 
 Coordinate EncodeCoordinate(double value, char positiveRef, char negativeRef);
 

@@ -1,5 +1,7 @@
 #include "track/track_format.h"
 
+#include "card/card_layout.h"
+
 #include "platform/core/line_store.h"
 
 namespace gpscard {
@@ -66,7 +68,7 @@ QByteArray TableLine(int hour, int minute, double latitude, double longitude, do
 }
 
 bool EntryGivesPoint(const QByteArray& folderName, double east) {
-    return folderName != "INIT" && east > 0.0;
+    return !IsInitFolder(folderName) && east > 0.0;
 }
 
 }  // namespace gpscard
