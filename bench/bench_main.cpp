@@ -37,6 +37,7 @@ const Case kCases[] = {
     {"cli-extract", CliExtractCase},
     {"cli-list-growth", CliListGrowthCase},
     {"cli-memory", CliMemoryCase},
+    {"cli-documents", CliDocumentsCase},
     {"zones", ZoneLookupCase},
 };
 

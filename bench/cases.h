@@ -56,6 +56,7 @@ std::vector<ResultLine> PhotoBrowserCase(const BenchConfig& config);
 std::vector<ResultLine> CliExtractCase(const BenchConfig& config);
 std::vector<ResultLine> CliListGrowthCase(const BenchConfig& config);
 std::vector<ResultLine> CliMemoryCase(const BenchConfig& config);
+std::vector<ResultLine> CliDocumentsCase(const BenchConfig& config);
 std::vector<ResultLine> ZoneLookupCase(const BenchConfig& config);
 
 // The child-process halves of ImageLoadCase: one "Image laden", or the
