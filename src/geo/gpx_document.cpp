@@ -3,6 +3,7 @@
 
 #include "geo/geo_text.h"
 #include "geo/gps_tags.h"
+#include "geo/picture_zone.h"
 #include "geo/track_documents.h"
 
 namespace gpscard {
@@ -63,6 +64,8 @@ void Waypoint(DocumentOut& out, const TrackEntry& t, const TrackDocumentOptions&
     out << ">\n";
     PointBody(out, p, "    ");
     out << "    <name>" << XmlEscaped(EntryFileName(t.entry)) << "</name>\n";
+    if (const std::optional<EntryLocalTime> local = LocalTimeOf(t.entry, std::nullopt))
+        out << "    <desc>" << XmlEscaped(IsoLocalText(*local) + u' ' + local->zone) << "</desc>\n";
     if (!options.linksTo.isEmpty() && !t.pictureFile.isEmpty())
         out << "    <link href=\""
             << XmlEscaped(QString::fromLatin1(PathReference(PicturePath(t, options)))) << "\"/>\n";

@@ -2,6 +2,7 @@
 
 #include "geo/geo_text.h"
 #include "geo/gps_tags.h"
+#include "geo/picture_zone.h"
 #include "geo/track_documents.h"
 
 namespace gpscard {
@@ -73,6 +74,13 @@ void KmlPlacemark(DocumentOut& out, const TrackEntry& t, const TrackDocumentOpti
                                 .arg(QString::fromLatin1(PathReference(path)));
         out << "      <description>" << XmlEscaped(img) << "</description>\n";
     }
+    if (const std::optional<EntryLocalTime> local = LocalTimeOf(t.entry, std::nullopt))
+        out << "      <ExtendedData>\n"
+            << "        <Data name=\"local_time\"><value>" << IsoLocalText(*local).toLatin1()
+            << "</value></Data>\n"
+            << "        <Data name=\"zone\"><value>" << XmlEscaped(local->zone)
+            << "</value></Data>\n"
+            << "      </ExtendedData>\n";
     out << "      <Point><coordinates>";
     LonLat(out, p);
     out << "</coordinates></Point>\n"
@@ -110,6 +118,9 @@ void GeoJsonPoint(DocumentOut& out, const TrackEntry& t, const TrackDocumentOpti
         out.UtcTime(p.time);
         out << '"';
     }
+    if (const std::optional<EntryLocalTime> local = LocalTimeOf(t.entry, std::nullopt))
+        out << ",\"local_time\":\"" << IsoLocalText(*local).toLatin1()
+            << "\",\"zone\":" << JsonString(local->zone);
     const QString path = PicturePath(t, options);
     if (!path.isEmpty()) out << ",\"picture\":" << JsonString(path);
     out << "}}";
@@ -152,6 +163,12 @@ void CsvRow(DocumentOut& out, const TrackEntry& t, const TrackDocumentOptions& o
     if (tags->date) out << tags->date->toString(u"yyyy:MM:dd").toLatin1();
     out << ',';
     if (tags->utcTime) out << tags->utcTime->toString(u"HH:mm:ss").toLatin1();
+    // The local time as extract --geotag writes it.
+    if (const std::optional<EntryLocalTime> local = LocalTimeOf(t.entry, std::nullopt))
+        out << ',' << local->local.toString(u"yyyy:MM:dd HH:mm:ss").toLatin1() << ','
+            << local->offset.toLatin1();
+    else
+        out << ",,";
     out << '\n';
 }
 
@@ -199,7 +216,7 @@ bool WriteGeoJson(const TrackEntries& entries, const TrackDocumentOptions& optio
 
 bool WriteCsv(const TrackEntries& entries, const TrackDocumentOptions& options, DocumentOut& out) {
     out << "SourceFile,GPSLatitude,GPSLatitudeRef,GPSLongitude,GPSLongitudeRef,GPSAltitude,"
-           "GPSAltitudeRef,GPSDateStamp,GPSTimeStamp\n";
+           "GPSAltitudeRef,GPSDateStamp,GPSTimeStamp,DateTimeOriginal,OffsetTimeOriginal\n";
     return entries([&](const TrackEntry& t) {
         if (IsMappedPicture(t)) CsvRow(out, t, options);
     });

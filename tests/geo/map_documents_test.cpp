@@ -22,7 +22,7 @@ const QStringList kTrackLines = {QStringLiteral("11.25,48.1,512 11.576124,48.137
 
 TEST(MapDocumentsTest, KmlHasAPlacemarkPerPictureAndTheTrack) {
     QXmlStreamReader xml(KmlDocument(WalkEntries(), WalkOptions()));
-    QStringList names, whens, descriptions, coordinates;
+    QStringList names, whens, descriptions, coordinates, data;
     QString rootNamespace;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement) continue;
@@ -32,8 +32,15 @@ TEST(MapDocumentsTest, KmlHasAPlacemarkPerPictureAndTheTrack) {
             continue;
         }
         if (name == u"Document" || name == u"Placemark" || name == u"Point" ||
-            name == u"LineString" || name == u"MultiGeometry" || name == u"TimeStamp")
+            name == u"LineString" || name == u"MultiGeometry" || name == u"TimeStamp" ||
+            name == u"ExtendedData")
             continue;
+        if (name == u"Data") {
+            const QString key = xml.attributes().value(QStringLiteral("name")).toString();
+            if (xml.readNextStartElement() && xml.name() == u"value")
+                data << key + u'=' + xml.readElementText();
+            continue;
+        }
         const QString text = xml.readElementText().simplified();
         if (name == u"name") names << text;
         if (name == u"when") whens << text;
@@ -44,6 +51,10 @@ TEST(MapDocumentsTest, KmlHasAPlacemarkPerPictureAndTheTrack) {
     EXPECT_EQ(rootNamespace, u"http://www.opengis.net/kml/2.2");
     EXPECT_EQ(names, QStringList({"DEMO<&>", "IMG 1&\u00e4", "IMG2", "Track"}));
     EXPECT_EQ(whens, QStringList({"2024-06-21T10:05:00Z", "2024-06-21T10:02:00Z"}));
+    // Munich and Cape Town, two hours ahead of universal time in June.
+    EXPECT_EQ(data,
+              QStringList({"local_time=2024-06-21T12:05:00+02:00", "zone=Europe/Berlin",
+                           "local_time=2024-06-21T12:02:00+02:00", "zone=Africa/Johannesburg"}));
     EXPECT_EQ(descriptions,
               QStringList({"<img src=\"Bilder%20aus/IMG%201%26%C3%A4_20240621_100500.jpg\" "
                            "width=\"400\"/>",
@@ -66,6 +77,8 @@ TEST(MapDocumentsTest, GeoJsonHasAPointPerPictureAndTheTrackAsALine) {
     EXPECT_EQ(geometry(0)["coordinates"].toArray(), QJsonArray({11.576124, 48.137154, 519.5}));
     EXPECT_EQ(properties(0)["name"].toString(), QStringLiteral("IMG 1&\u00e4"));
     EXPECT_EQ(properties(0)["time"].toString(), "2024-06-21T10:05:00Z");
+    EXPECT_EQ(properties(0)["local_time"].toString(), "2024-06-21T12:05:00+02:00");
+    EXPECT_EQ(properties(0)["zone"].toString(), "Europe/Berlin");
     EXPECT_EQ(properties(0)["picture"].toString(), kPicture1);
     EXPECT_EQ(geometry(1)["coordinates"].toArray(), QJsonArray({18.5, -33.875, -3}));
     EXPECT_EQ(properties(1)["picture"].toString(), kPicture2);
