@@ -18,8 +18,13 @@ std::optional<JpegLayout> ReadJpegLayout(const QByteArray& jpeg) {
             continue;
         }
         if (marker == 0xDA) return layout.width > 0 ? std::optional(layout) : std::nullopt;
-        if (marker == 0xD8 || marker == 0xD9 || marker == 0x01 ||
-            (marker >= 0xD0 && marker <= 0xD7))
+        // Markers without a segment, and those whose segment the metadata
+        // library does not step over as one (the reserved 0x02 to 0xBF,
+        // DNL, DHP, EXP, JPGn): such a picture is left to the library,
+        // which writes it as it reads it, or refuses it.
+        if (marker == 0xD8 || marker == 0xD9 || marker <= 0xBF ||
+            (marker >= 0xD0 && marker <= 0xD7) || marker == 0xDC || marker == 0xDE ||
+            marker == 0xDF || (marker >= 0xF0 && marker <= 0xFD))
             return std::nullopt;
         const int length = (byte(at + 2) << 8) | byte(at + 3);
         if (length < 2 || at + 2 + length > jpeg.size()) return std::nullopt;
@@ -28,6 +33,8 @@ std::optional<JpegLayout> ReadJpegLayout(const QByteArray& jpeg) {
             layout.hasExif = true;
         const bool frame =
             marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        // One frame header only: a second makes readers disagree.
+        if (frame && layout.width > 0) return std::nullopt;
         if (frame && length >= 7) {
             layout.height = (byte(body + 1) << 8) | byte(body + 2);
             layout.width = (byte(body + 3) << 8) | byte(body + 4);
@@ -85,7 +92,7 @@ Entry Long(uint16_t tag, uint32_t v) {
 Entry Bytes(uint16_t tag, Type type, const QByteArray& bytes) {
     return {tag, type, uint32_t(bytes.size()), bytes};
 }
-Entry Rationals(uint16_t tag, std::initializer_list<URational> values) {
+Entry Rationals(uint16_t tag, const std::vector<URational>& values) {
     Entry e{tag, kRational, uint32_t(values.size()), {}};
     e.value.reserve(qsizetype(8 * values.size()));
     for (const URational& r : values) {
@@ -136,23 +143,20 @@ void AppendIfd(QByteArray& out, const std::vector<Entry>& entries, uint32_t star
 
 QByteArray NewExifSegment(const GpsTags& tags, const std::optional<LocalTime>& local, int width,
                           int height) {
-    std::vector<Entry> gps{
-        Bytes(0x0000, kByte, QByteArray("\2\3\0\0", 4)),
-        Ascii(0x0001, QByteArray(1, tags.latitude.ref)),
-        Rationals(0x0002, {tags.latitude.dms[0], tags.latitude.dms[1], tags.latitude.dms[2]}),
-        Ascii(0x0003, QByteArray(1, tags.longitude.ref)),
-        Rationals(0x0004, {tags.longitude.dms[0], tags.longitude.dms[1], tags.longitude.dms[2]}),
-    };
-    if (tags.altitudeRef) {
-        gps.push_back(Bytes(0x0005, kByte, QByteArray(1, char(*tags.altitudeRef))));
-        gps.push_back(Rationals(0x0006, {tags.altitude}));
+    std::vector<Entry> gps;
+    for (const GpsTagValue& t : GpsTagList(tags)) {
+        switch (t.kind) {
+            case GpsTagValue::Kind::Bytes:
+                gps.push_back(Bytes(t.tag, kByte, t.bytes));
+                break;
+            case GpsTagValue::Kind::Ascii:
+                gps.push_back(Ascii(t.tag, t.bytes));
+                break;
+            case GpsTagValue::Kind::Rationals:
+                gps.push_back(Rationals(t.tag, t.rationals));
+                break;
+        }
     }
-    if (tags.utcTime)
-        gps.push_back(Rationals(0x0007, {URational{uint32_t(tags.utcTime->hour()), 1},
-                                         URational{uint32_t(tags.utcTime->minute()), 1},
-                                         URational{uint32_t(tags.utcTime->second()), 1}}));
-    gps.push_back(Ascii(0x0012, "WGS-84"));
-    if (tags.date) gps.push_back(Ascii(0x001d, tags.date->toString(u"yyyy:MM:dd").toLatin1()));
 
     std::vector<Entry> exif{Bytes(0x9000, kUndefined, "0232")};
     if (local) {

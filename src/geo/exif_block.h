@@ -13,7 +13,8 @@ struct JpegLayout {
     int insertAt = 2;           // after SOI and any APP0 segments
     int width = 0, height = 0;  // from the frame header
 };
-// Empty when the segments before the scan don't parse as JPEG's do.
+// Empty when the segments before the scan don't parse as JPEG's do, or
+// hold a reserved marker or a second frame header.
 std::optional<JpegLayout> ReadJpegLayout(const QByteArray& jpeg);
 
 // A whole new EXIF block as an APP1 segment: the GPS tags, the local time

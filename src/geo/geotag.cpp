@@ -25,12 +25,8 @@ struct Tag {
     uint16_t number;
     const char* group;
 };
-constexpr Tag kGpsVersionId{0x0000, "GPSInfo"}, kGpsLatitudeRef{0x0001, "GPSInfo"},
-    kGpsLatitude{0x0002, "GPSInfo"}, kGpsLongitudeRef{0x0003, "GPSInfo"},
-    kGpsLongitude{0x0004, "GPSInfo"}, kGpsAltitudeRef{0x0005, "GPSInfo"},
-    kGpsAltitude{0x0006, "GPSInfo"}, kGpsTimeStamp{0x0007, "GPSInfo"},
-    kGpsMapDatum{0x0012, "GPSInfo"}, kGpsDateStamp{0x001d, "GPSInfo"},
-    kXResolution{0x011a, "Image"}, kYResolution{0x011b, "Image"}, kResolutionUnit{0x0128, "Image"},
+constexpr Tag kGpsLatitude{0x0002, "GPSInfo"}, kXResolution{0x011a, "Image"},
+    kYResolution{0x011b, "Image"}, kResolutionUnit{0x0128, "Image"},
     kYCbCrPositioning{0x0213, "Image"}, kExifVersion{0x9000, "Photo"},
     kDateTimeOriginal{0x9003, "Photo"}, kDateTimeDigitized{0x9004, "Photo"},
     kOffsetTimeOriginal{0x9011, "Photo"}, kOffsetTimeDigitized{0x9012, "Photo"},
@@ -89,29 +85,30 @@ void EraseGpsTags(Exiv2::ExifData& exif) {
     }
 }
 
-void WriteCoordinate(Exiv2::ExifData& exif, const Tag& refTag, const Tag& tag,
-                     const Coordinate& c) {
-    PutAscii(exif, refTag, QString(QChar(c.ref)));
-    PutRationals(exif, tag, {c.dms[0], c.dms[1], c.dms[2]});
-}
-
 // Into a block without GPS tags.
 void WriteGpsTags(Exiv2::ExifData& exif, const GpsTags& tags) {
-    PutData(exif, kGpsVersionId, Exiv2::unsignedByte, "2 3 0 0");
-    WriteCoordinate(exif, kGpsLatitudeRef, kGpsLatitude, tags.latitude);
-    WriteCoordinate(exif, kGpsLongitudeRef, kGpsLongitude, tags.longitude);
-    if (tags.altitudeRef) {
-        PutData(exif, kGpsAltitudeRef, Exiv2::unsignedByte, *tags.altitudeRef ? "1" : "0");
-        PutRationals(exif, kGpsAltitude, {tags.altitude});
+    for (const GpsTagValue& t : GpsTagList(tags)) {
+        const Tag tag{t.tag, "GPSInfo"};
+        switch (t.kind) {
+            case GpsTagValue::Kind::Bytes: {
+                Exiv2::DataValue value(Exiv2::unsignedByte);
+                value.read(reinterpret_cast<const Exiv2::byte*>(t.bytes.constData()),
+                           long(t.bytes.size()), Exiv2::littleEndian);
+                Put(exif, tag, value, false);
+                break;
+            }
+            case GpsTagValue::Kind::Ascii:
+                PutAscii(exif, tag, QString::fromLatin1(t.bytes));
+                break;
+            case GpsTagValue::Kind::Rationals: {
+                Exiv2::URationalValue value;
+                for (const URational& r : t.rationals)
+                    value.value_.emplace_back(r.numerator, r.denominator);
+                Put(exif, tag, value, false);
+                break;
+            }
+        }
     }
-    if (tags.utcTime) {
-        const QTime& t = *tags.utcTime;
-        PutRationals(exif, kGpsTimeStamp,
-                     {URational{uint32_t(t.hour()), 1}, URational{uint32_t(t.minute()), 1},
-                      URational{uint32_t(t.second()), 1}});
-    }
-    PutAscii(exif, kGpsMapDatum, QStringLiteral("WGS-84"));
-    if (tags.date) PutAscii(exif, kGpsDateStamp, tags.date->toString(u"yyyy:MM:dd"));
 }
 
 // The tags a reader expects in every EXIF block; written only where we make
@@ -210,9 +207,13 @@ GeotagResult GeotagJpeg(const QByteArray& jpeg, const TocEntry& entry, const QTi
         result.bytes.append(whole.first(layout->insertAt))
             .append(segment)
             .append(whole.sliced(layout->insertAt));
-        result.tagged = true;
-        result.problems = std::move(problems);
-        return result;
+        // Only what the library reads is handed on; anything else goes the
+        // library's way, and is refused there as other programs refuse it.
+        if (ReadsGpsPosition(result.bytes)) {
+            result.tagged = true;
+            result.problems = std::move(problems);
+            return result;
+        }
     }
     try {
         const auto image = OpenJpeg(jpeg);
@@ -241,6 +242,16 @@ GeotagResult GeotagJpeg(const QByteArray& jpeg, const TocEntry& entry, const QTi
     } catch (const std::exception& e) {  // the library's errors among them
         return Unchanged(jpeg, "metadata_refused",
                          QStringLiteral("picture left untagged: %1").arg(e.what()));
+    }
+}
+
+bool ReadsGpsPosition(const QByteArray& jpeg) {
+    MuteMetadataLog();
+    if (!IsJpeg(jpeg)) return false;
+    try {
+        return ReadsBackTagged(jpeg);
+    } catch (const std::exception&) {
+        return false;
     }
 }
 

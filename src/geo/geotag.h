@@ -31,6 +31,10 @@ struct GeotagResult {
 // problem; so does an entry without a usable position.
 GeotagResult GeotagJpeg(const QByteArray& jpeg, const TocEntry& entry, const QTimeZone& zone);
 
+// Whether the metadata library reads the JPEG and finds a GPS latitude in
+// it: what every picture this program tags must give.
+bool ReadsGpsPosition(const QByteArray& jpeg);
+
 // Whether the JPEG carries a DateTimeOriginal already (false for anything
 // unreadable).
 bool HasDateTimeOriginal(const QByteArray& jpeg);

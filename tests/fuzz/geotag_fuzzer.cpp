@@ -31,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (result.problems.empty()) Broken("an untagged picture without a problem");
     } else {
         if (!tags) Broken("tagged without a usable position");
+        if (!ReadsGpsPosition(result.bytes)) Broken("a tagged picture the library can't read");
         const bool dated = tags->date && tags->utcTime && in.zone.isValid();
         if ((dated || result.hadDateTimeOriginal) && !HasDateTimeOriginal(result.bytes))
             Broken("the tagged picture lost its recording time");
