@@ -157,7 +157,8 @@ OpenedCard::~OpenedCard() {
 std::unique_ptr<OpenedCard> OpenCard(CommandContext& context) {
     const Messages& messages = context.messages;
     if (!context.line.Has(opt::kAuto)) {
-        const QString path = context.line.operands.first();
+        const QString path = context.line.Has(opt::kCard) ? context.line.Value(opt::kCard)
+                                                          : context.line.operands.first();
         context.messages.SetSource(path);
         Opening opening = OpenPath(path);
         if (auto* card = std::get_if<std::unique_ptr<OpenedCard>>(&opening))

@@ -8,8 +8,8 @@ namespace gpscard::cli {
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands{
-        DevicesCommand(), InfoCommand(),   ListCommand(), ExtractCommand(),
-        GpxCommand(),     ExportCommand(), MapCommand(),  ImageCommand(),
+        DevicesCommand(), InfoCommand(), ListCommand(),  ExtractCommand(), GpxCommand(),
+        ExportCommand(),  MapCommand(),  ImageCommand(), TagCommand(),
     };
     return commands;
 }

@@ -19,8 +19,9 @@ struct CommandContext {
     bool problems = false;
 };
 
-// Whether a command reads a card: SOURCE (or --auto) is then required.
-enum class SourceUse { None, Required };
+// Whether a command reads a card: SOURCE (or --auto) is then required; or
+// --card SOURCE (or --auto), beside one or more operands of its own.
+enum class SourceUse { None, Required, CardOption };
 
 // One command of the program. A new command is one more entry in
 // Commands(); a new option is one more OptionSpec in cli/options.h, named in

@@ -13,5 +13,6 @@ Command GpxCommand();
 Command ImageCommand();
 Command ExportCommand();
 Command MapCommand();
+Command TagCommand();
 
 }  // namespace gpscard::cli

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 #include <utility>
+#include <variant>
 
 #include "card/card_reader.h"
 #include "cli/card_source.h"
@@ -18,6 +19,7 @@
 #include "cli/options.h"
 #include "cli/output_target.h"
 #include "cli/picture_naming.h"
+#include "cli/sidecar_file.h"
 #include "geo/xmp_sidecar.h"
 #include "pictures/picture_names.h"
 #include "platform/core/ansi.h"
@@ -170,11 +172,16 @@ void SayCreateFailed(Run& run, const QString& what, const QString& path, int err
 }
 
 // PICTURE.xmp beside the picture, under the picture's rules for files that
-// exist.
+// exist; with --force an existing sidecar keeps all but our properties.
 void WriteSidecar(Run& run, const QString& what, const QString& picturePath,
-                  const QByteArray& bytes) {
+                  const QByteArray& ours) {
     const QString path = SidecarName(picturePath);
-    if (PathTaken(path) && !run.force) return SayExists(run, what, path, "--force replaces it");
+    if (PathTaken(path) && !run.force)
+        return SayExists(run, what, path, "--force puts the GPS and date properties in");
+    const std::variant<QByteArray, QString> content = SidecarContent(path, ours);
+    if (const QString* why = std::get_if<QString>(&content))
+        return SayNotWritten(run, what, path, *why);
+    const QByteArray& bytes = std::get<QByteArray>(content);
     try {
         OutputTarget file(path, OutputFile::Sync::No, run.force);
         if (file.Write(bytes.constData(), size_t(bytes.size())) && file.Commit()) {
@@ -235,11 +242,6 @@ bool HeldWhole(Run& run, const QString& what, const PictureExtent& extent) {
     ++run.problems;
     return false;
 }
-
-// A picture is held whole to be tagged up to this size; a larger one (none
-// of the logger's is) goes to its file as it comes, untagged, so that a
-// damaged entry claiming gigabytes costs no more memory than a picture.
-constexpr int64_t kMaxHeldPicture = 64 * 1024 * 1024;
 
 // Reads the picture into `file`, tagged as asked, the sidecar in `tagged`;
 // false when it is left out (said and counted).
@@ -390,6 +392,8 @@ Command ExtractCommand() {
             "--geotag writes the entry's position, height and UTC time into the picture's EXIF\n"
             "GPS tags (keeping everything else), and the local time into DateTimeOriginal when\n"
             "the picture has none; --sidecar writes them into PICTURE.xmp instead or as well.\n"
+            "An existing PICTURE.xmp is left as it is; with --force it keeps every property\n"
+            "but the GPS and date ones this program writes, which are put in anew.\n"
             "A picture the tags can't go into is written as it is, with a problem; so is one\n"
             "of more than 64 MiB (too_large), which is written as it comes, never held."),
         {opt::kRange, opt::kDir, opt::kName, opt::kSkipExisting,

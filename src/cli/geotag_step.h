@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QTimeZone>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -10,6 +11,11 @@
 #include "cli/command_table.h"
 
 namespace gpscard::cli {
+
+// A picture is held whole to be tagged up to this size; a larger one (none
+// of the logger's is) goes to its file as it comes, untagged, so that a
+// damaged entry claiming gigabytes costs no more memory than a picture.
+constexpr int64_t kMaxHeldPicture = 64 * 1024 * 1024;
 
 // What extract does to a picture beyond copying it.
 struct GeotagSettings {

@@ -78,6 +78,11 @@ inline const OptionSpec kSidecar{
     {},
     {},
     QStringLiteral("write the same data into PICTURE.xmp beside the picture")};
+inline const OptionSpec kCard{QStringLiteral("card"),
+                              {},
+                              QStringLiteral("SOURCE"),
+                              QStringLiteral("the card (an image file or a device) the pictures "
+                                             "came from")};
 inline const OptionSpec kTz{
     QStringLiteral("tz"),
     {},

@@ -19,6 +19,13 @@ void CheckOperands(const Command& command, const ParsedLine& line, const Message
                      .arg(command.name, line.operands.first()));
         return;
     }
+    if (command.source == SourceUse::CardOption) {
+        if (automatic == line.Has(opt::kCard))
+            fail(QStringLiteral("give either --card SOURCE or --auto"));
+        if (line.operands.isEmpty())
+            fail(QStringLiteral("'%1' needs the pictures: a folder or files").arg(command.name));
+        return;
+    }
     if (automatic && !line.operands.isEmpty())
         fail(QStringLiteral("give either SOURCE or --auto, not both"));
     if (!automatic && line.operands.isEmpty())

@@ -1,5 +1,8 @@
 #include "geo/xmp_sidecar.h"
 
+#include <exiv2/exiv2.hpp>
+#include <string>
+
 #include "geo/geo_text.h"
 #include "geo/gps_tags.h"
 
@@ -15,6 +18,25 @@ QByteArray XmpCoordinate(const Coordinate& c) {
     const int64_t microMinutes = (rest * 5 + 1) / 3;
     return QByteArray::number(degrees) + ',' + QByteArray::number(microMinutes / 1000000) + '.' +
            QByteArray::number(microMinutes % 1000000).rightJustified(6, '0') + c.ref;
+}
+
+// The GPS properties XmpSidecar writes: replaced as one group, so that no
+// value of an earlier position stays beside the new one.
+constexpr const char* kGpsKeys[] = {
+    "Xmp.exif.GPSVersionID",   "Xmp.exif.GPSLatitude", "Xmp.exif.GPSLongitude",
+    "Xmp.exif.GPSAltitudeRef", "Xmp.exif.GPSAltitude", "Xmp.exif.GPSTimeStamp",
+    "Xmp.exif.GPSMapDatum",
+};
+constexpr const char* kDateKey = "Xmp.exif.DateTimeOriginal";
+
+std::optional<Exiv2::XmpData> DecodeXmp(const QByteArray& packet) {
+    Exiv2::XmpData data;
+    try {
+        if (Exiv2::XmpParser::decode(data, packet.toStdString()) != 0) return std::nullopt;
+    } catch (const std::exception&) {  // the library's errors among them
+        return std::nullopt;
+    }
+    return data;
 }
 
 void Attribute(QByteArray& out, const char* name, const QByteArray& value) {
@@ -62,6 +84,28 @@ QByteArray XmpSidecar(const TocEntry& entry, const QTimeZone& zone, bool withDat
         "</x:xmpmeta>\n"
         "<?xpacket end=\"w\"?>\n";
     return out;
+}
+
+std::optional<QByteArray> MergeXmpSidecar(const QByteArray& existing, const QByteArray& ours) {
+    std::optional<Exiv2::XmpData> merged = DecodeXmp(existing);
+    const std::optional<Exiv2::XmpData> tags = DecodeXmp(ours);
+    if (!merged || !tags) return std::nullopt;
+    const bool newDate = tags->findKey(Exiv2::XmpKey(kDateKey)) != tags->end();
+    for (auto it = merged->begin(); it != merged->end();) {
+        const std::string key = it->key();
+        bool replaced = newDate && key == kDateKey;
+        for (const char* gps : kGpsKeys) replaced = replaced || key == gps;
+        it = replaced ? merged->erase(it) : it + 1;
+    }
+    for (const Exiv2::Xmpdatum& datum : *tags) merged->add(datum);
+    std::string packet;
+    try {
+        if (Exiv2::XmpParser::encode(packet, *merged, Exiv2::XmpParser::useCompactFormat) != 0)
+            return std::nullopt;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return QByteArray::fromStdString(packet);
 }
 
 }  // namespace gpscard

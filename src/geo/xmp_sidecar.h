@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QTimeZone>
+#include <optional>
 
 #include "card/card_layout.h"
 
@@ -14,5 +15,13 @@ QString SidecarName(const QString& pictureName);
 // recording time as DateTimeOriginal when `withDateTimeOriginal` is set.
 // Empty for an entry without a usable position.
 QByteArray XmpSidecar(const TocEntry& entry, const QTimeZone& zone, bool withDateTimeOriginal);
+
+// `existing` (a sidecar a photo manager wrote: keywords, rating, labels ...)
+// with the properties of `ours` (an XmpSidecar) put in, through exiv2's XMP
+// support: every GPS property this program writes is taken from `ours`
+// (one that `ours` lacks, such as a height, goes), DateTimeOriginal only
+// when `ours` has one; everything else stays. Nothing when exiv2 can't read
+// `existing` as XMP.
+std::optional<QByteArray> MergeXmpSidecar(const QByteArray& existing, const QByteArray& ours);
 
 }  // namespace gpscard

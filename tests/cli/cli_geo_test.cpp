@@ -141,8 +141,14 @@ TEST_F(CliGeoTest, ExtractWritesPositionsAndLocalTimesIntoPicturesOrSidecars) {
 TEST_F(CliGeoTest, ExistingSidecarIsKeptUnlessForced) {
     const QString sidecar = QStringLiteral("out/") + pictures.begin()->first + ".xmp";
     ASSERT_TRUE(QDir(dir.path()).mkpath("out"));
+    // A sidecar of a photo manager, with a rating of its own.
+    const QByteArray old =
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+        "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+        "rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Rating=\"2\"/>"
+        "</rdf:RDF></x:xmpmeta>\n";
     QFile planted(dir.filePath(sidecar));
-    ASSERT_TRUE(planted.open(QIODevice::WriteOnly) && planted.write("old") == 3);
+    ASSERT_TRUE(planted.open(QIODevice::WriteOnly) && planted.write(old) == old.size());
     planted.close();
     const struct {
         const char* name;
@@ -150,7 +156,11 @@ TEST_F(CliGeoTest, ExistingSidecarIsKeptUnlessForced) {
         int exitCode;
         QByteArray err;
     } cases[] = {
-        {"kept", {}, 3, ": not_written: " + sidecar.toUtf8() + " exists (--force replaces it)\n"},
+        {"kept",
+         {},
+         3,
+         ": not_written: " + sidecar.toUtf8() +
+             " exists (--force puts the GPS and date properties in)\n"},
         {"forced", {"--force"}, 0, ""},
     };
     for (const auto& c : cases) {
@@ -173,11 +183,12 @@ TEST_F(CliGeoTest, ExistingSidecarIsKeptUnlessForced) {
         EXPECT_EQ(run.out.contains(sidecar.toUtf8() + '\n'), !kept);
         const QByteArray now = ReadFile(dir.filePath(sidecar));
         if (kept) {
-            EXPECT_EQ(now, QByteArray("old"));
+            EXPECT_EQ(now, old);
         } else {
-            const QJsonObject x = Tags(dir.filePath("out"), {"-XMP:GPSLatitude"})
+            const QJsonObject x = Tags(dir.filePath("out"), {"-XMP:GPSLatitude", "-XMP:Rating"})
                                       .at(pictures.begin()->first + ".xmp");
             EXPECT_NEAR(x["GPSLatitude"].toDouble(), pictures.begin()->second.lat, 1e-6);
+            EXPECT_EQ(x["Rating"].toInt(), 2);
         }
     }
 }
