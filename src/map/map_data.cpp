@@ -4,6 +4,7 @@
 
 #include "geo/geo_text.h"
 #include "geo/gps_tags.h"
+#include "geo/picture_zone.h"
 #include "map/map_track.h"
 
 namespace gpscard {
@@ -47,6 +48,12 @@ QByteArray PictureObject(const MapPicture& p, LeftOut& left) {
     const std::optional<QDateTime> time = EntryUtcDateTime(p.entry);
     if (!time) ++left.noTime;
     out += ",\"time\":" + TimeOrNull(time);
+    // Where it was taken: the time there, and the zone.
+    if (const std::optional<EntryLocalTime> local = LocalTimeOf(p.entry, std::nullopt))
+        out += ",\"local_time\":" + JsonString(IsoLocalText(*local)) +
+               ",\"zone\":" + JsonString(local->zone);
+    else
+        out += ",\"local_time\":null,\"zone\":null";
     if (const std::optional<MapPoint> point = MapPointOf(p.entry)) {
         out += ",\"lat\":" + Number(point->lat) + ",\"lon\":" + Number(point->lon);
         out += ",\"ele\":" + HeightOrNull(point->height);

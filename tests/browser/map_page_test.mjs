@@ -92,6 +92,8 @@ async function testCrafted(browser) {
   await clickMarker(page, 'IMG_LAST');
   equal(await text(page, 'panel-name'), 'IMG_LAST', 'marker click: the picture shown');
   equal(await text(page, 'panel-time'), '2026-06-21 10:04:00 UTC', 'marker click: its time');
+  equal(await text(page, 'panel-local-time'), '2026-06-21 12:04:00 +02:00 (Europe/Vienna)',
+    'marker click: its local time in the Tyrol');
   equal(await text(page, 'panel-height'), '530.0 m', 'marker click: its height');
   equal(await text(page, 'panel-position'), '47.040000, 11.000000', 'marker click: its position');
   const thumb = await page.evaluate(async () => {

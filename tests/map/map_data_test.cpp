@@ -66,6 +66,11 @@ TEST(MapDataTest, EveryPictureIsListedAndOnlyUsablePositionsPlaced) {
     EXPECT_EQ(list[0]["name"].toString(), QStringLiteral("<script>&<!--"));
     EXPECT_EQ(list[0]["file"].toString(), QStringLiteral("pictures/%3Cscript%3E%26%3C%21--.jpg"));
     EXPECT_EQ(list[0]["time"].toString(), QStringLiteral("2026-06-21T10:01:00Z"));
+    // Taken near Mittenwald in Bavaria; no zone for a picture without a place.
+    EXPECT_EQ(list[0]["local_time"].toString(), QStringLiteral("2026-06-21T12:01:00+02:00"));
+    EXPECT_EQ(list[0]["zone"].toString(), QStringLiteral("Europe/Berlin"));
+    for (int i : {1, 2})
+        EXPECT_TRUE(list[i]["local_time"].isNull() && list[i]["zone"].isNull()) << i;
     EXPECT_EQ(list[0]["lat"].toDouble(), 47.5);
     EXPECT_EQ(list[0]["ele"].toDouble(), 600);
     for (int i : {1, 2}) EXPECT_TRUE(list[i]["lat"].isNull()) << i;

@@ -9,7 +9,7 @@
   var TEXTS = {
     de: {
       noData: 'data.js fehlt oder ist unlesbar: keine Bilder zu zeigen.',
-      pictures: 'Bilder', time: 'Zeit (UTC)', height: 'Höhe', position: 'Position',
+      pictures: 'Bilder', time: 'Zeit (UTC)', localTime: 'Ortszeit', height: 'Höhe', position: 'Position',
       full: 'Bild in voller Größe öffnen', noThumb: 'Kein Vorschaubild',
       notWrittenLink: 'Bild nicht geschrieben', noPlace: 'ohne Position',
       keys: '← und → blättern durch die Bilder.',
@@ -34,7 +34,7 @@
     },
     en: {
       noData: 'data.js is missing or unreadable: no pictures to show.',
-      pictures: 'Pictures', time: 'Time (UTC)', height: 'Height', position: 'Position',
+      pictures: 'Pictures', time: 'Time (UTC)', localTime: 'Local time', height: 'Height', position: 'Position',
       full: 'Open the full picture', noThumb: 'No thumbnail',
       notWrittenLink: 'Picture not written', noPlace: 'no position',
       keys: '← and → step through the pictures.',
@@ -83,6 +83,7 @@
   document.title = byId('title').textContent;
   byId('list-title').textContent = T.pictures;
   byId('label-time').textContent = T.time;
+  byId('label-local-time').textContent = T.localTime;
   byId('label-height').textContent = T.height;
   byId('label-position').textContent = T.position;
   byId('panel-keys').textContent = T.keys;
@@ -185,6 +186,10 @@
     byId('panel-no-thumb').textContent = T.noThumb;
     byId('panel-name').textContent = p.name;
     byId('panel-time').textContent = timeText(p.time);
+    // "2026-06-21T09:41:01+02:00" shown as "2026-06-21 09:41:01 +02:00 (Europe/Berlin)".
+    byId('panel-local-time').textContent = typeof p.local_time === 'string' ?
+      p.local_time.slice(0, 19).replace('T', ' ') + ' ' + p.local_time.slice(19) +
+        ' (' + p.zone + ')' : '–';
     byId('panel-height').textContent = typeof p.ele === 'number' ? fixed(p.ele, 1) + ' m' : '–';
     byId('panel-position').textContent = typeof p.lat === 'number' ?
       fixed(p.lat, 6) + ', ' + fixed(p.lon, 6) : T.noPlace;
