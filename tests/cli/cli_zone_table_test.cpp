@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -174,6 +175,65 @@ TEST(CliZoneTableTest, EachPictureGetsTheLocalTimeOfItsPlace) {
         } else {
             EXPECT_FALSE(t.contains("DateTimeOriginal"));
             EXPECT_FALSE(t.contains("OffsetTimeOriginal"));
+        }
+    }
+}
+
+// Without its zone a picture keeps universal time only, and a problem line
+// says why: a zone the system's database lacks (here a zone file whose
+// name for Berlin was changed), or no zone file at all.
+TEST(CliZoneTableTest, WithoutItsZoneAPictureGetsUniversalTimeOnly) {
+    if (const QString missing = MissingTool({"exiftool"}); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString() << " is not installed (./test.sh installs it)";
+    QTemporaryDir dir;
+    QFile shipped(QStringLiteral(GPSCARD_SOURCE_DIR "/data/zones.bin"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    QByteArray zones = shipped.readAll();
+    const qsizetype berlin = zones.indexOf(QByteArray("Europe/Berlin\0", 14));
+    ASSERT_GT(berlin, 0);
+    zones.replace(berlin, 13, "Mars/Olympus_");
+    ASSERT_TRUE(WriteFile(dir.filePath("renamed.bin"), zones));
+    fixtures::CardImageBuilder card;
+    card.Add(CaseEntry(1, kCases[12]));  // Berlin
+    card.Add(CaseEntry(2, kCases[4]));   // Kathmandu
+    ASSERT_TRUE(card.WriteTo(dir.filePath("card.img")));
+
+    const struct {
+        const char* what;
+        QString zoneFile;
+        const char* problem;  // for both pictures when kathmandu is false
+        bool kathmandu;       // Kathmandu keeps its zone
+    } cases[] = {
+        {"zone unknown to the system", dir.filePath("renamed.bin"),
+         "entry 1: unknown_zone: the system's zone database lacks Mars/Olympus_; universal time "
+         "only",
+         true},
+        {"no zone file", dir.filePath("none.bin"), ": no_zone_data: no zone boundaries (", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcessEnvironment env = CliEnvironment();
+        env.insert(QStringLiteral("GPSCARD_ZONE_FILE"), c.zoneFile);
+        const QString out = QString::fromLatin1(c.what).replace(u' ', u'_');
+        const CliRun run =
+            RunCliWith(env, {"extract", "--geotag", "-C", out, "card.img"}, dir.path());
+        EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+        EXPECT_EQ(run.err.count(c.problem), c.kathmandu ? 1 : 2) << run.err.toStdString();
+        const ToolRun tags =
+            RunTool("exiftool", {"-json", "-OffsetTimeOriginal", "-DateTimeOriginal",
+                                 "-GPSDateTime", dir.filePath(out)});
+        const QJsonArray files = QJsonDocument::fromJson(tags.out).array();
+        ASSERT_EQ(files.size(), 2) << tags.out.toStdString();
+        for (const QJsonValue& f : files) {
+            const bool kathmandu = f["SourceFile"].toString().contains(u"Z2_");
+            SCOPED_TRACE(f["SourceFile"].toString().toStdString());
+            EXPECT_FALSE(f["GPSDateTime"].toString().isEmpty());
+            if (kathmandu && c.kathmandu) {
+                EXPECT_EQ(f["OffsetTimeOriginal"].toString(), QStringLiteral("+05:45"));
+            } else {
+                EXPECT_TRUE(f["DateTimeOriginal"].isUndefined());
+                EXPECT_TRUE(f["OffsetTimeOriginal"].isUndefined());
+            }
         }
     }
 }
