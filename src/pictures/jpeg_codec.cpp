@@ -27,8 +27,17 @@ constexpr int kQuality = 90;
 constexpr uint64_t kMaxPixels = uint64_t{1} << 24;
 // Each scan of a progressive JPEG passes over the whole picture again, and a
 // few bytes make a scan: a file that repeats one scan thousands of times holds
-// the window for minutes. A camera writes about ten.
+// the window for minutes. A camera writes about ten. What a picture may cost
+// is its scans times its pixels: 2^30 of them take well under a second here
+// (64 scans at 4096 x 4096, 1000 at 1024 x 1024); no more than 1000 scans
+// however small the picture.
 constexpr int kMaxScans = 1000;
+constexpr uint64_t kMaxScanPixels = uint64_t{1} << 30;
+
+int ScanLimit(uint64_t pixels) {
+    return static_cast<int>(
+        std::min<uint64_t>(kMaxScans, kMaxScanPixels / std::max<uint64_t>(pixels, 1)));
+}
 
 // libjpeg's default error_exit ends the process, and a C++ exception must not
 // unwind through its C frames. A fatal error therefore longjmps back to
@@ -164,7 +173,8 @@ DecodedJpeg Decode(const uint8_t* data, size_t size, bool forDisplay, int boxWid
         // Counted in the bytes, so that such a file is refused before a
         // single pass over the picture, with the code libjpeg gives a
         // progression it can't decode.
-        if (progressive && CountJpegScans(data, size, kMaxScans) > kMaxScans)
+        const int scanLimit = ScanLimit(uint64_t{info->image_width} * info->image_height);
+        if (progressive && CountJpegScans(data, size, scanLimit) > scanLimit)
             Fail(reinterpret_cast<j_common_ptr>(info), JERR_BAD_PROGRESSION);
         if (info->jpeg_color_space == JCS_GRAYSCALE) {
             info->quantize_colors = TRUE;

@@ -1,5 +1,6 @@
-// A progressive JPEG of more than 1,000 scans is refused as a libjpeg error
-// on every way a picture is decoded; up to that it decodes.
+// A progressive JPEG of more than 1,000 scans, or of more scans than 2^30
+// divided by its pixels, is refused as a libjpeg error on every way a
+// picture is decoded; up to that it decodes.
 
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
@@ -52,6 +53,7 @@ const DecodePath kPaths[] = {
 };
 
 struct ScanCase {
+    int width, height;
     int scans;
     bool refused;
 };
@@ -61,7 +63,7 @@ class JpegScanLimitTest : public ::testing::TestWithParam<std::tuple<int, ScanCa
 TEST_P(JpegScanLimitTest, PastTheLimitThePictureIsRefused) {
     const DecodePath& path = kPaths[std::get<0>(GetParam())];
     const ScanCase c = std::get<1>(GetParam());
-    const QByteArray jpeg = ScanBomb(QuadrantBitmap(64, 48), c.scans);
+    const QByteArray jpeg = ScanBomb(QuadrantBitmap(c.width, c.height), c.scans);
     ASSERT_EQ(Scans(jpeg).size(), static_cast<size_t>(c.scans));
     QTemporaryDir dir;
     QString error;
@@ -80,15 +82,21 @@ TEST_P(JpegScanLimitTest, PastTheLimitThePictureIsRefused) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, JpegScanLimitTest,
-    ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(kPaths))),
-                       ::testing::Values(ScanCase{1000, false}, ScanCase{1001, true},
-                                         ScanCase{10000, true})),
-    [](const auto& param) {
-        return std::string(kPaths[std::get<0>(param.param)].name) + "_" +
-               std::to_string(std::get<1>(param.param).scans);
-    });
+INSTANTIATE_TEST_SUITE_P(Paths, JpegScanLimitTest,
+                         ::testing::Combine(::testing::Range(0,
+                                                             static_cast<int>(std::size(kPaths))),
+                                            // 1280 x 1024 pixels take 819 scans at most.
+                                            ::testing::Values(ScanCase{64, 48, 1000, false},
+                                                              ScanCase{64, 48, 1001, true},
+                                                              ScanCase{64, 48, 10000, true},
+                                                              ScanCase{1280, 1024, 820, true},
+                                                              ScanCase{1280, 1024, 10, false})),
+                         [](const auto& param) {
+                             const ScanCase& c = std::get<1>(param.param);
+                             return std::string(kPaths[std::get<0>(param.param)].name) + "_" +
+                                    std::to_string(c.width) + "x" + std::to_string(c.height) + "_" +
+                                    std::to_string(c.scans);
+                         });
 
 }  // namespace
 }  // namespace gpscard
