@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/card_report.h"
 #include "card/card_layout.h"
 #include "card/sector_source.h"
 #include "platform/core/raw_device.h"

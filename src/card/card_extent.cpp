@@ -24,19 +24,11 @@ std::optional<int64_t> CardByteCount(SectorSource& source) {
     return end;
 }
 
-QString ShortImageText(int64_t held, int64_t cardBytes) {
-    return QStringLiteral(
-               "Image ist kürzer als die Karte (%1 von %2 Bytes) - es ist wohl "
-               "unvollständig.")
-        .arg(held)
-        .arg(cardBytes);
-}
-
-std::optional<QString> ShortImageCheck(SectorSource& source) {
+std::optional<ShortImage> ShortImageOf(SectorSource& source) {
     const std::optional<int64_t> held = source.ByteCount();
     const std::optional<int64_t> card = CardByteCount(source);
     if (!held || !card || *held >= *card) return std::nullopt;
-    return ShortImageText(*held, *card);
+    return ShortImage{*held, *card};
 }
 
 }  // namespace gpscard

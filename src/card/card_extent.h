@@ -17,10 +17,11 @@ namespace gpscard {
 // don't count.
 std::optional<int64_t> CardByteCount(SectorSource& source);
 
-// "Image ist kürzer als die Karte (N von M Bytes) - es ist wohl unvollständig."
-QString ShortImageText(int64_t held, int64_t cardBytes);
-
-// The text above when `source` holds fewer bytes than its card takes.
-std::optional<QString> ShortImageCheck(SectorSource& source);
+// A source that holds fewer bytes than its card takes.
+struct ShortImage {
+    int64_t held = 0;
+    int64_t cardBytes = 0;
+};
+std::optional<ShortImage> ShortImageOf(SectorSource& source);
 
 }  // namespace gpscard

@@ -111,25 +111,4 @@ size_t LastSectorBytes(int32_t lastByteIndex);
 // compared with EntryCount.
 EntryLocation LocateEntry(int32_t n);
 
-// The floats of an entry in the general format, each formatted once for
-// the report and for whatever else shows them.
-struct TocEntryTexts {
-    NumberText North;
-    NumberText East;
-    NumberText Altitude;
-};
-TocEntryTexts FormatTocEntryNumbers(const TocEntry& entry);
-
-// The seven report lines of the Master TOC command, written into `lines`.
-void AppendMasterTocReport(const MasterToc& toc, LineStore& lines);
-// The ten report lines of the TOC entry command, with the stored hour.
-void AppendTocEntryReport(const TocEntry& entry, const TocEntryTexts& texts, LineStore& lines);
-// The same lines as a list.
-QByteArrayList MasterTocReport(const MasterToc& toc);
-QByteArrayList TocEntryReport(const TocEntry& entry);
-
-// Central European time from universal time: +1, +1 more for summer time,
-// wrapped past 23. No change unless `mez` is set.
-int ConvertHour(int hour, bool mez, bool summerTime);
-
 }  // namespace gpscard

@@ -165,7 +165,6 @@ EntriesRead CardReader::ReadEntries(
     }
     EntriesRead result;
     result.stoppedAt = end.StoppedAt();
-    if (result.stoppedAt) result.stopText = EntriesPastEndText(*result.stoppedAt);
     return result;
 }
 

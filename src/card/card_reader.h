@@ -97,8 +97,6 @@ struct EntriesRead {
     // The entry whose record lay wholly past the end of the source, when the
     // loop stopped there and left later entries out.
     std::optional<int64_t> stoppedAt;
-    // The window's status text for that stop; empty when it did not stop.
-    QString stopText;
 };
 
 // A card read from an image file or a drive, read-only.

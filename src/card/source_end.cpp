@@ -34,37 +34,6 @@ std::optional<int64_t> SkippedSectors(int64_t k, int64_t first, int64_t last,
     return std::nullopt;
 }
 
-QString EntriesPastEndText(int64_t firstEntry) {
-    return QStringLiteral("Einträge ab %1 liegen hinter dem Ende des Quellmediums - Lesen beendet.")
-        .arg(firstEntry);
-}
-
-QByteArray SectorsOutsideLine(int64_t first, int64_t last) {
-    const QString text =
-        first == last ? QStringLiteral(
-                            "Sektor %1 liegt außerhalb des Quellmediums und wurde nicht "
-                            "kopiert.")
-                            .arg(first)
-                      : QStringLiteral(
-                            "Sektoren %1 bis %2 liegen außerhalb des Quellmediums und wurden "
-                            "nicht kopiert.")
-                            .arg(first)
-                            .arg(last);
-    return ToAnsi(text);
-}
-
-QByteArray UnreadableSectorLine(int64_t n) {
-    return QByteArrayLiteral("Sektor ") + IntToStr(n) +
-           QByteArrayLiteral(" konnte nicht gelesen werden.");
-}
-
-QString ImagePastEndText(int64_t firstSector) {
-    return QStringLiteral(
-               "Imageerstellung beendet - Sektoren ab %1 liegen hinter dem Ende des "
-               "Quellmediums und fehlen im Image.")
-        .arg(firstSector);
-}
-
 EntryLoopEnd::EntryLoopEnd(SectorSource& source) {
     const std::optional<int64_t> sourceBytes = source.ByteCount();
     if (!sourceBytes || !EntryPastEnd(INT32_MAX, *sourceBytes)) return;

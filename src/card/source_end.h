@@ -39,17 +39,6 @@ bool SectorOutside(int64_t n, std::optional<int64_t> sourceBytes);
 std::optional<int64_t> SkippedSectors(int64_t k, int64_t first, int64_t last,
                                       std::optional<int64_t> sourceBytes);
 
-// "Einträge ab 9 liegen hinter dem Ende des Quellmediums - Lesen beendet."
-QString EntriesPastEndText(int64_t firstEntry);
-// "Sektoren 5 bis 9 liegen außerhalb des Quellmediums und wurden nicht kopiert."
-// ("Sektor 5 liegt ..." for one sector), CP1252 for the report memo.
-QByteArray SectorsOutsideLine(int64_t first, int64_t last);
-// "Sektor 7 konnte nicht gelesen werden.", CP1252 for the report memo.
-QByteArray UnreadableSectorLine(int64_t n);
-// "Imageerstellung beendet - Sektoren ab 41 liegen hinter dem Ende des
-// Quellmediums und fehlen im Image."
-QString ImagePastEndText(int64_t firstSector);
-
 // Stops a loop over entries at the end of the source. Measures the source
 // once, when the loop starts.
 class EntryLoopEnd {

@@ -195,7 +195,6 @@ TEST_F(CardReaderTest, EntryLoopStopsAfterTheFirstEntryPastTheEnd) {
             EXPECT_EQ(seen.front(), c.first);
         }
         EXPECT_EQ(read.stoppedAt, c.stoppedAt);
-        EXPECT_EQ(read.stopText, c.stoppedAt ? EntriesPastEndText(*c.stoppedAt) : QString());
     }
 }
 

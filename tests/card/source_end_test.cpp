@@ -140,19 +140,5 @@ TEST(SourceEnd, SectorOutside) {
     EXPECT_FALSE(SectorOutside(INT32_MAX, std::nullopt));
 }
 
-TEST(SourceEnd, Texts) {
-    EXPECT_EQ(EntriesPastEndText(145),
-              "Einträge ab 145 liegen hinter dem Ende des Quellmediums - Lesen beendet.");
-    EXPECT_EQ(SectorsOutsideLine(11, 2147483647),
-              "Sektoren 11 bis 2147483647 liegen au\xDF"
-              "erhalb des Quellmediums und wurden nicht kopiert.");
-    EXPECT_EQ(SectorsOutsideLine(-4, -4),
-              "Sektor -4 liegt au\xDF"
-              "erhalb des Quellmediums und wurde nicht kopiert.");
-    EXPECT_EQ(ImagePastEndText(41),
-              "Imageerstellung beendet - Sektoren ab 41 liegen hinter dem Ende des Quellmediums "
-              "und fehlen im Image.");
-}
-
 }  // namespace
 }  // namespace gpscard

@@ -1,5 +1,6 @@
 // "Image erstellen": copies the used part of the card into an image file.
 #include "app/Unit1.h"
+#include "app/card_report.h"
 #include "card/card_layout.h"
 #include "card/source_end.h"
 #include "platform/core/number_text.h"

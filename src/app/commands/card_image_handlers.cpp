@@ -1,5 +1,6 @@
 // "Image laden" and "Image entladen": a whole-card image file in place of the card.
 #include "app/Unit1.h"
+#include "app/card_report.h"
 #include "card/card_extent.h"
 #include "platform/core/platform_error.h"
 
@@ -13,7 +14,9 @@ void TForm1::Button9Click() {
 
     std::unique_ptr<ImageSectorSource> image = ImageSectorSource::Open(*chosen);
     if (!image) throw FileOpenError(*chosen);
-    const std::optional<QString> shortText = ShortImageCheck(*image);
+    const std::optional<ShortImage> shortImage = ShortImageOf(*image);
+    const std::optional<QString> shortText =
+        shortImage ? std::optional<QString>(ShortImageText(*shortImage)) : std::nullopt;
 
     State.Image = std::move(image);
     State.ImageMode = true;

@@ -1,6 +1,7 @@
 // The skeleton every loop over entries shares: "Bilder lesen",
 // "TOC-Einträge lesen" and "GPS-Datensatz auslesen".
 #include "app/Unit1.h"
+#include "app/card_report.h"
 #include "card/source_end.h"
 #include "card/toc_sector_cache.h"
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "app/Unit1.h"
+#include "app/card_report.h"
 #include "platform/core/number_text.h"
 #include "platform/core/output_file.h"
 #include "platform/core/tick_count.h"

@@ -1,5 +1,6 @@
 // "Master-TOC lesen": reads sector 2 and reports it.
 #include "app/Unit1.h"
+#include "app/card_report.h"
 #include "card/card_reader.h"
 
 namespace gpscard {

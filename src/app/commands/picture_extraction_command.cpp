@@ -2,6 +2,7 @@
 #include <exception>
 
 #include "app/Unit1.h"
+#include "app/card_report.h"
 #include "app/commands/picture_geotag.h"
 #include "card/card_reader.h"
 #include "card/source_end.h"

@@ -1,5 +1,6 @@
 // "TOC-Eintrag lesen": reads the entry whose number stands in Edit4.
 #include "app/Unit1.h"
+#include "app/card_report.h"
 #include "card/card_reader.h"
 #include "card/toc_sector_cache.h"
 #include "platform/core/number_text.h"
