@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "image_records.h"
+#include "platform/core/hash_set.h"
 
 namespace gpscard::bench {
 namespace {
@@ -159,33 +160,13 @@ public:
         Two(tail + 14, r[36]);
         Two(tail + 16, r[37]);
         name_.append(tail, sizeof tail - 1);
-        if (!Insert(std::hash<std::string_view>{}(name_)))
+        if (!names_.Insert(std::hash<std::string_view>{}(name_)))
             name_.insert(name_.size() - 4, "_2");  // the bench's names never repeat twice
         return name_;
     }
 
 private:
-    bool Insert(uint64_t hash) {
-        hash = hash | 1;
-        if (2 * (used_ + 1) > slots_.size()) {
-            std::vector<uint64_t> old(slots_.size() * 2);
-            old.swap(slots_);
-            used_ = 0;
-            for (const uint64_t h : old)
-                if (h != 0) Insert(h);
-        }
-        const size_t mask = slots_.size() - 1;
-        for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            if (slots_[i] == hash) return false;
-            if (slots_[i] == 0) {
-                slots_[i] = hash;
-                ++used_;
-                return true;
-            }
-        }
-    }
-    std::vector<uint64_t> slots_ = std::vector<uint64_t>(64);
-    size_t used_ = 0;
+    HashSet64 names_;
     std::string name_;
 };
 

@@ -110,7 +110,7 @@ int WriteThumbnails(std::vector<MapPicture>& pictures, const QString& dir,
 }
 
 QByteArray TrackGpx(const ReadCard& read, const OpenedCard& card) {
-    const TrackEntries entries = [&read](const EntryVisitor& visit) {
+    const TrackEntries entries = [&read](EntryPass, const EntryVisitor& visit) {
         size_t next = 0;
         for (const TocEntry& entry : read.entries) {
             TrackEntry t{entry, {}};

@@ -21,7 +21,7 @@ public:
     CardEntries(CommandContext& context, OpenedCard& card, const QString& pattern, bool foldCase)
         : context_(context), card_(card), pattern_(pattern), foldCase_(foldCase) {}
 
-    bool Pass(const EntryVisitor& visit) {
+    bool Pass(EntryPass pass, const EntryVisitor& visit) {
         const bool first = passes_++ == 0;
         RunPictureNames names(foldCase_);
         const LoopEnd end = ForEachEntry(
@@ -31,7 +31,7 @@ public:
                 if (pastEnd) return;
                 if (first) lastRead_ = n;
                 TrackEntry t{entry, {}};
-                if (IsPictureEntry(entry))
+                if (pass == EntryPass::Whole && IsPictureEntry(entry))
                     t.pictureFile =
                         names.Claim(ExpandNamePattern(pattern_, entry, n, std::nullopt));
                 visit(t);
@@ -69,7 +69,8 @@ int RunTrackDocument(CommandContext& context, TrackDocumentWriter write) {
         return out->Write(QByteArray::fromRawData(data, static_cast<qsizetype>(size)));
     });
     const bool whole =
-        write([&](const EntryVisitor& visit) { return entries.Pass(visit); }, options, document);
+        write([&](EntryPass pass, const EntryVisitor& visit) { return entries.Pass(pass, visit); },
+              options, document);
     if (!whole || !document.Finish() || !out->Finish())
         context.messages.Fail(QStringLiteral("cannot write %1; removed").arg(out->Name()));
     return LoopHadProblems(context.messages, entries.FirstEnd(), card) ? kExitProblems : kExitDone;

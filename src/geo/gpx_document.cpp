@@ -100,7 +100,7 @@ QString PicturePath(const TrackEntry& e, const TrackDocumentOptions& options) {
 bool WriteGpx(const TrackEntries& entries, const TrackDocumentOptions& options, DocumentOut& out) {
     // The bounds, in the metadata, come before every point.
     HeldTrack track;
-    if (!entries([&](const TrackEntry& t) {
+    if (!entries(EntryPass::Positions, [&](const TrackEntry& t) {
             if (HasUsablePosition(t.entry)) track.Add(t.entry);
         }))
         return false;
@@ -113,7 +113,7 @@ bool WriteGpx(const TrackEntries& entries, const TrackDocumentOptions& options, 
     if (options.time.isValid()) out << "    <time>" << UtcTimeText(options.time) << "</time>\n";
     Bounds(out, track.Points());
     out << "  </metadata>\n";
-    if (!entries([&](const TrackEntry& t) {
+    if (!entries(EntryPass::Whole, [&](const TrackEntry& t) {
             if (IsPictureEntry(t.entry) && HasUsablePosition(t.entry)) Waypoint(out, t, options);
         }))
         return false;

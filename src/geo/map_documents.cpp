@@ -181,7 +181,7 @@ bool WriteKml(const TrackEntries& entries, const TrackDocumentOptions& options, 
     const QString name = VolumeName(options.volumeLabel);
     if (!name.isEmpty()) out << "    <name>" << XmlEscaped(name) << "</name>\n";
     HeldTrack track;
-    if (!entries([&](const TrackEntry& t) {
+    if (!entries(EntryPass::Whole, [&](const TrackEntry& t) {
             if (IsMappedPicture(t)) KmlPlacemark(out, t, options);
             if (HasUsablePosition(t.entry)) track.Add(t.entry);
         }))
@@ -197,7 +197,7 @@ bool WriteGeoJson(const TrackEntries& entries, const TrackDocumentOptions& optio
     out << "{\"type\":\"FeatureCollection\",\"features\":[\n";
     HeldTrack track;
     bool first = true;
-    if (!entries([&](const TrackEntry& t) {
+    if (!entries(EntryPass::Whole, [&](const TrackEntry& t) {
             if (IsMappedPicture(t)) {
                 if (!first) out << ",\n";
                 first = false;
@@ -217,7 +217,7 @@ bool WriteGeoJson(const TrackEntries& entries, const TrackDocumentOptions& optio
 bool WriteCsv(const TrackEntries& entries, const TrackDocumentOptions& options, DocumentOut& out) {
     out << "SourceFile,GPSLatitude,GPSLatitudeRef,GPSLongitude,GPSLongitudeRef,GPSAltitude,"
            "GPSAltitudeRef,GPSDateStamp,GPSTimeStamp,DateTimeOriginal,OffsetTimeOriginal\n";
-    return entries([&](const TrackEntry& t) {
+    return entries(EntryPass::Whole, [&](const TrackEntry& t) {
         if (IsMappedPicture(t)) CsvRow(out, t, options);
     });
 }

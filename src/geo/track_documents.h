@@ -29,8 +29,10 @@ struct TrackDocumentOptions {
 // false when the reading was given up, and the document with it. A writer
 // may go over them twice, and gets the same entries each time: the GPX's
 // bounds come before its points.
+// A pass for the positions alone leaves the pictures' file names empty.
 using EntryVisitor = std::function<void(const TrackEntry&)>;
-using TrackEntries = std::function<bool(const EntryVisitor& visit)>;
+enum class EntryPass { Positions, Whole };
+using TrackEntries = std::function<bool(EntryPass pass, const EntryVisitor& visit)>;
 
 // Writes a whole document into `out` as the entries come, holding no more
 // of it than one entry's text and 16 bytes per point of the track. False

@@ -1,7 +1,6 @@
 #include "pictures/picture_names.h"
 
 #include <QHashFunctions>
-#include <algorithm>
 
 #include "platform/core/ansi.h"
 #include "platform/core/number_text.h"
@@ -56,27 +55,7 @@ bool RunPictureNames::Insert(const QString& name) {
     // A fixed seed: the same names get the same numbers in every run.
     constexpr size_t kSeed = 0x9e3779b97f4a7c15u;
     const QString key = foldCase_ ? name.toCaseFolded() : name;
-    const uint64_t hash = std::max<uint64_t>(qHash(QStringView(key), kSeed), 1);
-    if (2 * (used_ + 1) > slots_.size()) {
-        std::vector<uint64_t> old(slots_.size() * 2);
-        old.swap(slots_);
-        used_ = 0;
-        for (const uint64_t h : old)
-            if (h != 0) Place(h);
-    }
-    return Place(hash);
-}
-
-bool RunPictureNames::Place(uint64_t hash) {
-    const size_t mask = slots_.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        if (slots_[i] == hash) return false;
-        if (slots_[i] == 0) {
-            slots_[i] = hash;
-            ++used_;
-            return true;
-        }
-    }
+    return written_.Insert(qHash(QStringView(key), kSeed));
 }
 
 }  // namespace gpscard

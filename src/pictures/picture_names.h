@@ -3,7 +3,8 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
-#include <vector>
+
+#include "platform/core/hash_set.h"
 
 namespace gpscard {
 
@@ -39,11 +40,9 @@ public:
 private:
     // Inserts the name's hash; false when it was there.
     bool Insert(const QString& name);
-    bool Place(uint64_t hash);
 
     bool foldCase_;
-    std::vector<uint64_t> slots_ = std::vector<uint64_t>(64);  // 0: free
-    size_t used_ = 0;
+    HashSet64 written_;
 };
 
 }  // namespace gpscard

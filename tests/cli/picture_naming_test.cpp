@@ -38,6 +38,9 @@ TEST(PictureNamingTest, PatternsExpand) {
         {"{file}", Entry("..", {}, 0, 0, 0), 1, "_.."},
         {"{file}", Entry("", {}, 0, 0, 0), 1, "_"},
         {"{time}{time}", Entry("", {}, 1, 2, 3), 1, "010203010203"},
+        // Bytes of three digits stand whole, the others with two at least.
+        {"{date}_{time}", Entry("X", {255, 200, 99}, 255, 0, 7), 1, "1999-200-255_2550007"},
+        {"a{date}b{n}c", Entry("X", {5, 1, 0}, 0, 0, 0), 7, "a2000-01-05b7c"},
         // Kathmandu, +05:45: the evening in universal time is the next local day.
         {"{localdate}_{localtime}_{zone}", Entry("", {31, 12, 24}, 18, 30, 0, 27.7172f, 85.324f), 1,
          "2025-01-01_001500_Asia-Kathmandu"},

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             return true;
         });
         const bool whole = write(
-            [&](const EntryVisitor& visit) {
+            [&](EntryPass, const EntryVisitor& visit) {
                 for (const TrackEntry& t : entries) visit(t);
                 return true;
             },

@@ -39,7 +39,7 @@ inline QByteArray Document(TrackDocumentWriter write, const std::vector<TrackEnt
         return true;
     });
     const bool whole = write(
-        [&](const EntryVisitor& visit) {
+        [&](EntryPass, const EntryVisitor& visit) {
             for (const TrackEntry& t : entries) visit(t);
             return true;
         },
