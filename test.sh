@@ -25,7 +25,14 @@ ctest --test-dir "$GPSCARD_ROOT/build/debug" -j "$jobs" --output-on-failure --ti
 
 echo "== Debian package"
 # The package of a release build, as lintian judges it: no error, no warning.
-gpscard_lintian "$(gpscard_build_package "$GPSCARD_ROOT/build/package")"
+package=$(gpscard_build_package "$GPSCARD_ROOT/build/package")
+gpscard_lintian "$package"
+# Installing it into a fresh Debian 12 and starting the window there takes a
+# few minutes, root and the network: only when asked.
+if [ -n "${GPSCARD_INSTALL_CHECK:-}" ]; then
+  gpscard_install_packages debootstrap
+  "$GPSCARD_ROOT/tools/package_install_check.sh" "$package"
+fi
 
 echo "== fuzz targets (short run)"
 # Keeps the fuzz targets building and their seeds and earlier findings

@@ -83,21 +83,29 @@ TEST_F(CliLoopDeviceTest, AutoFindsTheCardReaderThatHoldsACard) {
     QByteArray text;
     while (text.size() < 64 * 1024) text += "Plain text, as a README holds it.\n";
     text.truncate(64 * 1024);  // a loop device ends at a whole sector
+    constexpr int64_t k64GiB = int64_t{64} << 30;
     const struct {
         const char* name;
         QByteArray bytes;
+        int64_t sparseSize;  // the file made this long, sparse; 0: as the bytes
         bool cardReader;
         int exitCode;
         const char* cardColumn;  // what `devices` says of the drive
-    } cases[] = {{"a card in a card reader", demo, true, 0, "yes"},
-                 {"a card of 2 GiB in a card reader", sized((1u << 31) + 5), true, 0, "yes"},
-                 {"a card of 4 GiB in a card reader", sized(0xFFFFFFFFu - 511), true, 0, "yes"},
-                 {"a blank disk in a card reader", QByteArray(1024 * 1024, '\0'), true, 1, "no"},
-                 {"a text file in a card reader", text, true, 1, "no"},
-                 {"a card on a fixed disk", demo, false, 1, "no"}};
+    } cases[] = {
+        {"a card in a card reader", demo, 0, true, 0, "yes"},
+        {"a card of 2 GiB in a card reader", sized((1u << 31) + 5), 0, true, 0, "yes"},
+        {"a card of 4 GiB in a card reader", sized(0xFFFFFFFFu - 511), 0, true, 0, "yes"},
+        {"a card of 4 GiB on a 64 GiB reader", sized(0xFFFFFFFFu - 511), k64GiB, true, 0, "yes"},
+        {"a blank disk in a card reader", QByteArray(1024 * 1024, '\0'), 0, true, 1, "no"},
+        {"a blank 64 GiB disk in a card reader", QByteArray(512, '\0'), k64GiB, true, 1, "no"},
+        {"a text file in a card reader", text, 0, true, 1, "no"},
+        {"a card on a fixed disk", demo, 0, false, 1, "no"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = WriteFile(QStringLiteral("auto.img"), c.bytes);
+        if (c.sparseSize > 0) {
+            ASSERT_TRUE(QFile::resize(file, c.sparseSize));
+        }
         if (const QString problem = Attach(file); !problem.isEmpty())
             GTEST_SKIP() << problem.toStdString();
 
