@@ -1,5 +1,6 @@
 #include "geo/zone_map.h"
 
+#include <sys/mman.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -90,6 +91,9 @@ bool ZoneMap::Open(const QString& path) {
         error_ = QStringLiteral("%1: %2").arg(path, file_.errorString());
         return false;
     }
+    // A lookup touches a handful of scattered pages; reading ahead around
+    // each would only fetch pages no lookup needs.
+    ::madvise(const_cast<uchar*>(base_), size_t(size_), MADV_RANDOM);
     gridBits_ = int(U32(base_ + 8));
     zoneCount_ = int(U32(base_ + 12));
     namesAt_ = U32(base_ + 16);
