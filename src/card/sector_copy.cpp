@@ -80,6 +80,8 @@ private:
             if (ReadWhole(a, b, *taken) || result_.ended) return;
             if (!policy_.failedRunBySector) {
                 sink_.Problem({CopyProblem::Kind::RunFailed, a, b});
+                result_.unreadable += b - a + 1;
+                if (policy_.onUnreadable == CopyPolicy::OnUnreadable::Stop) result_.ended = true;
                 return;
             }
             // A run may fail because the card was taken out: what now lies

@@ -19,7 +19,8 @@ struct CopyProblem {
         // written as zeros, left out of the copy, or ended it.
         Unreadable,
         // A run first..last that could not be read in one go, left whole for
-        // a later pass (the policy reads no failed run again sector by sector).
+        // a later pass (the policy reads no failed run again sector by
+        // sector); with OnUnreadable::Stop it ends the copy.
         RunFailed,
         // Sectors first..last lie outside the source and were left out.
         Outside,
@@ -105,9 +106,10 @@ struct CopyRange {
 };
 
 struct CopyResult {
-    int64_t sectors = 0;     // sectors whose bytes went to the sink
-    int64_t bytes = 0;       // bytes that went to the sink
-    int64_t unreadable = 0;  // sectors that could not be read
+    int64_t sectors = 0;  // sectors whose bytes went to the sink
+    int64_t bytes = 0;    // bytes that went to the sink
+    int64_t unreadable =
+        0;  // sectors that could not be read (those of failed runs left whole included)
     // The first sector of sectors left out because they lie outside the source.
     std::optional<int64_t> leftOutFrom;
     // The sink or the policy ended the copy before its end.

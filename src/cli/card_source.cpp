@@ -78,7 +78,7 @@ Refusal CannotOpen(int error) {
 // Opens `path` and reads sector 2, the Master-TOC.
 // `askService`: a device the user may not open is asked of udisks2, which
 // may show a password prompt.
-Opening OpenPath(const QString& path, bool askService = true) {
+Opening OpenPath(const QString& path, bool askService = true, bool tocMayFail = false) {
     auto card = std::make_unique<OpenedCard>();
     card->name = path;
     const QByteArray name = QFile::encodeName(path);
@@ -111,6 +111,10 @@ Opening OpenPath(const QString& path, bool askService = true) {
         if (const std::optional<QString> problem = card->device->TakeAccessProblem())
             return Refusal{kExitNoPermission, *problem};
         const std::optional<int64_t> bytes = source.ByteCount();
+        if (tocMayFail && bytes && *bytes >= 2 * kSectorSize) {
+            card->tocRead = false;
+            return card;
+        }
         if (bytes && *bytes < 2 * kSectorSize)
             return Refusal{
                 kExitFailed,
@@ -154,13 +158,13 @@ OpenedCard::~OpenedCard() {
     if (device) device->EndSession();
 }
 
-std::unique_ptr<OpenedCard> OpenCard(CommandContext& context) {
+std::unique_ptr<OpenedCard> OpenCard(CommandContext& context, bool tocMayFail) {
     const Messages& messages = context.messages;
     if (!context.line.Has(opt::kAuto)) {
         const QString path = context.line.Has(opt::kCard) ? context.line.Value(opt::kCard)
                                                           : context.line.operands.first();
         context.messages.SetSource(path);
-        Opening opening = OpenPath(path);
+        Opening opening = OpenPath(path, true, tocMayFail);
         if (auto* card = std::get_if<std::unique_ptr<OpenedCard>>(&opening))
             return NoteShortSource(context, std::move(*card));
         const Refusal& refusal = std::get<Refusal>(opening);

@@ -20,6 +20,7 @@ struct OpenedCard {
     QString name;  // as the user gave it, or the drive --auto found
     MasterToc toc;
     std::optional<ShortSource> shortSource;  // the source holds less than the card takes
+    bool tocRead = true;  // false: sector 2 could not be read, and `toc` is zeros
 
     ~OpenedCard();
 };
@@ -30,7 +31,10 @@ struct OpenedCard {
 // once, and the command's status becomes 3. When that fails, says why on stderr and ends the
 // command: status 1 for a source that can't be read or holds no card, 4 for
 // a device the user may not read.
-std::unique_ptr<OpenedCard> OpenCard(CommandContext& context);
+// With `tocMayFail` (a rescue), a source whose sector 2 can't be read is
+// opened all the same, with tocRead false; one whose Master-TOC reads but
+// shows no card is still refused.
+std::unique_ptr<OpenedCard> OpenCard(CommandContext& context, bool tocMayFail = false);
 
 // Whether the Master-TOC of a drive shows a card; nothing when the user may
 // not read the drive. Asks no password.

@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/destination.h"
 #include "cli/exit_codes.h"
+#include "cli/image_rescue.h"
 #include "cli/interrupt.h"
 #include "cli/options.h"
 #include "tools/image_copy.h"
@@ -81,6 +82,12 @@ private:
 };
 
 int RunImage(CommandContext& context) {
+    if (context.line.Has(opt::kMap)) return RunImageRescue(context);
+    for (const OptionSpec* withMap : {&opt::kRetries, &opt::kReverse, &opt::kJson})
+        if (context.line.Has(*withMap))
+            context.messages.FailUsage(
+                QStringLiteral("--%1 goes with --map").arg(withMap->longName),
+                QStringLiteral("image"));
     if (!context.line.Has(opt::kOutput) || context.line.Value(opt::kOutput) == QStringLiteral("-"))
         context.messages.FailPlain(QStringLiteral("'image' needs -o FILE.img"), kExitUsage);
     const std::unique_ptr<OpenedCard> opened = OpenCard(context);
@@ -124,15 +131,28 @@ Command ImageCommand() {
     return Command{
         QStringLiteral("image"),
         QStringLiteral("copy the card into an image file"),
-        QStringLiteral("-o FILE.img [--whole-device] [--force] SOURCE"),
+        QStringLiteral("-o FILE.img [--whole-device] [--force] SOURCE\n"
+                       "       gpscard-cli image --map FILE.map [--retries N] [--reverse] "
+                       "[--whole-device] [--json] -o FILE.img SOURCE"),
         QStringLiteral(
             "Copies the used part of the card, from sector 1 to the end of the last entry's\n"
             "file, into FILE.img, which every command reads in place of the card. A sector\n"
             "that can't be read is written as zeros, and the copy ends where the source ends;\n"
-            "both are told on stderr (exit status 3). A summary goes to stderr."),
+            "both are told on stderr (exit status 3). A summary goes to stderr.\n"
+            "With --map, a failing card is rescued as GNU ddrescue rescues a disk, and\n"
+            "FILE.map, in ddrescue's mapfile format, tells which bytes are rescued (+), bad\n"
+            "(-), or not yet tried (?, *, /). The Master-TOC and the TOC come first, then the\n"
+            "pictures in card order, then the rest; large runs first, stepping past what\n"
+            "fails, then the failed runs' edges and what is left, sector by sector, then\n"
+            "--retries passes over the bad sectors. The map is saved every few seconds, at\n"
+            "each phase and when stopped (Ctrl-C, SIGTERM, SIGHUP); the same command goes\n"
+            "on where it stopped, writing only what is not yet rescued into FILE.img, which\n"
+            "is never cut. A map of another card or image is refused. The entries not\n"
+            "rescued whole go to stdout, with the bytes missing of each (exit status 3)."),
         {opt::kOutput.WithValue(QStringLiteral("FILE.img"),
                                 QStringLiteral("write to FILE.img (\"-\" for stdout)")),
-         opt::kWholeDevice, opt::kForce},
+         opt::kWholeDevice, opt::kForce, opt::kMap, opt::kRetries, opt::kReverse,
+         opt::kJson.WithValue({}, QStringLiteral("with --map: the lost entries as JSON lines"))},
         SourceUse::Required,
         RunImage,
     };

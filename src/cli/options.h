@@ -61,6 +61,18 @@ inline const OptionSpec kWholeDevice{
     {},
     {},
     QStringLiteral("copy every sector of the source, not only the used part")};
+inline const OptionSpec kMap{
+    QStringLiteral("map"),
+    {},
+    QStringLiteral("FILE.map"),
+    QStringLiteral("rescue a failing card, keeping a ddrescue mapfile; goes on from it")};
+inline const OptionSpec kRetries{
+    QStringLiteral("retries"),
+    {},
+    QStringLiteral("N"),
+    QStringLiteral("with --map: read the bad sectors again N times at the end")};
+inline const OptionSpec kReverse{
+    QStringLiteral("reverse"), {}, {}, QStringLiteral("with --map: read backwards")};
 inline const OptionSpec kAs{
     QStringLiteral("as"), {}, QStringLiteral("FORMAT"), QStringLiteral("the format")};
 inline const OptionSpec kLinksTo{

@@ -26,6 +26,14 @@ void ProgressLine::Update(const QString& what, int64_t done, int64_t total, cons
     shown_ = true;
 }
 
+void ProgressLine::Show(const QString& text, bool now) {
+    if (!enabled_) return;
+    if (shown_ && !now && sinceDrawn_.isValid() && sinceDrawn_.elapsed() < kRedrawMs) return;
+    sinceDrawn_.start();
+    messages_.Write(u'\r' + text + kEraseToEnd);
+    shown_ = true;
+}
+
 void ProgressLine::Clear() {
     if (!shown_) return;
     messages_.Write(u'\r' + kEraseToEnd);

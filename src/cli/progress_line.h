@@ -18,6 +18,8 @@ public:
 
     // "what: done of total unit (percent)".
     void Update(const QString& what, int64_t done, int64_t total, const QString& unit);
+    // A line of the caller's own; `now` draws it even within 100 ms.
+    void Show(const QString& text, bool now = false);
     // Removes the line, so that messages after it start at the left edge.
     void Clear();
 

@@ -1,0 +1,155 @@
+#include "cli/rescue_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+
+#include "cli/interrupt.h"
+#include "platform/core/output_file.h"
+#include "platform/core/platform_error.h"
+
+namespace gpscard::cli {
+namespace {
+
+constexpr qint64 kSaveEveryMs = 5000;
+constexpr qint64 kRateWindowMs = 1000;
+constexpr qint64 kDrawEveryMs = 200;
+
+QString PhaseText(const RescueMap& map) {
+    const QString pass = QStringLiteral(", pass %1").arg(map.pass);
+    switch (map.phase) {
+        case RescuePhase::Copying:
+            return QStringLiteral("copying") + pass;
+        case RescuePhase::Trimming:
+            return QStringLiteral("trimming");
+        case RescuePhase::Scraping:
+            return QStringLiteral("scraping");
+        case RescuePhase::Retrying:
+            return QStringLiteral("retrying") + pass;
+        case RescuePhase::Finished:
+            return QStringLiteral("finished");
+    }
+    return {};
+}
+
+}  // namespace
+
+QString SiBytes(int64_t bytes) {
+    static const char* const units[] = {"kB", "MB", "GB", "TB", "PB"};
+    if (bytes < 10000) return QStringLiteral("%1 B").arg(bytes);
+    double value = static_cast<double>(bytes) / 1000.0;
+    int unit = 0;
+    while (value >= 1000.0 && unit < 4) {
+        value /= 1000.0;
+        ++unit;
+    }
+    return QStringLiteral("%1 %2").arg(value, 0, 'f', value < 100 ? 1 : 0).arg(units[unit]);
+}
+
+std::unique_ptr<RescueImageFile> RescueImageFile::Open(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    int fd;
+    do {
+        fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return nullptr;
+    return std::unique_ptr<RescueImageFile>(new RescueImageFile(fd));
+}
+
+RescueImageFile::~RescueImageFile() { ::close(fd_); }
+
+bool RescueImageFile::WriteAt(int64_t offset, const uint8_t* data, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(fd_, data + done, size - done, offset + int64_t(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool RescueImageFile::Sync() { return ::fdatasync(fd_) == 0; }
+
+bool RescueImageFile::Grow(int64_t size) {
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) return false;
+    return info.st_size >= size || ::ftruncate(fd_, size) == 0;
+}
+
+bool SaveRescueMap(const QString& path, const RescueMap& map, const std::vector<QString>& heading) {
+    const QByteArray text = map.Format(heading);
+    try {
+        OutputFile file(path, OutputFile::Replace::Whole, OutputFile::Sync::Yes);
+        return file.Write(text.constData(), static_cast<size_t>(text.size())) && file.Close();
+    } catch (const PlatformError&) {
+        return false;
+    }
+}
+
+RescueProgress::RescueProgress(CommandContext& context, RescueImageFile& image, QString mapPath,
+                               std::vector<QString> heading)
+    : context_(context), image_(image), mapPath_(std::move(mapPath)), heading_(std::move(heading)) {
+    sinceSaved_.start();
+    sinceStart_.start();
+    sinceGoodRead_.start();
+    rateWindow_.start();
+}
+
+bool RescueProgress::Go() { return !Interrupted(); }
+
+void RescueProgress::Changed(const RescueMap& map, int64_t rescued, bool phaseStarts) {
+    if (rescued > 0) {
+        sinceGoodRead_.restart();
+        rescuedThisRun_ += rescued;
+        windowBytes_ += rescued;
+    }
+    if (rateWindow_.elapsed() >= kRateWindowMs) {
+        currentRate_ =
+            static_cast<double>(windowBytes_) * 1000.0 / static_cast<double>(rateWindow_.restart());
+        windowBytes_ = 0;
+    }
+    if (phaseStarts || sinceSaved_.elapsed() >= kSaveEveryMs) Save(map);
+    // The line is made a few times a second at most: the map's sums cost a
+    // walk over its blocks.
+    if (!phaseStarts && drawn_.isValid() && drawn_.elapsed() < kDrawEveryMs) return;
+    drawn_.start();
+    context_.progress.Show(Line(map), true);
+}
+
+bool RescueProgress::Save(const RescueMap& map) {
+    sinceSaved_.restart();
+    if (image_.Sync() && SaveRescueMap(mapPath_, map, heading_)) return true;
+    if (!saveFailed_) {
+        context_.progress.Clear();
+        context_.messages.Say(QStringLiteral("cannot save the map %1: %2")
+                                  .arg(mapPath_, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    saveFailed_ = true;
+    return false;
+}
+
+QString RescueProgress::Line(const RescueMap& map) const {
+    const double seconds =
+        std::max<double>(static_cast<double>(sinceStart_.elapsed()) / 1000.0, 1e-3);
+    const auto rate = [](double bytesPerSecond) {
+        return SiBytes(static_cast<int64_t>(bytesPerSecond)) + QStringLiteral("/s");
+    };
+    return QStringLiteral(
+               "rescued %1, bad %2 in %3 areas, non-tried %4, non-trimmed %5, "
+               "non-scraped %6, rate %7 (average %8), last good read %9 s ago, %10")
+        .arg(SiBytes(map.BytesOf(BlockStatus::Finished)),
+             SiBytes(map.BytesOf(BlockStatus::BadSector)))
+        .arg(map.AreasOf(BlockStatus::BadSector))
+        .arg(SiBytes(map.BytesOf(BlockStatus::NonTried)),
+             SiBytes(map.BytesOf(BlockStatus::NonTrimmed)),
+             SiBytes(map.BytesOf(BlockStatus::NonScraped)), rate(currentRate_),
+             rate(static_cast<double>(rescuedThisRun_) / seconds))
+        .arg(sinceGoodRead_.elapsed() / 1000)
+        .arg(PhaseText(map));
+}
+
+}  // namespace gpscard::cli
