@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "geo/picture_zone.h"
 #include "image_records.h"
 #include "platform/core/hash_set.h"
 
@@ -55,6 +56,20 @@ Point PointOf(const uint8_t* r) {
     Two(p.time + 14, r[36]);
     Two(p.time + 17, r[37]);
     return p;
+}
+
+// The picture's local time where it was taken, by the program's own zone
+// lookup (measured on its own in the zone case): the one part of the
+// documents the floor does not do plainly.
+std::optional<EntryLocalTime> LocalTime(const uint8_t* r) {
+    TocEntry e;
+    e.DateBytes = {r[32], r[33], r[34]};
+    e.Hour = r[35];
+    e.Minute = r[36];
+    e.Second = r[37];
+    e.North = F32(r + 38);
+    e.East = F32(r + 42);
+    return LocalTimeOf(e, std::nullopt);
 }
 
 bool IsPicture(const uint8_t* r) { return std::memcmp(r, "BILDER\0", 7) == 0; }
@@ -244,7 +259,11 @@ void Gpx(const QByteArray& image, const char* creator, const char* madeAt, Write
         GpxPoint(w, PointOf(r), "    ");
         char file[16];
         w << "    <name>";
-        w.Xml(Name(r + 16, file)) << "</name>\n  </wpt>\n";
+        w.Xml(Name(r + 16, file)) << "</name>\n";
+        if (const auto local = LocalTime(r))
+            w << "    <desc>" << IsoLocalText(*local).toStdString() << " "
+              << local->zone.toStdString() << "</desc>\n";
+        w << "  </wpt>\n";
     });
     if (track.points.empty()) return void(w << "</gpx>\n");
     w << "  <trk>\n    <trkseg>\n";
@@ -288,8 +307,13 @@ void Kml(const QByteArray& image, Writer& w) {
             w << "      <TimeStamp><when>" << std::string_view(p.time, 20)
               << "</when></TimeStamp>\n";
         w << "      <description>&lt;img src=&quot;";
-        w.Percent(picture) << "&quot; width=&quot;400&quot;/&gt;</description>\n"
-                              "      <Point><coordinates>";
+        w.Percent(picture) << "&quot; width=&quot;400&quot;/&gt;</description>\n";
+        if (const auto local = LocalTime(r))
+            w << "      <ExtendedData>\n        <Data name=\"local_time\"><value>"
+              << IsoLocalText(*local).toStdString()
+              << "</value></Data>\n        <Data name=\"zone\"><value>" << local->zone.toStdString()
+              << "</value></Data>\n      </ExtendedData>\n";
+        w << "      <Point><coordinates>";
         w.LonLat(p, std::isfinite(p.altitude));
         w << "</coordinates></Point>\n    </Placemark>\n";
     });
@@ -327,6 +351,9 @@ void GeoJson(const QByteArray& image, Writer& w) {
         w.LonLat(p, std::isfinite(p.altitude));
         w << "]},\"properties\":{\"name\":\"" << Name(r + 16, file) << "\"";
         if (p.hasTime) w << ",\"time\":\"" << std::string_view(p.time, 20) << "\"";
+        if (const auto local = LocalTime(r))
+            w << ",\"local_time\":\"" << IsoLocalText(*local).toStdString() << "\",\"zone\":\""
+              << local->zone.toStdString() << "\"";
         w << ",\"picture\":\"" << picture << "\"}}";
     });
     bool withHeight = true;
@@ -357,7 +384,7 @@ char Side(double value, char positive, char negative) {
 
 void Csv(const QByteArray& image, Writer& w) {
     w << "SourceFile,GPSLatitude,GPSLatitudeRef,GPSLongitude,GPSLongitudeRef,GPSAltitude,"
-         "GPSAltitudeRef,GPSDateStamp,GPSTimeStamp\n";
+         "GPSAltitudeRef,GPSDateStamp,GPSTimeStamp,DateTimeOriginal,OffsetTimeOriginal\n";
     ForEachMappedPicture(image, [&](const uint8_t* r, std::string_view picture) {
         const double north = F32(r + 38), east = F32(r + 42), altitude = F32(r + 46);
         w << picture << ",";
@@ -373,13 +400,22 @@ void Csv(const QByteArray& image, Writer& w) {
             w << ",,";
         }
         const Point p = PointOf(r);  // the bench's dates and times are all valid
-        char stamp[] = "0000:00:00,00:00:00\n";
+        char stamp[] = "0000:00:00,00:00:00";
         if (p.hasTime) {
             std::memcpy(stamp, p.time, 10);
             stamp[4] = stamp[7] = ':';
             std::memcpy(stamp + 11, p.time + 11, 8);
         }
         w << std::string_view(stamp, sizeof stamp - 1);
+        if (const auto local = LocalTime(r)) {
+            // "yyyy:MM:dd HH:mm:ss" of the local ISO text.
+            std::string text = IsoLocalText(*local).left(19).toStdString();
+            text[4] = text[7] = ':';
+            text[10] = ' ';
+            w << "," << text << "," << local->offset.toStdString() << "\n";
+        } else {
+            w << ",,\n";
+        }
     });
 }
 
