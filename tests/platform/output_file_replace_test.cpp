@@ -109,12 +109,9 @@ TEST(OutputFileReplace, ByDefaultTheOldFileStaysUntilTheNewOneIsComplete) {
     OutputFile file(path, OutputFile::Replace::Whole, OutputFile::Sync::Yes);
     ASSERT_TRUE(file.Write("neu", 3));
     EXPECT_EQ(ReadAll(path), old);
-    // Meanwhile the bytes sit in one hidden file named after the final one.
-    const QStringList pending = others();
-    ASSERT_EQ(pending.size(), 1);
-    EXPECT_TRUE(pending[0].startsWith(QStringLiteral(".karte.img.")) &&
-                pending[0].endsWith(QStringLiteral(".part")))
-        << pending[0].toStdString();
+    // Meanwhile the bytes sit in a file without a name: nothing shows in
+    // the folder, and nothing would stay there if the program died now.
+    EXPECT_EQ(others(), QStringList());
     ASSERT_TRUE(file.Close());
     EXPECT_EQ(ReadAll(path), QByteArray("neu"));
     EXPECT_EQ(others(), QStringList());

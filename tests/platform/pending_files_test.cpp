@@ -20,51 +20,51 @@ QStringList Entries(const QString& folder) {
                                   QDir::Name);
 }
 
-TEST(PendingFiles, RemovingThemTakesTheTemporaryFilesAndLeavesTheOldOnes) {
-    QTemporaryDir dir;
-    const QString kept = dir.filePath("karte.img");
-    const QString listed = dir.filePath("TOC_5.txt");
-    for (const QString& path : {kept, listed}) {
-        QFile old(path);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("alt") == 3);
-    }
-    OutputFile image(kept);
-    OutputFile listing(listed);
-    // A new name's file has no name of its own until complete.
-    OutputFile unnamed(dir.filePath("GPS_5.gpx"));
-    ASSERT_TRUE(image.Write("neu", 3));
-    ASSERT_EQ(Entries(dir.path()).size(), 4);
-    RemovePendingFiles();
-    EXPECT_EQ(Entries(dir.path()), (QStringList{"TOC_5.txt", "karte.img"}));
-    // What was removed can't be put under the final name any more.
-    EXPECT_FALSE(image.Close());
-    EXPECT_FALSE(listing.Close());
-    for (const QString& path : {kept, listed}) {
-        QFile old(path);
-        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-        EXPECT_EQ(old.readAll(), QByteArray("alt"));
-    }
+bool Touch(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("alt") == 3;
 }
 
-TEST(PendingFiles, AClosedOrDroppedFileIsNoLongerPending) {
+// Files being written, over old names too, have no name until complete:
+// nothing of theirs is in the folder, and removing the pending files leaves
+// the old files and the ones being written as they are.
+TEST(PendingFiles, FilesBeingWrittenShowNothingThatCouldStayBehind) {
     QTemporaryDir dir;
-    const QString path = dir.filePath("TOC_6.txt");
-    {
-        OutputFile file(path);
-        ASSERT_TRUE(file.Write("x", 1));
-        ASSERT_TRUE(file.Close());
-    }
-    // Old files under these names: the new ones go to named temporary files.
-    for (const char* name : {"GPS_7.gpx", "GPS_8.gpx"}) {
-        QFile old(dir.filePath(name));
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("alt") == 3);
-    }
-    { OutputFile dropped(dir.filePath("GPS_7.gpx")); }
-    // A later file that happens to reuse a place is the only one removed.
-    OutputFile later(dir.filePath("GPS_8.gpx"));
-    ASSERT_EQ(Entries(dir.path()).size(), 4);
+    const QString kept = dir.filePath("karte.img");
+    ASSERT_TRUE(Touch(kept));
+    OutputFile image(kept);
+    OutputFile unnamed(dir.filePath("GPS_5.gpx"));
+    ASSERT_TRUE(image.Write("neu", 3));
+    EXPECT_EQ(Entries(dir.path()), QStringList{"karte.img"});
     RemovePendingFiles();
-    EXPECT_EQ(Entries(dir.path()), (QStringList{"GPS_7.gpx", "GPS_8.gpx", "TOC_6.txt"}));
+    EXPECT_EQ(Entries(dir.path()), QStringList{"karte.img"});
+    ASSERT_TRUE(image.Close());
+    QFile file(kept);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("neu"));
+    EXPECT_EQ(Entries(dir.path()), QStringList{"karte.img"});
+}
+
+// The places of temporary files: a dropped one is no longer removed, and a
+// later file that reuses its place is the only one removed.
+TEST(PendingFiles, RemovingThemTakesThoseStillPendingOnly) {
+    QTemporaryDir dir;
+    const QByteArray dropped = QFile::encodeName(dir.filePath(".GPS_7.gpx.abc.part"));
+    const QByteArray later = QFile::encodeName(dir.filePath(".GPS_8.gpx.def.part"));
+    const QByteArray pending = QFile::encodeName(dir.filePath(".TOC_6.txt.ghi.part"));
+    for (const QByteArray& path : {dropped, later, pending})
+        ASSERT_TRUE(Touch(QFile::decodeName(path)));
+    const int first = AddPendingFile(dropped.constData());
+    ASSERT_GE(first, 0);
+    DropPendingFile(first);
+    const int reused = AddPendingFile(later.constData());
+    ASSERT_GE(reused, 0);
+    const int third = AddPendingFile(pending.constData());
+    ASSERT_GE(third, 0);
+    RemovePendingFiles();
+    EXPECT_EQ(Entries(dir.path()), QStringList{".GPS_7.gpx.abc.part"});
+    DropPendingFile(reused);
+    DropPendingFile(third);
 }
 
 struct SignalCase {

@@ -95,7 +95,10 @@ OutputFile::OutputFile(const QString& path, Replace replace, Sync sync)
     }
     if (replace == Replace::InPlace && exists && S_ISREG(info.st_mode) && OpenInPlace(native_))
         return;
-    if (exists || !OpenUnnamed(native_)) OpenTemporary(native_);
+    // Also a name that exists is written without a name first: it gets a
+    // short-lived one only at Close, to be renamed over the old file, so
+    // that a program killed while writing leaves nothing behind.
+    if (!OpenUnnamed(native_)) OpenTemporary(native_);
 }
 
 bool OutputFile::OpenInPlace(const QByteArray& native) {
@@ -154,17 +157,25 @@ bool OutputFile::NameUnnamed() {
         nameTaken_ = true;
         return false;
     }
-    // Something took the name meanwhile: it is replaced, as from a named
-    // temporary file.
+    // The name stands (an old file, or one made meanwhile): the file gets a
+    // short-lived name of its own and is renamed over it at once, so that
+    // the short-lived name stands for no more than the two calls.
+    // Renamed over an old file, a file whose blocks are not placed yet has
+    // them placed inside the rename (ext4), which a kill may cut short with
+    // the short-lived name left; they are placed before, outside it.
+    ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary_ = TemporaryName(native_);
-        if (LinkUnnamed(fd_, temporary_.constData()) == 0) {
-            pendingPlace_ = AddPendingFile(temporary_.constData());
-            return true;
+        const QByteArray temporary = TemporaryName(native_);
+        if (LinkUnnamed(fd_, temporary.constData()) == 0) {
+            const int place = AddPendingFile(temporary.constData());
+            const bool renamed = ::rename(temporary.constData(), native_.constData()) == 0;
+            if (!renamed) ::unlink(temporary.constData());
+            DropPendingFile(place);
+            linked_ = renamed;
+            return renamed;
         }
         if (errno != EEXIST) break;
     }
-    temporary_.clear();
     return false;
 }
 

@@ -13,15 +13,16 @@ namespace gpscard {
 // per-sector writes cost a memcpy. Writing and closing report failure instead
 // of hiding it; the caller decides what a failure means.
 //
-// A new name's bytes go to a file without a name in the same folder
-// (O_TMPFILE), mode 0666 less the umask, which a successful Close gives the
-// final name; it vanishes by itself when dropped or when the program dies.
-// Where that can't be had (a file system without it, no /proc), and always
-// when the name exists, the bytes go to a temporary file beside the final
-// name, ".NAME.XXXXXX.part", created new (never through a link, never a
-// FIFO). A successful Close renames it over the final name, which replaces a
-// link, FIFO or file of that name instead of opening it; until then the old
-// file of that name stays as it was. A failed Close, or dropping the object
+// The bytes go to a file without a name in the same folder (O_TMPFILE),
+// mode 0666 less the umask, which a successful Close gives the final name
+// (when the name exists: a short-lived ".NAME.XXXXXX.part" name, renamed
+// over it at once); it vanishes by itself when dropped or when the program
+// dies. Where that can't be had (a file system without it, no /proc), the
+// bytes go to such a temporary file beside the final name from the start,
+// created new (never through a link, never a FIFO). A successful Close
+// renames it over the final name, which replaces a link, FIFO or file of
+// that name instead of opening it; until then the old file of that name
+// stays as it was. A failed Close, or dropping the object
 // without Close, removes the temporary file. While it exists, its path is
 // kept for RemovePendingFiles (platform/core/pending_files.h), which a
 // signal handler may call.
