@@ -21,6 +21,10 @@ public:
     std::deque<QString> answers;
     std::optional<QString> GetOpenFileName(QWidget*, const QString&, const QString&) override;
     std::optional<QString> GetSaveFileName(QWidget*, const QString&, const QString&) override;
+    std::optional<QString> GetExistingDirectory(QWidget*, const QString&) override {
+        return Next();
+    }
+    bool OpenFile(const QString&) override { return true; }
 
 private:
     std::optional<QString> Next();

@@ -89,6 +89,7 @@ TForm1::TForm1(const FormServices& services, QWidget* parent)
       CheckBox7(Context(), QStringLiteral("Horizontal spiegeln"), false),
       Button11(Context(), QStringLiteral("Automatisch")),
       CheckBox8(Context(), QStringLiteral("GPS-Daten in Bilder schreiben"), false),
+      Button12(Context(), QStringLiteral("Karte erstellen")),
       OpenDialog1{QStringLiteral("Imagedatei öffnen"), QStringLiteral("Imagedateien|*.img"), {}},
       SaveDialog1{QStringLiteral("Image anlegen"), QStringLiteral("Image-Dateien|*.img"), {}} {
     CreateControls();
@@ -117,6 +118,7 @@ void TForm1::WireHandlers() {
     Button9.OnClick = [this] { Button9Click(); };
     Button10.OnClick = [this] { Button10Click(); };
     Button11.OnClick = [this] { Button11Click(); };
+    Button12.OnClick = [this] { Button12Click(); };
     DriveComboBox1.OnChange = [this] { DriveComboBox1Change(); };
     CheckBox3.OnClick = [this] { CheckBox3Click(); };
     CheckBox6.OnClick = [this] { CheckBox6Click(); };

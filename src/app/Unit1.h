@@ -79,6 +79,7 @@ public:
     void Button9Click();          // Image laden                 (card/)
     void Button10Click();         // Image entladen              (card/)
     void Button11Click();         // Automatisch                 (tools/)
+    void Button12Click();         // Karte erstellen             (map/)
     void DriveComboBox1Change();  // another drive picked (card/)
     void CheckBox3Click();        // Bildausgabe aktivieren     (pictures/)
     void CheckBox6Click();        // Vertikal spiegeln          (pictures/)
@@ -151,6 +152,7 @@ public:
     TCheckBox CheckBox3, CheckBox4, CheckBox5, CheckBox6, CheckBox7;
     TButton Button11;
     TCheckBox CheckBox8;  // GPS-Daten in Bilder schreiben (geo/)
+    TButton Button12;     // Karte erstellen (map/)
     TFileDialog OpenDialog1;
     TFileDialog SaveDialog1;
 };

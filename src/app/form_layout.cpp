@@ -65,6 +65,7 @@ void TForm1::CreateControls() {
         {&CheckBox4, 0, 512, 145, 17},      {&CheckBox5, 120, 512, 81, 17},
         {&CheckBox6, 352, 536, 97, 17},     {&CheckBox7, 352, 552, 129, 17},
         {&Button11, 80, 656, 81, 25},       {&CheckBox8, 352, 584, 185, 17},
+        {&Button12, 648, 272, 129, 25},
     };
     for (const Place& p : places) p.control->SetBounds(p.left, p.top, p.width, p.height);
     // The substitute font runs a little wider than the original; a check box
@@ -104,7 +105,7 @@ void TForm1::ArrangeStacking() {
         &Edit4,          &Edit5,        &Button4,    &Button5,   &Button6,   &Edit6,     &Edit7,
         &CheckBox1,      &ProgressBar1, &StatusBar1, &CheckBox2, &Button7,   &Memo2,     &Memo3,
         &Button8,        &Button9,      &Edit8,      &Button10,  &TrackBar1, &CheckBox3, &CheckBox4,
-        &CheckBox5,      &CheckBox6,    &CheckBox7,  &Button11,  &CheckBox8};
+        &CheckBox5,      &CheckBox6,    &CheckBox7,  &Button11,  &CheckBox8, &Button12};
     QWidget* previous = nullptr;
     for (TControl* control : windowed) {
         control->widget()->raise();

@@ -141,12 +141,16 @@ std::unique_ptr<CardReader> CardReader::Open(const QString& path, DeviceReader& 
     return OpenImage(path);
 }
 
-PictureBytes CardReader::ReadPicture(const TocEntry& entry) {
+PictureBytes ReadPictureBytes(SectorSource& source, const TocEntry& entry) {
     PictureBytes out;
     BytesSink sink(out);
-    ReadPicture(entry, sink, false);
+    CopyPictureSectors(source, PictureExtentOf(entry), sink, false);
     sink.Finish();
     return out;
+}
+
+PictureBytes CardReader::ReadPicture(const TocEntry& entry) {
+    return ReadPictureBytes(*source_, entry);
 }
 
 CopyResult CardReader::ReadPicture(const TocEntry& entry, CopySink& sink, bool mapped) {

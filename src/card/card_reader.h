@@ -92,6 +92,9 @@ struct PictureBytes {
     std::vector<CopyProblem> problems;
 };
 
+// The bytes of a picture entry's file, read from `source`.
+PictureBytes ReadPictureBytes(SectorSource& source, const TocEntry& entry);
+
 // Where a loop over entries ended.
 struct EntriesRead {
     // The entry whose record lay wholly past the end of the source, when the

@@ -109,30 +109,6 @@ int WriteThumbnails(std::vector<MapPicture>& pictures, const QString& dir,
     return problems;
 }
 
-QByteArray TrackGpx(const ReadCard& read, const OpenedCard& card) {
-    const TrackEntries entries = [&read](EntryPass, const EntryVisitor& visit) {
-        size_t next = 0;
-        for (const TocEntry& entry : read.entries) {
-            TrackEntry t{entry, {}};
-            if (IsPictureEntry(entry) && next < read.pictures.size())
-                t.pictureFile = read.pictures[next++].file;
-            visit(t);
-        }
-        return true;
-    };
-    const TrackDocumentOptions options{card.toc.VolumeLabel,
-                                       QStringLiteral("gpscard-cli " GPSCARD_VERSION),
-                                       QDateTime::currentDateTimeUtc(), QStringLiteral("pictures")};
-    QByteArray gpx;
-    DocumentOut out([&gpx](const char* data, size_t size) {
-        gpx.append(data, qsizetype(size));
-        return true;
-    });
-    WriteGpx(entries, options, out);
-    out.Finish();
-    return gpx;
-}
-
 // Tells the first file that stands in the way, and how many more do.
 void RefuseTaken(const QStringList& taken, CommandContext& context) {
     if (taken.isEmpty()) return;
@@ -168,7 +144,10 @@ int RunMap(CommandContext& context) {
     const int thumbProblems = WriteThumbnails(read.pictures, dir, context);
     const QByteArray data =
         MapDataScript(read.pictures, read.entries, MapDataOptions{card->toc.VolumeLabel, tiles});
-    const PageWritten page = WriteMapPage(dir, leaflet, data, TrackGpx(read, *card));
+    const PageWritten page =
+        WriteMapPage(dir, leaflet, data,
+                     MapTrackGpx(read.entries, read.pictures, card->toc.VolumeLabel,
+                                 QStringLiteral("gpscard-cli " GPSCARD_VERSION)));
     if (page.error) context.messages.Fail(*page.error);
     for (const QString& path : page.paths) context.out.Line(path.toUtf8());
     const bool problems = extracted == kExitProblems || thumbProblems > 0 ||

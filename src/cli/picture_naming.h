@@ -7,26 +7,16 @@
 #include <optional>
 
 #include "card/card_layout.h"
+#include "geo/picture_file_names.h"
 #include "pictures/picture_names.h"
 
 namespace gpscard::cli {
 
-// File names of extracted pictures, from a pattern with placeholders:
-//   {file}  the card's file name, CP1252 to UTF-8, "/", "\" and control
-//           characters as "_", as the window makes it safe
-//   {date}  YYYY-MM-DD from the date bytes (day, month, two-digit year;
-//           years below 80 are 20yy, others 19yy)
-//   {time}  HHMMSS, the time as stored on the card (UTC)
-//   {n}     the entry number
-//   {localdate} {localtime}  the same in the local time where the picture
-//           was taken (see LocalTimeOf); UTC's for a picture without one
-//   {zone}  that zone's name with "-" for "/" (Europe-Berlin), "UTC" for a
-//           picture without one
-// No tick count: the same card gives the same names every time.
-inline const QString kDefaultNamePattern = QStringLiteral("{file}_{date}_{time}.jpg");
-
-// Why a pattern can't be used; nothing when it can.
-std::optional<QString> CheckNamePattern(const QString& pattern);
+using gpscard::CheckNamePattern;
+using gpscard::DateText;
+using gpscard::ExpandNamePattern;
+using gpscard::kDefaultNamePattern;
+using gpscard::TimeText;
 
 struct CommandContext;
 // The command's --name pattern, or the default; one that can't be used is
@@ -45,12 +35,5 @@ struct OpenedCard;
 // whole card does.
 void ClaimNamesBefore(OpenedCard& card, int32_t first, const QString& pattern,
                       const std::optional<QTimeZone>& zone, RunPictureNames& names);
-
-QString DateText(const std::array<int, 3>& dateBytes);
-QString TimeText(int hour, int minute, int second);
-// `zone` is the local time's zone for every picture (--tz); empty for each
-// picture's own.
-QString ExpandNamePattern(const QString& pattern, const TocEntry& entry, int64_t number,
-                          const std::optional<QTimeZone>& zone);
 
 }  // namespace gpscard::cli

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "geo/track_documents.h"
 #include "map/page_assets.h"
 #include "platform/core/output_file.h"
 #include "platform/core/platform_error.h"
@@ -77,6 +78,31 @@ bool WriteMapFile(const QString& dir, const QString& relativePath, const QByteAr
     } catch (const PlatformError&) {
         return false;
     }
+}
+
+QByteArray MapTrackGpx(const std::vector<TocEntry>& entries,
+                       const std::vector<MapPicture>& pictures, const QByteArray& volumeLabel,
+                       const QString& creator) {
+    const TrackEntries visitEntries = [&](EntryPass, const EntryVisitor& visit) {
+        size_t next = 0;
+        for (const TocEntry& entry : entries) {
+            TrackEntry t{entry, {}};
+            if (IsPictureEntry(entry) && next < pictures.size())
+                t.pictureFile = pictures[next++].file;
+            visit(t);
+        }
+        return true;
+    };
+    const TrackDocumentOptions options{volumeLabel, creator, QDateTime::currentDateTimeUtc(),
+                                       QStringLiteral("pictures")};
+    QByteArray gpx;
+    DocumentOut out([&gpx](const char* data, size_t size) {
+        gpx.append(data, qsizetype(size));
+        return true;
+    });
+    WriteGpx(visitEntries, options, out);
+    out.Finish();
+    return gpx;
 }
 
 PageWritten WriteMapPage(const QString& dir, const QString& leafletDir,

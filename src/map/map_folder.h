@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
+
+#include "map/map_data.h"
 
 namespace gpscard {
 
@@ -29,6 +32,12 @@ std::optional<QString> CheckLeaflet(const QString& leafletDir);
 // could not be written whole (then nothing stands under the name that did
 // not before).
 bool WriteMapFile(const QString& dir, const QString& relativePath, const QByteArray& bytes);
+
+// track.gpx: the GPX document of `entries` (every entry read, in order),
+// each picture linked to its file in pictures/.
+QByteArray MapTrackGpx(const std::vector<TocEntry>& entries,
+                       const std::vector<MapPicture>& pictures, const QByteArray& volumeLabel,
+                       const QString& creator);
 
 // Writes the page's files: data.js and track.gpx as given, index.html and
 // page/ from the program, leaflet/ copied from `leafletDir`. Gives the

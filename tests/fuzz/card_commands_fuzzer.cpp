@@ -57,6 +57,10 @@ public:
     std::optional<QString> GetSaveFileName(QWidget*, const QString&, const QString&) override {
         return answer;
     }
+    std::optional<QString> GetExistingDirectory(QWidget*, const QString&) override {
+        return answer;
+    }
+    bool OpenFile(const QString&) override { return true; }
 };
 
 class OneDrive : public gpscard::DriveLister {

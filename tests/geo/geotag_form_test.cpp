@@ -78,11 +78,7 @@ TEST_F(GeotagFormTest, UncheckedAtStartInFreeSpaceOfTheWindow) {
     EXPECT_EQ(box->text(), QStringLiteral("GPS-Daten in Bilder schreiben"));
     // Its caption fits, and it covers no other control, shown or hidden.
     EXPECT_GE(box->width(), box->sizeHint().width());
-    for (const QWidget* other : f.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (other == box) continue;
-        EXPECT_FALSE(other->geometry().intersects(box->geometry()))
-            << other->metaObject()->className() << " at " << other->x() << "," << other->y();
-    }
+    EXPECT_EQ(ControlsCoveredBy(f, box).join(u'|').toStdString(), "");
 }
 
 TEST_F(GeotagFormTest, UncheckedThePicturesStayTheCardsBytes) {

@@ -22,6 +22,10 @@ std::optional<QString> FakeDialogs::GetSaveFileName(QWidget*, const QString& tit
     return Next(title, filter);
 }
 
+std::optional<QString> FakeDialogs::GetExistingDirectory(QWidget*, const QString& title) {
+    return Next(title, QString());
+}
+
 uint32_t FakeTicks::GetTickCount() {
     if (!scripted.empty()) {
         const uint32_t value = scripted.front();

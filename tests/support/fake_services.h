@@ -24,6 +24,14 @@ public:
                                            const QString& filter) override;
     std::optional<QString> GetSaveFileName(QWidget*, const QString& title,
                                            const QString& filter) override;
+    // Answered from `answers` too, its filter recorded as empty.
+    std::optional<QString> GetExistingDirectory(QWidget*, const QString& title) override;
+    // Records the path; opens nothing.
+    bool OpenFile(const QString& path) override {
+        opened << path;
+        return true;
+    }
+    QStringList opened;
 
 private:
     std::optional<QString> Next(const QString& title, const QString& filter);

@@ -63,6 +63,17 @@ TForm1& FormTest::UseCard(const QByteArray& card, bool asImage) {
     return Form();
 }
 
+QStringList ControlsCoveredBy(const TForm1& form, const QWidget* control) {
+    QStringList covered;
+    for (const QWidget* other : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (other != control && other->geometry().intersects(control->geometry()))
+            covered << QStringLiteral("%1 at %2,%3")
+                           .arg(QLatin1String(other->metaObject()->className()))
+                           .arg(other->x())
+                           .arg(other->y());
+    return covered;
+}
+
 QStringList FormTest::FilesMatching(const QString& pattern) const {
     QStringList names = QDir(QDir::currentPath()).entryList({pattern}, QDir::Files, QDir::Name);
     return names;

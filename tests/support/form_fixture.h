@@ -12,6 +12,10 @@
 
 namespace gpscard::testing {
 
+// The window's other controls, shown or hidden, that `control` covers in
+// part, each as "ClassName at x,y".
+QStringList ControlsCoveredBy(const TForm1& form, const QWidget* control);
+
 // A TForm1 with test doubles, run in a fresh temporary current directory.
 // Drive items are regular files: a drive item may name any path.
 class FormTest : public ::testing::Test {

@@ -1,11 +1,13 @@
 #include "platform/widgets/services.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QSettings>
 #include <QStringList>
+#include <QUrl>
 
 namespace gpscard {
 
@@ -61,6 +63,19 @@ std::optional<QString> QtFileDialogs::GetOpenFileName(QWidget* parent, const QSt
 std::optional<QString> QtFileDialogs::GetSaveFileName(QWidget* parent, const QString& title,
                                                       const QString& filter) {
     return RunDialog(parent, title, filter, QFileDialog::AcceptSave);
+}
+
+std::optional<QString> QtFileDialogs::GetExistingDirectory(QWidget* parent, const QString& title) {
+    KeepSettingsOutOfTheUsersFolder();
+    // The platform's own folder dialog, with the captions of Qt's German
+    // translation where the desktop has none.
+    const QString dir = QFileDialog::getExistingDirectory(parent, title, QDir::currentPath());
+    if (dir.isEmpty()) return std::nullopt;
+    return dir;
+}
+
+bool QtFileDialogs::OpenFile(const QString& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 void MessageErrorBox::Show(QWidget* parent, const QString& text) {

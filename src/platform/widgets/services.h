@@ -11,9 +11,9 @@ class DeviceReader;
 class DriveLister;
 class TickSource;
 
-// The file dialogs, as the form uses them. A filter is written
-// "Description|*.ext"; the answer is the chosen path, or nothing when the
-// user cancelled.
+// The file dialogs, as the form uses them, and the hand-off of a file to
+// the desktop. A filter is written "Description|*.ext"; the answer is the
+// chosen path, or nothing when the user cancelled.
 class FileDialogs {
 public:
     virtual ~FileDialogs() = default;
@@ -21,6 +21,11 @@ public:
                                                    const QString& filter) = 0;
     virtual std::optional<QString> GetSaveFileName(QWidget* parent, const QString& title,
                                                    const QString& filter) = 0;
+    // The platform's folder dialog; the chosen folder, or nothing.
+    virtual std::optional<QString> GetExistingDirectory(QWidget* parent, const QString& title) = 0;
+    // Opens a local file in the program the desktop gives its kind (a page
+    // in the user's browser); false when none could be started.
+    virtual bool OpenFile(const QString& path) = 0;
 };
 
 // The application's default error box: error icon, OK, the default title.
@@ -48,6 +53,8 @@ public:
                                            const QString& filter) override;
     std::optional<QString> GetSaveFileName(QWidget* parent, const QString& title,
                                            const QString& filter) override;
+    std::optional<QString> GetExistingDirectory(QWidget* parent, const QString& title) override;
+    bool OpenFile(const QString& path) override;
 };
 
 class MessageErrorBox : public ErrorBox {

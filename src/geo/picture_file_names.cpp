@@ -1,0 +1,128 @@
+#include "geo/picture_file_names.h"
+
+#include <QRegularExpression>
+#include <cstdio>
+
+#include "geo/picture_zone.h"
+#include "pictures/picture_names.h"
+#include "platform/core/ansi.h"
+
+namespace gpscard {
+namespace {
+
+const QRegularExpression& Placeholder() {
+    static const QRegularExpression placeholder(QStringLiteral("\\{([^{}]*)\\}"));
+    return placeholder;
+}
+
+}  // namespace
+
+std::optional<QString> CheckNamePattern(const QString& pattern) {
+    if (pattern.contains(u'/'))
+        return QStringLiteral("the name pattern may hold no '/': use -C DIR for the folder");
+    QString rest = pattern;
+    for (const QRegularExpressionMatch& match : Placeholder().globalMatch(pattern)) {
+        const QString name = match.captured(1);
+        static const QStringList known{QStringLiteral("file"),      QStringLiteral("date"),
+                                       QStringLiteral("time"),      QStringLiteral("n"),
+                                       QStringLiteral("localdate"), QStringLiteral("localtime"),
+                                       QStringLiteral("zone")};
+        if (!known.contains(name))
+            return QStringLiteral("unknown placeholder '{%1}' in the name pattern").arg(name);
+    }
+    rest.remove(Placeholder());
+    if (rest.contains(u'{') || rest.contains(u'}'))
+        return QStringLiteral("unmatched brace in the name pattern");
+    return std::nullopt;
+}
+
+namespace {
+
+// Two decimal digits of 0..99 into `at`.
+void TwoDigits(char16_t* at, int value) {
+    at[0] = static_cast<char16_t>(u'0' + value / 10 % 10);
+    at[1] = static_cast<char16_t>(u'0' + value % 10);
+}
+
+}  // namespace
+
+QString DateText(const std::array<int, 3>& dateBytes) {
+    // The date bytes are bytes, so the year has four digits and the month
+    // and day at most three: those print as snprintf's %02d would.
+    const int year = StoredYear(dateBytes[2]);
+    if (dateBytes[1] > 99 || dateBytes[0] > 99)
+        return QStringLiteral("%1-%2-%3")
+            .arg(year)
+            .arg(dateBytes[1], 2, 10, QChar(u'0'))
+            .arg(dateBytes[0], 2, 10, QChar(u'0'));
+    char16_t text[] = u"0000-00-00";
+    TwoDigits(text, year / 100);
+    TwoDigits(text + 2, year % 100);
+    TwoDigits(text + 5, dateBytes[1]);
+    TwoDigits(text + 8, dateBytes[0]);
+    return QString(reinterpret_cast<const QChar*>(text), 10);
+}
+
+QString TimeText(int hour, int minute, int second) {
+    if (hour > 99 || minute > 99 || second > 99)
+        return QStringLiteral("%1%2%3")
+            .arg(hour, 2, 10, QChar(u'0'))
+            .arg(minute, 2, 10, QChar(u'0'))
+            .arg(second, 2, 10, QChar(u'0'));
+    char16_t text[6];
+    TwoDigits(text, hour);
+    TwoDigits(text + 2, minute);
+    TwoDigits(text + 4, second);
+    return QString(reinterpret_cast<const QChar*>(text), 6);
+}
+
+QString ExpandNamePattern(const QString& pattern, const TocEntry& entry, int64_t number,
+                          const std::optional<QTimeZone>& zone) {
+    QString name;
+    std::optional<std::optional<EntryLocalTime>> local;
+    const auto localTime = [&]() -> const std::optional<EntryLocalTime>& {
+        if (!local) local = LocalTimeOf(entry, zone);
+        return *local;
+    };
+    // Placeholders are "{key}" with no brace inside, as CheckNamePattern
+    // takes them; the pattern is read by hand, once per picture.
+    const QStringView text(pattern);
+    qsizetype done = 0;
+    for (qsizetype open = text.indexOf(u'{'); open >= 0; open = text.indexOf(u'{', done)) {
+        const qsizetype close = text.indexOf(u'}', open + 1);
+        if (close < 0) break;
+        const qsizetype inner = text.indexOf(u'{', open + 1);
+        if (inner >= 0 && inner < close) {
+            name += text.mid(done, inner - done);
+            done = inner;
+            continue;
+        }
+        name += text.mid(done, open - done);
+        const QStringView key = text.mid(open + 1, close - open - 1);
+        if (key == u"file")
+            name += FromAnsi(SafeFileNamePart(entry.FileName));
+        else if (key == u"date")
+            name += DateText(entry.DateBytes);
+        else if (key == u"time")
+            name += TimeText(entry.Hour, entry.Minute, entry.Second);
+        else if (key == u"localdate")
+            name += localTime() ? localTime()->local.toString(u"yyyy-MM-dd")
+                                : DateText(entry.DateBytes);
+        else if (key == u"localtime")
+            name += localTime() ? localTime()->local.toString(u"HHmmss")
+                                : TimeText(entry.Hour, entry.Minute, entry.Second);
+        else if (key == u"zone")
+            name += localTime() ? QString(localTime()->zone).replace(u'/', u'-')
+                                : QStringLiteral("UTC");
+        else
+            name += QString::number(number);
+        done = close + 1;
+    }
+    name += text.mid(done);
+    // A card name of "." or ".." must not name a folder.
+    if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral(".."))
+        name.prepend(u'_');
+    return name;
+}
+
+}  // namespace gpscard
