@@ -68,7 +68,7 @@ void ExpectPictures(const CaseFolder& folder, const QString& pattern, const QByt
 
 namespace {
 
-ResultLine MeasurePictureExtraction(const BenchConfig& config, bool fromDevice) {
+std::vector<ResultLine> MeasurePictureExtraction(const BenchConfig& config, bool fromDevice) {
     const QString card = config.inputs.PicturesCard();
     const QString device = config.device.isEmpty() ? card : config.device;
     CaseFolder folder(config,
@@ -101,18 +101,32 @@ ResultLine MeasurePictureExtraction(const BenchConfig& config, bool fromDevice) 
                         ExpectPictures(folder, ourFiles, image, pictures);
                         folder.Remove(ourFiles);
                     }};
-    const Medians medians = MeasurePair(config.repeats, floor, ours);
-    QString from = QStringLiteral("loaded image");
-    if (fromDevice)
-        from = config.device.isEmpty() ? QStringLiteral("file as drive")
-                                       : QStringLiteral("from a device");
-    return RatioLine(QStringLiteral("Bilder lesen, 256 MiB, %1").arg(from), medians, 1.15);
+    if (fromDevice) {
+        const Medians medians = MeasurePair(config.repeats, floor, ours);
+        return {RatioLine(QStringLiteral("Bilder lesen, 256 MiB, %1")
+                              .arg(config.device.isEmpty() ? QStringLiteral("file as drive")
+                                                           : QStringLiteral("from a device")),
+                          medians, 1.15)};
+    }
+    // From the loaded image the floor names its files as the program must:
+    // each made without a name and linked when complete, so that no reader
+    // ever sees half a picture. Beside it, plain files under their names.
+    const Step unnamed{
+        [&] { folder.Remove(floorFiles); },
+        [&] { WriteUnnamedPicturesFromMemory(image, pictures, folder.Path(QStringLiteral("."))); },
+        floor.check};
+    const std::vector<double> ms = MeasureInTurns(config.repeats, {&unnamed, &floor, &ours});
+    return {RatioLine(QStringLiteral("Bilder lesen, 256 MiB, loaded image"), {ms[0], ms[2]}, 1.15),
+            RatioLine(QStringLiteral("Bilder lesen, 256 MiB, loaded image, vs plain files"),
+                      {ms[1], ms[2]}, 1.3)};
 }
 
 }  // namespace
 
 std::vector<ResultLine> PictureExtractionCase(const BenchConfig& config) {
-    return {MeasurePictureExtraction(config, false), MeasurePictureExtraction(config, true)};
+    std::vector<ResultLine> lines = MeasurePictureExtraction(config, false);
+    for (ResultLine& line : MeasurePictureExtraction(config, true)) lines.push_back(line);
+    return lines;
 }
 
 std::vector<ResultLine> ImageCreationCase(const BenchConfig& config) {

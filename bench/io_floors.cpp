@@ -97,6 +97,24 @@ void WritePicturesFromMemory(const QByteArray& image, const std::vector<PictureR
                   static_cast<size_t>(pictures[i].bytes));
 }
 
+void WriteUnnamedPicturesFromMemory(const QByteArray& image,
+                                    const std::vector<PictureRange>& pictures,
+                                    const QString& folder) {
+    const QByteArray dir = QFile::encodeName(folder);
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const int fd = ::open(dir.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd < 0) throw BenchError(QStringLiteral("no unnamed file in ") + folder);
+        WriteAll(fd, image.constData() + pictures[i].offset,
+                 static_cast<size_t>(pictures[i].bytes));
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+        const QByteArray name = QFile::encodeName(FloorPictureName(folder, i));
+        const bool linked = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(),
+                                     AT_SYMLINK_FOLLOW) == 0;
+        ::close(fd);
+        if (!linked) throw BenchError(QStringLiteral("cannot link ") + QFile::decodeName(name));
+    }
+}
+
 void CopyPicturesFromDevice(const QString& device, const std::vector<PictureRange>& pictures,
                             const QString& folder) {
     const Descriptor in(device, O_RDONLY);

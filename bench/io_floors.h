@@ -27,6 +27,12 @@ QString FloorPictureName(const QString& folder, size_t i);
 void WritePicturesFromMemory(const QByteArray& image, const std::vector<PictureRange>& pictures,
                              const QString& folder);
 
+// The same into files made without a name and linked under it when
+// complete, as the program makes its files.
+void WriteUnnamedPicturesFromMemory(const QByteArray& image,
+                                    const std::vector<PictureRange>& pictures,
+                                    const QString& folder);
+
 // Reads each picture from the device with one pread and writes it into a
 // file of its own with one write.
 void CopyPicturesFromDevice(const QString& device, const std::vector<PictureRange>& pictures,
