@@ -18,7 +18,8 @@ namespace gpscard {
 //   {time}  HHMMSS, the time as stored on the card (UTC)
 //   {n}     the entry number
 //   {localdate} {localtime}  the same in the local time where the picture
-//           was taken (see LocalTimeOf); UTC's for a picture without one
+//           was taken, or in --tz (see LocalTimeOf); UTC's for a picture
+//           without one
 //   {zone}  that zone's name with "-" for "/" (Europe-Berlin), "UTC" for a
 //           picture without one
 // No tick count: the same card gives the same names every time.

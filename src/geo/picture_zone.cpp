@@ -54,9 +54,8 @@ namespace gpscard {
 
 std::optional<EntryLocalTime> LocalTimeOf(const TocEntry& entry,
                                           const std::optional<QTimeZone>& forced) {
-    // Without a position there is no place, even when the zone is forced:
-    // as the GPS tags, the local time needs a fix.
-    if (!HasUsablePosition(entry)) return std::nullopt;
+    // A zone given for all needs no place; the zone of the place needs a fix.
+    if (!forced && !HasUsablePosition(entry)) return std::nullopt;
     const std::optional<QDate> date = EntryDate(entry);
     const std::optional<QTime> time = EntryUtcTime(entry);
     if (!date || !time) return std::nullopt;

@@ -32,8 +32,9 @@ QTimeZone SystemZone(QByteArrayView name);
 namespace gpscard {
 
 // The entry's recording time where it was taken: in its zone (or in
-// `forced`), with the zone's offset then. Empty without a usable position,
-// date or time, or a zone the system knows.
+// `forced`), with the zone's offset then. Empty without a usable date or
+// time, without a zone the system knows, and, unless `forced`, without a
+// usable position.
 struct EntryLocalTime {
     QDateTime local;  // with the zone's offset
     QString zone;     // the zone's name

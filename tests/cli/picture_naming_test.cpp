@@ -69,6 +69,10 @@ TEST(PictureNamingTest, PatternsExpand) {
                                 Entry("", {1, 7, 24}, 12, 0, 0, 30.0f, -40.0f), 1,
                                 QTimeZone("Asia/Tokyo")),
               QStringLiteral("210000_Asia-Tokyo"));
+    // Even for a picture without a fix: the zone needs no place.
+    EXPECT_EQ(ExpandNamePattern(QStringLiteral("{localtime}_{zone}"),
+                                Entry("", {1, 7, 24}, 12, 0, 0), 1, QTimeZone("Asia/Tokyo")),
+              QStringLiteral("210000_Asia-Tokyo"));
 }
 
 TEST(PictureNamingTest, PatternChecks) {
