@@ -126,7 +126,11 @@ async function testCrafted(browser) {
       const m = gpscardMap.map;
       const centred = typeof p.lat === 'number' &&
         m.latLngToContainerPoint([p.lat, p.lon]).distanceTo(m.getSize().divideBy(2)) < 2;
-      return [p.name, centred, document.querySelector('#list li.selected .name').textContent];
+      const row = document.querySelector('#list li.selected');
+      const list = document.getElementById('list').getBoundingClientRect();
+      const box = row.getBoundingClientRect();
+      const shown = box.top >= list.top - 1 && box.bottom <= list.bottom + 1;
+      return [p.name, centred, shown && row.querySelector('.name').textContent];
     }));
   }
   equal(steps, [['<script>alert(1)', true, '<script>alert(1)'], ['&"\'<>äÖÜ', true, '&"\'<>äÖÜ'],
@@ -180,6 +184,14 @@ async function testPages(browser) {
     equal(seen.errors.filter((e) => !e.url.startsWith(tileHost)), [], c.card + ': console errors');
     equal(seen.refused.filter((u) => !u.startsWith(tileHost)), [], c.card + ': requests');
     if (c.card === 'demo') {
+      // A selection far down the list scrolls it into view, below the open panel.
+      const shown = await page.evaluate(() => {
+        gpscardMap.select(GPSCARD_MAP.pictures.length - 3);
+        const list = document.getElementById('list').getBoundingClientRect();
+        const row = document.querySelector('#list li.selected').getBoundingClientRect();
+        return list.height > 0 && row.top >= list.top - 1 && row.bottom <= list.bottom + 1;
+      });
+      check(shown, 'demo: the selected row is scrolled into view');
       check(seen.refused.length > 0, 'demo: the page asked for OpenStreetMap tiles');
       const attribution = await page.evaluate(() => gpscardMap.tiles.getAttribution());
       check(/OpenStreetMap/.test(attribution), 'demo: attribution ' + JSON.stringify(attribution));

@@ -208,9 +208,10 @@
     if (state.selected >= 0) rows[state.selected].classList.remove('selected');
     state.selected = i;
     rows[i].classList.add('selected');
-    rows[i].scrollIntoView({ block: 'nearest' });
     var p = pictures[i];
+    // The panel first: it takes room from the list, which then scrolls.
     showPanel(p);
+    rows[i].scrollIntoView({ block: 'nearest' });
     if (markers[i]) {
       ring.setLatLng(markers[i].getLatLng()).addTo(map);
       map.panTo(markers[i].getLatLng(), { animate: false });
