@@ -14,6 +14,7 @@ GPSCARD_TEST_PACKAGES=(
   clang clang-format libclang-rt-14-dev dbus-daemon locales
   exiv2 libimage-exiftool-perl libxml2-utils dosfstools fusefat lintian
   gdal-bin python3-geojson
+  nbdkit nbd-client nbdfuse gddrescue
   chromium
 )
 

@@ -14,14 +14,17 @@ namespace {
 // The copy phase reads in the device's read-ahead blocks, as a plain image
 // copy does, so that a healthy card costs what that costs.
 constexpr int64_t kCopyRunSectors = kReadAheadBytes / kSectorSize;
+// A run that failed is read once more in smaller runs before trimming, which
+// goes sector by sector: 64 KiB, as ddrescue's clusters.
+constexpr int64_t kSmallRunSectors = 128;
 // After the second failed run in a row the copy steps this far past it,
 // twice as far after each further one: a dying area is left for the later
 // phases instead of costing a slow failure per run.
 constexpr int64_t kFirstSkipSectors = 128;
 constexpr int64_t kMostSkipSectors = int64_t{1} << 21;  // 1 GiB
 
-// The areas in their order, each without what an earlier one holds, so that
-// no pass reads a sector twice.
+}  // namespace
+
 std::vector<SectorSpan> Disjoint(const std::vector<SectorSpan>& areas) {
     std::vector<SectorSpan> out;
     std::map<int64_t, int64_t> taken;  // first -> last, apart and not touching
@@ -47,8 +50,6 @@ std::vector<SectorSpan> Disjoint(const std::vector<SectorSpan>& areas) {
     }
     return out;
 }
-
-}  // namespace
 
 // Takes what a copy brings into the image and the map.
 class RescueSink : public CopySink {
@@ -139,21 +140,24 @@ void Rescue::StartPhase(RescuePhase phase, int pass) {
 bool Rescue::Copy(const std::vector<SectorSpan>& areas) {
     const std::vector<SectorSpan> disjoint = Disjoint(areas);
     StartPhase(RescuePhase::Copying, 1);
-    if (!CopyPass(disjoint, true)) return false;
+    if (!CopyPass(disjoint, BlockStatus::NonTried, kCopyRunSectors, true)) return false;
     StartPhase(RescuePhase::Copying, 2);
-    return CopyPass(disjoint, false);
+    if (!CopyPass(disjoint, BlockStatus::NonTried, kCopyRunSectors, false)) return false;
+    StartPhase(RescuePhase::Copying, 3);
+    return CopyPass(disjoint, BlockStatus::NonTrimmed, kSmallRunSectors, false);
 }
 
-bool Rescue::CopyPass(const std::vector<SectorSpan>& areas, bool skipping) {
+bool Rescue::CopyPass(const std::vector<SectorSpan>& areas, BlockStatus status, int64_t runSectors,
+                      bool skipping) {
     CopyPolicy policy;
-    policy.runSectors = kCopyRunSectors;
+    policy.runSectors = runSectors;
     policy.runsAlignedToCard = true;
     policy.failedRunBySector = false;
     policy.onUnreadable = CopyPolicy::OnUnreadable::Skip;
     policy.reverse = settings_.reverse;
     failuresInRow_ = 0;
     for (const SectorSpan& area : areas) {
-        for (const SectorSpan& span : SpansOf(BlockStatus::NonTried, area)) {
+        for (const SectorSpan& span : SpansOf(status, area)) {
             int64_t lo = span.first, hi = span.last;
             while (lo <= hi) {
                 RescueSink sink(*this, BlockStatus::NonTrimmed, skipping);

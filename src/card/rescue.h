@@ -25,6 +25,10 @@ struct SectorSpan {
     int64_t last = 0;
 };
 
+// The areas in their order, each without what an earlier one holds, so that
+// no pass reads a sector twice.
+std::vector<SectorSpan> Disjoint(const std::vector<SectorSpan>& areas);
+
 // Where the rescued bytes go: the image, at the offsets they have in the source.
 class RescueImage {
 public:
@@ -55,7 +59,8 @@ public:
 
     // The copy phase over the untried parts of `areas`, area by area in the
     // order given: a first pass that steps past runs that fail (further
-    // after each failure in a row), a second pass over what it stepped past.
+    // after each failure in a row), a second pass over what it stepped past,
+    // a third over the failed runs in smaller runs.
     // False when stopped or a write failed.
     bool Copy(const std::vector<SectorSpan>& areas);
     // Trimming and scraping over `areas`: for the card's table, which the
@@ -69,7 +74,8 @@ public:
 
 private:
     friend class RescueSink;
-    bool CopyPass(const std::vector<SectorSpan>& areas, bool skipping);
+    bool CopyPass(const std::vector<SectorSpan>& areas, BlockStatus status, int64_t runSectors,
+                  bool skipping);
     bool Trim(const std::vector<SectorSpan>& areas);
     bool SectorPass(const std::vector<SectorSpan>& areas, BlockStatus status, bool reverse);
     // The sector spans of the blocks of `status` within `area`.

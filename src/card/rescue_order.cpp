@@ -43,15 +43,24 @@ bool TableOrder::Copy() {
     return Stage({{1, SectorsOf(*usedBytes_)}});
 }
 
+int64_t TableOrder::ImageBytes() const {
+    if (!usedBytes_) return map_.Size();
+    return std::min(map_.Size(), SectorsOf(*usedBytes_) * kSectorSize);
+}
+
 bool TableOrder::Stage(const std::vector<SectorSpan>& spans, bool table) {
-    std::vector<SectorSpan> kept;
+    // Cut to the source, and without what the stages before hold: a stage's
+    // passes don't read again what theirs did.
+    const size_t before = Disjoint(areas_).size();
     for (SectorSpan span : spans) {
         span.first = std::max<int64_t>(span.first, 1);
         span.last = std::min(span.last, sectors_);
-        if (span.first <= span.last) kept.push_back(span);
+        if (span.first <= span.last) areas_.push_back(span);
     }
-    areas_.insert(areas_.end(), kept.begin(), kept.end());
-    return rescue_.Copy(kept) && (!table || rescue_.Settle(kept));
+    const std::vector<SectorSpan> all = Disjoint(areas_);
+    const std::vector<SectorSpan> fresh(all.begin() + static_cast<std::ptrdiff_t>(before),
+                                        all.end());
+    return rescue_.Copy(fresh) && (!table || rescue_.Settle(fresh));
 }
 
 std::vector<SectorSpan> TableOrder::PictureSpans(SectorSource& table, int32_t entries) const {

@@ -30,8 +30,9 @@ public:
     bool Copy();
     // Trimming, scraping and retrying over the stages.
     bool Finish() { return rescue_.Finish(areas_); }
-    // The bytes the image is to hold: the used part, or the whole source.
-    int64_t ImageBytes() const { return usedBytes_.value_or(map_.Size()); }
+    // The bytes the image is to hold: the used part to the end of its last
+    // sector (as the rescue reads whole sectors), or the whole source.
+    int64_t ImageBytes() const;
 
 private:
     // The copy phase over `spans`; for the `table`, trimming and scraping too.
