@@ -103,10 +103,12 @@ const uint8_t* ImageSectorSource::MappedRun(int64_t first, size_t bytes) {
         // few pages. Runs that go on where the last ones ended (a loop over
         // the pictures in card order) are mapped a window at a time, for one
         // call per window instead of one per run; a run elsewhere (a picture
-        // the browser shows) only for itself. A kernel without it (before
-        // 5.14) refuses, and the pages come by faults.
+        // the browser shows, the next of entries spread over the card, even
+        // a little way on) only for itself, so that no more is brought in
+        // than the pictures need. A kernel without it (before 5.14)
+        // refuses, and the pages come by faults.
         const bool onwards =
-            lastEnd_ >= 0 && *offset >= lastEnd_ - kSectorSize && *offset - lastEnd_ < kWindowBytes;
+            lastEnd_ >= 0 && *offset >= lastEnd_ - kSectorSize && *offset <= lastEnd_ + kSectorSize;
         ReleaseWindow();
         window_ = {from, onwards ? std::max(end, std::min(size_, from + kWindowBytes)) : end};
         ::madvise(const_cast<uint8_t*>(mapped_) + from, static_cast<size_t>(window_.to - from),

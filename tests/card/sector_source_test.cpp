@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <QFile>
 #include <QTemporaryDir>
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "platform/core/raw_device.h"
 
@@ -104,6 +108,66 @@ TEST_F(SectorSourceTest, ImageIsReadInPlace) {
     std::array<uint8_t, kSectorSize> buffer{};
     ASSERT_TRUE(image->ReadSector(3, buffer.data()));
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(buffer.data()), 512), QByteArray(512, 'x'));
+}
+
+// How many of the pages of bytes [from, from + bytes) of `path` the page
+// cache holds.
+int64_t PagesCached(const QString& path, int64_t from, int64_t bytes) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    const auto page = static_cast<int64_t>(::sysconf(_SC_PAGESIZE));
+    void* at = ::mmap(nullptr, size_t(from + bytes), PROT_READ, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (at == MAP_FAILED) return -1;
+    std::vector<unsigned char> cached(size_t(bytes / page));
+    const int got = ::mincore(static_cast<char*>(at) + from, size_t(bytes), cached.data());
+    ::munmap(at, size_t(from + bytes));
+    if (got != 0) return -1;
+    int64_t count = 0;
+    for (const unsigned char c : cached) count += c & 1;
+    return count;
+}
+
+// Runs in card order bring the image in a window ahead; a run a little way
+// on from the last (entries spread over the card) brings in only itself.
+TEST_F(SectorSourceTest, OnlyRunsInCardOrderBringInMoreThanThemselves) {
+    const QString path = dir.filePath(QStringLiteral("sparse.img"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(int64_t{256} << 20));
+    }
+    const auto image = ImageSectorSource::Open(path);
+    ASSERT_NE(image, nullptr);
+    constexpr size_t kRun = 64 * 1024;
+    constexpr int64_t kMiB = 1 << 20;
+    const struct {
+        const char* name;
+        int64_t first;  // sector of the second run; the first starts at sector 1
+        bool windowAhead;
+    } cases[] = {
+        {"right after", 1 + int64_t{kRun} / 512, true},
+        {"4 MiB on", 1 + int64_t{kRun} / 512 + 4 * kMiB / 512, false},
+    };
+    int64_t base = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case in a part of the image no case touched.
+        const int64_t shift = base / 512;
+        ASSERT_NE(image->MappedRun(1 + shift, kRun), nullptr);
+        image->ReleaseMappedRun(1 + shift, kRun);
+        ASSERT_NE(image->MappedRun(c.first + shift, kRun), nullptr);
+        const int64_t end = base + (c.first - 1) * 512 + int64_t{kRun};
+        // Past what the kernel reads ahead by itself (up to 8 MiB here).
+        const int64_t ahead = PagesCached(path, end + 16 * kMiB, 8 * kMiB);
+        ASSERT_GE(ahead, 0);
+        if (c.windowAhead)
+            EXPECT_GT(ahead, 0);
+        else
+            EXPECT_EQ(ahead, 0);
+        image->ReleaseMappedRun(c.first + shift, kRun);
+        base += 96 * kMiB;
+    }
 }
 
 TEST_F(SectorSourceTest, OpenRefusesWhatIsNoFile) {
