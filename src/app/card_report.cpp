@@ -49,18 +49,6 @@ void AppendTocEntryReport(const TocEntry& entry, const TocEntryTexts& texts, Lin
     LineBuilder(lines).Text("Dateiende Segment ").Int(entry.EndSegmentBytes).Text(" Byte").End();
 }
 
-QByteArrayList MasterTocReport(const MasterToc& toc) {
-    LineStore lines;
-    AppendMasterTocReport(toc, lines);
-    return lines.ToList();
-}
-
-QByteArrayList TocEntryReport(const TocEntry& entry) {
-    LineStore lines;
-    AppendTocEntryReport(entry, FormatTocEntryNumbers(entry), lines);
-    return lines.ToList();
-}
-
 int ConvertHour(int hour, bool mez, bool summerTime) {
     if (!mez) return hour;
     hour += 1;

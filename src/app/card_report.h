@@ -27,9 +27,6 @@ TocEntryTexts FormatTocEntryNumbers(const TocEntry& entry);
 void AppendMasterTocReport(const MasterToc& toc, LineStore& lines);
 // The ten report lines of the TOC entry command, with the stored hour.
 void AppendTocEntryReport(const TocEntry& entry, const TocEntryTexts& texts, LineStore& lines);
-// The same lines as a list.
-QByteArrayList MasterTocReport(const MasterToc& toc);
-QByteArrayList TocEntryReport(const TocEntry& entry);
 
 // Central European time from universal time: +1, +1 more for summer time,
 // wrapped past 23. No change unless `mez` is set.

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/card_report.h"
 #include "card/card_layout.h"
 #include "card/sector_source.h"
 #include "platform/core/raw_device.h"
@@ -19,8 +18,7 @@ namespace gpscard {
 struct ProgramState {
     MasterToc CurrentMasterToc;
     TocEntry CurrentEntry;
-    int CurrentEntryStoredHour = 0;   // CurrentEntry's hour before the MEZ conversion
-    TocEntryTexts CurrentEntryTexts;  // of CurrentEntry's floats
+    int CurrentEntryStoredHour = 0;  // CurrentEntry's hour before the MEZ conversion
 
     bool ImageMode = false;
     // The loaded image, read in place: open from "Image laden" to "Image entladen".
@@ -35,6 +33,9 @@ struct ProgramState {
     double PlotScaleX = 0.0;
     double PlotScaleY = 0.0;
     int32_t SelectedEntry = 0;
+
+    // The browser's picture, held whole; its room is kept from step to step.
+    QByteArray ShownPicture;
 
     // "Image erstellen" keeps its card rate from run to run.
     double ImageCreationCardRate = 0.0;

@@ -12,12 +12,6 @@ QString TocListingFileName(uint32_t tickCount) {
     return QStringLiteral("TOC_") + UIntText(tickCount) + QStringLiteral(".txt");
 }
 
-QByteArray TocListingBlockHeader(int64_t entry) {
-    LineStore lines;
-    AppendTocListingBlockHeader(entry, lines);
-    return lines.Line(0).toByteArray();
-}
-
 void AppendTocListingBlockHeader(int64_t entry, LineStore& lines) {
     LineBuilder(lines).Text("TOC-Eintrag: ").Int(entry).End();
 }

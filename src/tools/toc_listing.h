@@ -15,7 +15,6 @@ QString TocListingFileName(uint32_t tickCount);
 class LineStore;
 
 // The first line of an entry's block in the listing.
-QByteArray TocListingBlockHeader(int64_t entry);
 void AppendTocListingBlockHeader(int64_t entry, LineStore& lines);
 
 }  // namespace gpscard

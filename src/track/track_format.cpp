@@ -53,20 +53,6 @@ void AppendTableLine(int hour, int minute, const TrackPointTexts& point, LineSto
         .End();
 }
 
-QByteArrayList GpxPointLines(double latitude, double longitude, double altitude) {
-    const NumberText lat = NumberText::Float(latitude), lon = NumberText::Float(longitude);
-    LineStore lines;
-    AppendGpxPointLines(MakeTrackPointTexts(lat.View(), lon.View(), altitude), lines);
-    return lines.ToList();
-}
-
-QByteArray TableLine(int hour, int minute, double latitude, double longitude, double altitude) {
-    const NumberText lat = NumberText::Float(latitude), lon = NumberText::Float(longitude);
-    LineStore lines;
-    AppendTableLine(hour, minute, MakeTrackPointTexts(lat.View(), lon.View(), altitude), lines);
-    return lines.Line(0).toByteArray();
-}
-
 bool EntryGivesPoint(const QByteArray& folderName, double east) {
     return !IsInitFolder(folderName) && east > 0.0;
 }

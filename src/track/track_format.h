@@ -46,10 +46,6 @@ QByteArrayList GpxFooterLines();
 // joined to the next by three blanks ("0905   48.5   11.25   512").
 void AppendTableLine(int hour, int minute, const TrackPointTexts& point, LineStore& lines);
 
-// The same lines from the numbers; raise as AltitudeText does.
-QByteArrayList GpxPointLines(double latitude, double longitude, double altitude);
-QByteArray TableLine(int hour, int minute, double latitude, double longitude, double altitude);
-
 // Whether a TOC entry gives a track point: its folder is not exactly "INIT"
 // (case and length count) and its East is greater than 0.0; a NaN East gives
 // none.

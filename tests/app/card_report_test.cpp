@@ -5,6 +5,7 @@
 #include "fixtures/card_image_builder.h"
 #include "platform/core/number_text.h"
 #include "support/decimal_separator_guard.h"
+#include "support/report_lines.h"
 
 namespace gpscard {
 namespace {

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <vector>
 
-#include "app/card_report.h"
 #include "card/card_reader.h"
 #include "fixtures/card_image_builder.h"
 #include "fixtures/numbered_entries.h"
+#include "support/report_lines.h"
 
 namespace gpscard {
 namespace {

@@ -13,6 +13,7 @@
 #include "cli/cli_runner.h"
 #include "platform/core/number_text.h"
 #include "support/form_fixture.h"
+#include "support/report_lines.h"
 
 namespace gpscard::testing {
 namespace {

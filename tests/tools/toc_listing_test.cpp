@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "support/form_fixture.h"
+#include "support/report_lines.h"
 #include "tools/toc_listing.h"
 #include "tools/tool_cards.h"
 

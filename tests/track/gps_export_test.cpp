@@ -5,6 +5,7 @@
 #include "card/card_layout.h"
 #include "platform/core/output_file.h"
 #include "support/decimal_separator_guard.h"
+#include "support/report_lines.h"
 #include "track_form_fixture.h"
 
 namespace gpscard::testing {

@@ -8,6 +8,7 @@
 #include "platform/core/number_text.h"
 #include "platform/core/platform_error.h"
 #include "support/decimal_separator_guard.h"
+#include "support/report_lines.h"
 
 namespace gpscard {
 namespace {

@@ -39,8 +39,7 @@ void TForm1::Button7Click() {
         if (EntryGivesPoint(entry.FolderName, entry.East)) {
             State.TrackPoints.Append(entry.East, entry.North, static_cast<int32_t>(n));
             State.TrackBounds.Include(entry.East, entry.North);
-            // The entry's floats as the report wrote them, not formatted again.
-            const TocEntryTexts& texts = State.CurrentEntryTexts;
+            const TocEntryTexts texts = FormatTocEntryNumbers(entry);
             const TrackPointTexts point =
                 MakeTrackPointTexts(texts.North.View(), texts.East.View(), entry.Altitude);
             AppendGpxPointLines(point, Memo3.Edit());

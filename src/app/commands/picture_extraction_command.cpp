@@ -95,12 +95,6 @@ private:
     HeldPicture held_;
 };
 
-// A picture's bytes for the browser, held from step to step.
-QByteArray& ShownBytes() {
-    static QByteArray bytes;
-    return bytes;
-}
-
 // The picture of the browser: its sectors are held in memory and written to
 // "Scroll.jpg", then shown in Image1 from memory, turned first when asked
 // (the turned picture from the pixels just encoded), at the scale that
@@ -110,7 +104,7 @@ QByteArray& ShownBytes() {
 void ExtractShownPicture(TForm1& form, ExtractionRun& run, const PictureExtent& extent) {
     const QString& name = kDisplayPictureName;
     OutputFile file(name, OutputFile::Replace::InPlace);
-    HeldSink sink(form, run, ShownBytes());
+    HeldSink sink(form, run, form.State.ShownPicture);
     CopyPictureSectors(form.Source(), extent, sink, false);
     QByteArray& bytes = sink.Held();
     if (!file.Write(bytes.constData(), static_cast<size_t>(bytes.size())) || !file.Close())
