@@ -1,6 +1,7 @@
 #include "card/toc_sector_cache.h"
 
 #include <algorithm>
+#include <array>
 
 #include "card/card_reader.h"
 
@@ -19,8 +20,26 @@ TocSectorCache::TocSectorCache(int64_t lastEntry)
 
 TocEntry TocSectorCache::ReadEntry(SectorSource& source, int32_t n, bool* read) {
     const EntryLocation where = LocateEntry(n);
-    if (source.IsDrive() || !where.valid) return ReadTocEntry(source, n, read);
+    if (!where.valid) return ReadTocEntry(source, n, read);
+    if (source_ != &source) failed_.clear();
+    // A sector the source holds whole that failed is not read again for the
+    // other entries in it: on a failing card each failed read can take seconds.
+    const auto unread = [&] {
+        if (read) *read = false;
+        const std::array<uint8_t, kSectorSize> zeros{};
+        return DecodeTocEntry(zeros.data(), where.slot);
+    };
+    if (failed_.count(where.sector) != 0) return unread();
+    if (source.IsDrive()) {
+        bool came = false;
+        const TocEntry entry = ReadTocEntry(source, n, &came);
+        if (!came) failed_.insert(where.sector);
+        source_ = &source;
+        if (read) *read = came;
+        return entry;
+    }
     if (!Holds(source, where.sector)) Fetch(source, where.sector);
+    if (failed_.count(where.sector) != 0) return unread();
     // A sector that did not come whole is read for the entry alone, which
     // tells whether the image holds the entry's own record.
     if (!Holds(source, where.sector)) return ReadTocEntry(source, n, read);
@@ -52,7 +71,10 @@ void TocSectorCache::Fetch(SectorSource& source, int32_t sector) {
         singleUntil_ = static_cast<int32_t>(sector + run - 1);
     }
     bytes_.resize(kSectorSize);
-    if (source.ReadSector(sector, bytes_.data())) count_ = 1;
+    if (source.ReadSector(sector, bytes_.data()))
+        count_ = 1;
+    else if (source.BytesHeld(sector) == kSectorSize)
+        failed_.insert(sector);
 }
 
 }  // namespace gpscard

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include "card/card_layout.h"
@@ -13,11 +14,12 @@ namespace gpscard {
 // would otherwise read each sector eight times, one system call each. A run
 // reaches no further than the loop's last entry and the end of the image,
 // so nothing is read that the loop would not read itself. A run that fails
-// is read sector by sector; only a sector that came whole is kept, so one
-// that fails, or comes short at the end of the image, is read again for
-// each entry in it, as ReadTocEntry reads it. A drive is read entry by entry
-// through its device reader, which reads ahead and handles damaged sectors
-// in its own way.
+// is read sector by sector; only a sector that came whole is kept. One that
+// comes short at the end of the image is read again for each entry in it,
+// as ReadTocEntry reads it; one the source holds whole that fails is read
+// once, and its entries decode as zeros, unread. A drive is read entry by
+// entry through its device reader, which reads ahead, but a sector of it
+// that failed is not read again either.
 class TocSectorCache {
 public:
     // For a loop whose last entry is `lastEntry`.
@@ -38,6 +40,7 @@ private:
     int32_t count_ = 0;                     // sectors held from first_ on
     int32_t singleUntil_ = 0;  // sectors up to this one inside a failed run are read alone
     std::vector<uint8_t> bytes_;
+    std::set<int32_t> failed_;  // sectors of source_ whose read failed
 };
 
 }  // namespace gpscard

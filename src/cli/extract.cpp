@@ -15,6 +15,7 @@
 #include "cli/entry_loop.h"
 #include "cli/exit_codes.h"
 #include "cli/geotag_step.h"
+#include "cli/image_rescue.h"
 #include "cli/interrupt.h"
 #include "cli/options.h"
 #include "cli/output_target.h"
@@ -129,6 +130,8 @@ struct Run {
     GeotagSettings geo;
     RunPictureNames names;
     int problems = 0;
+    std::optional<RescueMap> map;  // --map: what a rescue got of the card
+    bool skipIncomplete = false;
 };
 
 // Errors that no other name would escape: the folder takes no files (read
@@ -317,6 +320,9 @@ void ExtractPicture(Run& run, int32_t n, const TocEntry& entry) {
         return SayExists(run, what, path, "but not with the picture's size; --force replaces it");
     }
     if (!HeldWhole(run, what, extent)) return;
+    if (run.map &&
+        !TakeRescued(run.context, *run.map, entry, what, run.skipIncomplete, run.problems))
+        return;
     std::unique_ptr<OutputTarget> file;
     try {
         file = std::make_unique<OutputTarget>(path, OutputFile::Sync::No, run.force);
@@ -357,7 +363,9 @@ int RunExtract(CommandContext& context) {
             line.Has(opt::kKeepIncomplete),
             geo,
             RunPictureNames(FolderFoldsCase(dir, true)),
-            0};
+            0,
+            RescueMapOption(context),
+            line.Has(opt::kSkipIncomplete)};
     ClaimNamesBefore(run.card, range.first, pattern, geo.zone, run.names);
     const LoopEnd end = ForEachEntry(run.card, range, context, QStringLiteral("extract"),
                                      [&](int32_t n, const TocEntry& entry, bool, bool) {
@@ -374,7 +382,8 @@ Command ExtractCommand() {
         QStringLiteral("extract"),
         QStringLiteral("the pictures as JPEG files"),
         QStringLiteral("[--range A-B] [-C DIR] [--name PATTERN] [--skip-existing|--force] "
-                       "[--keep-incomplete] [--geotag] [--sidecar] [--tz ZONE] SOURCE"),
+                       "[--keep-incomplete] [--geotag] [--sidecar] [--tz ZONE] "
+                       "[--map FILE.map [--skip-incomplete]] SOURCE"),
         QStringLiteral(
             "Writes every picture entry (folder BILDER) as a JPEG file, byte for byte as the\n"
             "card holds it, and prints the path of each file written. A sector that can't be\n"
@@ -395,10 +404,17 @@ Command ExtractCommand() {
             "An existing PICTURE.xmp is left as it is; with --force it keeps every property\n"
             "but the GPS and date ones this program writes, which are put in anew.\n"
             "A picture the tags can't go into is written as it is, with a problem; so is one\n"
-            "of more than 64 MiB (too_large), which is written as it comes, never held."),
+            "of more than 64 MiB (too_large), which is written as it comes, never held.\n"
+            "With --map FILE.map, the map 'image --map' kept while it rescued the image, a\n"
+            "picture the rescue did not get whole is told (incomplete, with the bytes it\n"
+            "lacks) and written with zeros there, or left out with --skip-incomplete."),
         {opt::kRange, opt::kDir, opt::kName, opt::kSkipExisting,
          opt::kForce.WithHelp(QStringLiteral("replace existing files")), opt::kKeepIncomplete,
-         opt::kGeotag, opt::kSidecar, opt::kTz},
+         opt::kGeotag, opt::kSidecar, opt::kTz,
+         opt::kMap.WithValue(QStringLiteral("FILE.map"),
+                             QStringLiteral("the map of the rescue that made the image: a picture "
+                                            "it did not get whole is told as incomplete")),
+         opt::kSkipIncomplete},
         SourceUse::Required,
         RunExtract,
     };

@@ -204,4 +204,36 @@ int RunImageRescue(CommandContext& context) {
     return missing > 0 || lost > 0 ? kExitProblems : kExitDone;
 }
 
+std::optional<RescueMap> RescueMapOption(CommandContext& context) {
+    if (!context.line.Has(opt::kMap)) {
+        if (context.line.Has(opt::kSkipIncomplete))
+            context.messages.FailUsage(QStringLiteral("--skip-incomplete goes with --map"),
+                                       QStringLiteral("extract"));
+        return std::nullopt;
+    }
+    const QString path = context.line.Value(opt::kMap);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        context.messages.FailPlain(
+            QStringLiteral("cannot read the map %1: %2").arg(path, file.errorString()));
+    QString error;
+    std::optional<RescueMap> map = RescueMap::Parse(file.readAll(), &error);
+    if (!map) context.messages.FailPlain(QStringLiteral("%1 is no mapfile: %2").arg(path, error));
+    return map;
+}
+
+bool TakeRescued(CommandContext& context, const RescueMap& map, const TocEntry& entry,
+                 const QString& what, bool skipIncomplete, int& problems) {
+    const std::optional<FileLoss> loss = FileLossOf(map, entry);
+    if (!loss || loss->missing == 0) return true;
+    context.messages.Say(QStringLiteral("%1: incomplete: %2 of its %3 bytes were not rescued; %4")
+                             .arg(what)
+                             .arg(loss->missing)
+                             .arg(loss->bytes)
+                             .arg(skipIncomplete ? QStringLiteral("left out (--skip-incomplete)")
+                                                 : QStringLiteral("written with zeros there")));
+    ++problems;
+    return !skipIncomplete;
+}
+
 }  // namespace gpscard::cli

@@ -73,6 +73,11 @@ inline const OptionSpec kRetries{
     QStringLiteral("with --map: read the bad sectors again N times at the end")};
 inline const OptionSpec kReverse{
     QStringLiteral("reverse"), {}, {}, QStringLiteral("with --map: read backwards")};
+inline const OptionSpec kSkipIncomplete{
+    QStringLiteral("skip-incomplete"),
+    {},
+    {},
+    QStringLiteral("with --map: leave out the pictures the rescue did not get whole")};
 inline const OptionSpec kAs{
     QStringLiteral("as"), {}, QStringLiteral("FORMAT"), QStringLiteral("the format")};
 inline const OptionSpec kLinksTo{

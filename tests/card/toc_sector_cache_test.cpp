@@ -12,6 +12,7 @@
 #include "card/card_reader.h"
 #include "fixtures/card_image_builder.h"
 #include "fixtures/numbered_entries.h"
+#include "support/faulty_sector_source.h"
 #include "support/report_lines.h"
 
 namespace gpscard {
@@ -138,6 +139,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, TocSectorCacheTest,
                          [](const ::testing::TestParamInfo<CacheCase>& param) {
                              return std::string(param.param.name);
                          });
+
+TEST(TocSectorCacheFailureTest, ASectorThatFailsIsReadOnceForAllItsEntries) {
+    CardImageBuilder builder;
+    for (int n = 1; n <= 40; ++n) builder.Add(NumberedEntry(n));
+    const QByteArray card = builder.Build();
+    constexpr int64_t kBad = 4;  // entries 9 to 16
+    // A drive reads the sector alone; an image first in a run, then alone.
+    for (const auto& [drive, reads] : {std::pair{true, 1}, std::pair{false, 2}}) {
+        SCOPED_TRACE(drive);
+        testing::FaultySectorSource source(card, drive);
+        source.Fail(kBad);
+        TocSectorCache cache(40);
+        for (int32_t n = 1; n <= 40; ++n) {
+            bool read = true;
+            const TocEntry entry = cache.ReadEntry(source, n, &read);
+            const TocEntry alone = ReadTocEntry(source, n);
+            const bool inBad = LocateEntry(n).sector == kBad;
+            EXPECT_EQ(read, !inBad) << n;
+            EXPECT_EQ(entry.FileName, inBad ? TocEntry{}.FileName : alone.FileName) << n;
+        }
+        // Less the reads of each entry alone above, 40 of them.
+        EXPECT_EQ(source.readsOf[kBad] - 8, reads);
+    }
+}
 
 }  // namespace
 }  // namespace gpscard

@@ -156,6 +156,21 @@ rescued=$(grep -o '[0-9]* of [0-9]* bytes rescued' "$work/final.err" | cut -d' '
   || { echo "ddrescuelog counts $((finished * 512)) bytes rescued, the rescue $rescued"; exit 1; }
 echo "ddrescuelog: $finished finished and $badlist bad sectors"
 
+# extract tells the pictures the rescue did not get whole, or leaves them out.
+for skip in "" --skip-incomplete; do
+  status=0
+  "$cli" extract --map "$work/card.map" $skip -C "$work/pictures$skip" "$work/out.img" \
+    >"$work/extracted.txt" 2>"$work/extract.err" || status=$?
+  [ "$status" -eq 3 ] || { echo "extract $skip: exit status $status, not 3"; exit 1; }
+  grep -q "^gpscard-cli: .*: entry 3: incomplete: 4096 of its" "$work/extract.err" \
+    || { cat "$work/extract.err"; echo "extract $skip: entry 3 not told incomplete"; exit 1; }
+  written=$(grep -c . "$work/extracted.txt")
+  if [ -z "$skip" ]; then all=$written; fi
+done
+incomplete_pictures=$(grep -c ": incomplete: " "$work/extract.err")
+[ "$written" -eq $((all - incomplete_pictures)) ] \
+  || { echo "--skip-incomplete wrote $written of $all pictures"; exit 1; }
+
 # A map of another card is refused, and nothing changes.
 before=$(sha256sum "$work/out.img" "$work/card.map")
 head -c 1048576 "$work/card.img" >"$work/small.img"

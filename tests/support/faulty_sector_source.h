@@ -14,7 +14,9 @@ namespace gpscard::testing {
 // run fails when any of its sectors fails, and counts as a read of each.
 class FaultySectorSource : public SectorSource {
 public:
-    explicit FaultySectorSource(QByteArray bytes) : bytes_(std::move(bytes)) {}
+    // A drive, or with `drive` false an image file.
+    explicit FaultySectorSource(QByteArray bytes, bool drive = true)
+        : bytes_(std::move(bytes)), drive_(drive) {}
 
     // Sector n fails the next `times` reads that touch it (-1: always).
     void Fail(int64_t n, int times = -1) { failures_[n] = times; }
@@ -45,13 +47,14 @@ public:
         return true;
     }
     std::optional<int64_t> ByteCount() override { return bytes_.size(); }
-    bool IsDrive() const override { return true; }
+    bool IsDrive() const override { return drive_; }
 
     // Sector n as the medium holds it.
     QByteArray Sector(int64_t n) const { return bytes_.mid((n - 1) * kSectorSize, kSectorSize); }
 
 private:
     QByteArray bytes_;
+    bool drive_;
     std::map<int64_t, int> failures_;
 };
 
