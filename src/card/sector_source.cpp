@@ -98,19 +98,22 @@ const uint8_t* ImageSectorSource::MappedRun(int64_t first, size_t bytes) {
     const int64_t from = *offset / page * page;
     const int64_t end = *offset + static_cast<int64_t>(bytes);
     if (from < window_.from || end > window_.to) {
-        // The run leaves the window: it is mapped in one go, since left to
-        // page faults the kernel's copy out of the mapping would stop every
-        // few pages. Runs that go on where the last ones ended (a loop over
-        // the pictures in card order) are mapped a window at a time, for one
-        // call per window instead of one per run; a run elsewhere (a picture
-        // the browser shows, the next of entries spread over the card, even
-        // a little way on) only for itself, so that no more is brought in
-        // than the pictures need. A kernel without it (before 5.14)
-        // refuses, and the pages come by faults.
+        // The run leaves the window. Runs that go on where the last ones
+        // ended (a loop over the pictures in card order) are mapped a window
+        // at a time, in one go, since left to page faults the kernel's copy
+        // out of the mapping would stop every few pages; one call per window
+        // instead of one per run. A run elsewhere (a picture the browser
+        // shows, the next of entries spread over the card, even a little way
+        // on) is read instead: mapped, it would bring in the kernel's whole
+        // read-around (8 MiB here) for a few sectors. A kernel without
+        // MADV_POPULATE_READ (before 5.14) refuses, and the pages come by
+        // faults.
         const bool onwards =
             lastEnd_ >= 0 && *offset >= lastEnd_ - kSectorSize && *offset <= lastEnd_ + kSectorSize;
         ReleaseWindow();
-        window_ = {from, onwards ? std::max(end, std::min(size_, from + kWindowBytes)) : end};
+        lastEnd_ = end;
+        if (!onwards) return nullptr;
+        window_ = {from, std::max(end, std::min(size_, from + kWindowBytes))};
         ::madvise(const_cast<uint8_t*>(mapped_) + from, static_cast<size_t>(window_.to - from),
                   MADV_POPULATE_READ);
     }

@@ -155,6 +155,10 @@ TEST_F(PictureRunsTest, AMappedImageCutShortMeanwhileGivesWhatReadingItGives) {
             ASSERT_TRUE(QFile::resize(image, length));
         }
         const QString out = dir_.filePath(QStringLiteral("b%1.jpg").arg(length));
+        // In card order, as extract reads them: only runs that go on where
+        // the last ended come mapped.
+        CountingSink before;
+        reader->ReadPicture(reader->ReadEntry(1), before, true);
         FileSink sink(out);
         reader->ReadPicture(entry, sink, true);
         ASSERT_TRUE(sink.file.Close());
@@ -189,6 +193,8 @@ TEST_F(PictureRunsTest, ASinkThatTakesNoMappedRunsGetsTheSameRunsThroughWrite) {
         SCOPED_TRACE(mapped);
         const QString out =
             dir_.filePath(mapped ? QStringLiteral("m.jpg") : QStringLiteral("r.jpg"));
+        CountingSink before;
+        reader->ReadPicture(reader->ReadEntry(1), before, mapped);
         FileSink sink(out);
         reader->ReadPicture(entry, sink, mapped);
         ASSERT_TRUE(sink.file.Close());

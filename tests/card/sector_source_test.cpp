@@ -128,8 +128,9 @@ int64_t PagesCached(const QString& path, int64_t from, int64_t bytes) {
     return count;
 }
 
-// Runs in card order bring the image in a window ahead; a run a little way
-// on from the last (entries spread over the card) brings in only itself.
+// Runs in card order are mapped and bring the image in a window ahead; a
+// run a little way on from the last (entries spread over the card) is left
+// to be read, and brings in nothing ahead.
 TEST_F(SectorSourceTest, OnlyRunsInCardOrderBringInMoreThanThemselves) {
     const QString path = dir.filePath(QStringLiteral("sparse.img"));
     {
@@ -154,9 +155,9 @@ TEST_F(SectorSourceTest, OnlyRunsInCardOrderBringInMoreThanThemselves) {
         SCOPED_TRACE(c.name);
         // Each case in a part of the image no case touched.
         const int64_t shift = base / 512;
-        ASSERT_NE(image->MappedRun(1 + shift, kRun), nullptr);
-        image->ReleaseMappedRun(1 + shift, kRun);
-        ASSERT_NE(image->MappedRun(c.first + shift, kRun), nullptr);
+        // Far from the last run: read, not mapped.
+        EXPECT_EQ(image->MappedRun(1 + shift, kRun), nullptr);
+        EXPECT_EQ(image->MappedRun(c.first + shift, kRun) != nullptr, c.windowAhead);
         const int64_t end = base + (c.first - 1) * 512 + int64_t{kRun};
         // Past what the kernel reads ahead by itself (up to 8 MiB here).
         const int64_t ahead = PagesCached(path, end + 16 * kMiB, 8 * kMiB);
@@ -165,7 +166,7 @@ TEST_F(SectorSourceTest, OnlyRunsInCardOrderBringInMoreThanThemselves) {
             EXPECT_GT(ahead, 0);
         else
             EXPECT_EQ(ahead, 0);
-        image->ReleaseMappedRun(c.first + shift, kRun);
+        if (c.windowAhead) image->ReleaseMappedRun(c.first + shift, kRun);
         base += 96 * kMiB;
     }
 }
