@@ -33,6 +33,7 @@ const Case kCases[] = {
     {"photos", PhotoBrowserCase},
     {"load", ImageLoadCase},
     {"geotag", GeotagExtractionCase},
+    {"spread", SpreadExtractionCase},
     {"gps-memory", GpsMemoryCase},
     {"cli-extract", CliExtractCase},
     {"cli-list-growth", CliListGrowthCase},
@@ -47,7 +48,7 @@ int Usage() {
                  "       gpscard_bench run --inputs DIR [--device PATH] [--repeats N] "
                  "[--only CASE,...]\n"
                  "cases: pictures creation status gps listing orientation browser photos load "
-                 "geotag gps-memory cli-extract cli-list-growth cli-memory\n");
+                 "geotag spread gps-memory cli-extract cli-list-growth cli-memory\n");
     return 2;
 }
 

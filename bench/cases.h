@@ -52,6 +52,7 @@ std::vector<ResultLine> TocListingCase(const BenchConfig& config);
 std::vector<ResultLine> OrientationCase(const BenchConfig& config);
 std::vector<ResultLine> BrowserStepCase(const BenchConfig& config);
 std::vector<ResultLine> GeotagExtractionCase(const BenchConfig& config);
+std::vector<ResultLine> SpreadExtractionCase(const BenchConfig& config);
 std::vector<ResultLine> PhotoBrowserCase(const BenchConfig& config);
 std::vector<ResultLine> CliExtractCase(const BenchConfig& config);
 std::vector<ResultLine> CliListGrowthCase(const BenchConfig& config);

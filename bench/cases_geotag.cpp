@@ -1,4 +1,6 @@
-// gpscard-cli extract of the demo card, with --geotag against without it.
+// gpscard-cli extract of the demo card, with --geotag against without it;
+// and of entries spread over a sparse card, against --geotag's way of
+// reading them (run by run, into memory).
 #include <fcntl.h>
 #include <unistd.h>
 #include <QDir>
@@ -7,6 +9,7 @@
 
 #include "cases.h"
 #include "cli/run.h"
+#include "fixtures/card_image_builder.h"
 #include "geo/geotag.h"
 #include "samples/demo_card.h"
 
@@ -15,18 +18,46 @@ namespace {
 
 // The command prints a line per file written; the bench's own lines stay
 // readable with those sent to /dev/null for the run.
-int RunQuietly(const QStringList& args) {
+int RunQuietly(const QStringList& args, int stream = STDOUT_FILENO) {
     std::fflush(stdout);
-    const int saved = dup(STDOUT_FILENO);
+    std::fflush(stderr);
+    const int saved = dup(stream);
     const int null = open("/dev/null", O_WRONLY);
     if (saved < 0 || null < 0) throw BenchError(QStringLiteral("cannot silence stdout"));
-    dup2(null, STDOUT_FILENO);
+    dup2(null, stream);
     close(null);
-    const int status = cli::Run(args);
+    const int status = stream == STDOUT_FILENO ? cli::Run(args) : RunQuietly(args);
     std::fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
+    std::fflush(stderr);
+    dup2(saved, stream);
     close(saved);
     return status;
+}
+
+// 2048 pictures of 35 KB spread evenly over a sparse card of 64 GiB; a new
+// file each time, so that nothing of it is in the page cache.
+QString WriteSpreadCard(const QString& path) {
+    constexpr int kEntries = 2048;
+    constexpr int64_t kCardBytes = int64_t{64} << 30;
+    constexpr int64_t kSpacing = kCardBytes / kEntries / 512;  // sectors
+    fixtures::CardImageBuilder card;
+    for (int i = 0; i < kEntries; ++i) {
+        fixtures::FixtureEntry e;
+        e.folder = "BILDER";
+        e.file = "S" + QByteArray::number(i);
+        e.date = {1, 1, 27};
+        e.startSector = static_cast<int32_t>(1000 + i * kSpacing);
+        e.endSector = e.startSector + 69;
+        e.endSegmentBytes = 300;
+        card.Add(e);
+    }
+    QFile::remove(path);
+    QFile file(path);
+    const QByteArray head = card.Build();
+    if (!file.open(QIODevice::WriteOnly) || file.write(head) != head.size() ||
+        !file.resize(kCardBytes + (int64_t{1} << 20)))
+        throw BenchError(QStringLiteral("cannot write ") + path);
+    return path;
 }
 
 }  // namespace
@@ -66,6 +97,37 @@ std::vector<ResultLine> GeotagExtractionCase(const BenchConfig& config) {
                                         extract(QStringLiteral("tagged"), true));
     return {RatioLine(QStringLiteral("extract --geotag, demo card (floor: without --geotag)"),
                       medians, 1.5)};
+}
+
+std::vector<ResultLine> SpreadExtractionCase(const BenchConfig& config) {
+    CaseFolder folder(config, QStringLiteral("spread"));
+    const QString card = folder.Path(QStringLiteral("spread.img"));
+    const auto extract = [&](const QString& name, bool geotag) {
+        const QString dir = folder.Path(name);
+        return Step{[dir, card] {
+                        QDir(dir).removeRecursively();
+                        WriteSpreadCard(card);
+                    },
+                    [card, dir, geotag] {
+                        QStringList args{QStringLiteral("--no-progress"), QStringLiteral("extract"),
+                                         QStringLiteral("-C"), dir};
+                        // The entries have no position: --geotag reads each
+                        // picture whole and tags none.
+                        if (geotag) args << QStringLiteral("--geotag");
+                        const int status = RunQuietly(args << card, STDERR_FILENO);
+                        if (status != 0) throw BenchError(QStringLiteral("extract failed"));
+                    },
+                    [dir] {
+                        if (QDir(dir).entryList(QDir::Files).size() != 2048)
+                            throw BenchError(QStringLiteral("pictures not written"));
+                    }};
+    };
+    const Medians medians = MeasurePair(config.repeats, extract(QStringLiteral("read"), true),
+                                        extract(QStringLiteral("plain"), false));
+    QFile::remove(card);
+    return {RatioLine(
+        QStringLiteral("extract, 2048 entries spread over 64 GiB (floor: --geotag's reads)"),
+        medians, 1.2)};
 }
 
 }  // namespace gpscard::bench

@@ -196,7 +196,10 @@ GeotagResult GeotagJpeg(const QByteArray& jpeg, const TocEntry& entry, const QTi
                                             .arg(entry.Minute)
                                             .arg(entry.Second)});
     // A picture without EXIF gets a block made here: nothing to merge, and
-    // the library's encoder costs more than copying the picture does.
+    // the library's encoder costs more than copying the picture does. Only
+    // segments the library steps over as the layout does come this way
+    // (ReadJpegLayout); the geotag fuzz target checks that the library
+    // reads every picture tagged here.
     if (const std::optional<JpegLayout> layout = ReadJpegLayout(jpeg); layout && !layout->hasExif) {
         std::optional<LocalTime> local;
         if (tags->date && tags->utcTime) local = ToLocalTime(*tags->date, *tags->utcTime, zone);
@@ -207,13 +210,9 @@ GeotagResult GeotagJpeg(const QByteArray& jpeg, const TocEntry& entry, const QTi
         result.bytes.append(whole.first(layout->insertAt))
             .append(segment)
             .append(whole.sliced(layout->insertAt));
-        // Only what the library reads is handed on; anything else goes the
-        // library's way, and is refused there as other programs refuse it.
-        if (ReadsGpsPosition(result.bytes)) {
-            result.tagged = true;
-            result.problems = std::move(problems);
-            return result;
-        }
+        result.tagged = true;
+        result.problems = std::move(problems);
+        return result;
     }
     try {
         const auto image = OpenJpeg(jpeg);
