@@ -25,23 +25,8 @@ const QByteArray kDegree("\xB0");
 
 FixtureEntry Entry(const QByteArray& folder, const QByteArray& file, float north = 48,
                    float east = 11, float altitude = 500) {
-    FixtureEntry e;
-    e.folder = folder;
-    e.file = file;
-    e.hour = 9;  // 10 in Central European time
-    e.minute = 5;
-    e.second = 30;
-    e.north = north;
-    e.east = east;
-    e.altitude = altitude;
-    return e;
-}
-
-FixtureEntry Sectors(FixtureEntry e, int32_t start, int32_t end, int32_t segmentBytes) {
-    e.startSector = start;
-    e.endSector = end;
-    e.endSegmentBytes = segmentBytes;
-    return e;
+    // 09:05:30 is 10:05:30 in Central European time.
+    return fixtures::NamedEntry(folder, file).Time(9, 5, 30).Position(north, east, altitude);
 }
 
 // Read sectors 4 to 6 each filled with their own letter.
@@ -170,7 +155,7 @@ std::vector<BadInput> Cases() {
          {{"GPS_Inhalt1000.txt", ""}, {"GPS_Inhalt1000.gpx", CrLf(kEmptyGpx)}},
          noReport},
         {"PicturePastTheEnd",
-         PatternCard(Sectors(Entry("BILDER", "IMG"), 10, 12, 100)),
+         PatternCard(Entry("BILDER", "IMG").Sectors(10, 12, 100)),
          Command::Pictures,
          first,
          {},
@@ -180,7 +165,7 @@ std::vector<BadInput> Cases() {
                          "Sektoren 12 bis 13 liegen au\xDF"
                          "erhalb des Quellmediums und wurden nicht kopiert."})},
         {"StartSectorAboveEndSector",
-         PatternCard(Sectors(Entry("BILDER", "IMG"), 5, 3, 100)),
+         PatternCard(Entry("BILDER", "IMG").Sectors(5, 3, 100)),
          Command::Pictures,
          first,
          {},
@@ -188,7 +173,7 @@ std::vector<BadInput> Cases() {
          {{kPicture, ""}},
          [](const TForm1& f) { EXPECT_EQ(f.Memo1.Count(), 10); }},
         {"NegativeSectorNumbers",
-         PatternCard(Sectors(Entry("BILDER", "IMG"), -3, -1, 100)),
+         PatternCard(Entry("BILDER", "IMG").Sectors(-3, -1, 100)),
          Command::Pictures,
          first,
          {},
@@ -198,7 +183,7 @@ std::vector<BadInput> Cases() {
                          "Sektoren -1 bis 0 liegen au\xDF"
                          "erhalb des Quellmediums und wurden nicht kopiert."})},
         {"NegativeEndSegmentBytes",
-         PatternCard(Sectors(Entry("BILDER", "IMG"), 3, 4, -7)),
+         PatternCard(Entry("BILDER", "IMG").Sectors(3, 4, -7)),
          Command::Pictures,
          first,
          {},
@@ -206,7 +191,7 @@ std::vector<BadInput> Cases() {
          {{kPicture, sectorFour}},
          noReport},
         {"EndSegmentBytesAbove513",
-         PatternCard(Sectors(Entry("BILDER", "IMG"), 3, 4, 600)),
+         PatternCard(Entry("BILDER", "IMG").Sectors(3, 4, 600)),
          Command::Pictures,
          first,
          {},
@@ -216,7 +201,7 @@ std::vector<BadInput> Cases() {
         // "/" and control characters become "_"; bytes 128-255 are CP1252
         // letters; the report shows the name as stored.
         {"NameWithPathAndOddBytes",
-         PatternCard(Sectors(Entry("BILDER", "../a/\x01\x7F\xE4\xFF\x81"), 3, 3, 11)),
+         PatternCard(Entry("BILDER", "../a/\x01\x7F\xE4\xFF\x81").Sectors(3, 3, 11)),
          Command::Pictures,
          first,
          {},
@@ -226,7 +211,7 @@ std::vector<BadInput> Cases() {
              EXPECT_EQ(f.Memo1.Lines()[1], "Dateiname: ../a/\x01\x7F\xE4\xFF\x81");
          }},
         {"NameThatIsDotDot",
-         PatternCard(Sectors(Entry("BILDER", ".."), 3, 3, 11)),
+         PatternCard(Entry("BILDER", "..").Sectors(3, 3, 11)),
          Command::Pictures,
          first,
          {},
@@ -320,7 +305,7 @@ std::vector<BadInput> Cases() {
          {},
          noReport},
         {"Edit3WithMissingFolderPicture",
-         PatternCard(Sectors(Entry("BILDER", "IMG"), 3, 3, 11)),
+         PatternCard(Entry("BILDER", "IMG").Sectors(3, 3, 11)),
          Command::Pictures,
          [first](TForm1& f) {
              first(f);

@@ -43,17 +43,10 @@ private:
 };
 
 FixtureEntry Picture(const QByteArray& file, int bytes) {
-    FixtureEntry e;
-    e.folder = "BILDER";
-    e.file = file;
-    e.hour = 9;
-    e.minute = 5;
-    e.second = 30;
-    e.north = 48;
-    e.east = 11;
-    e.altitude = 500;
-    e.content = QByteArray(bytes, 'p');
-    return e;
+    return fixtures::NamedEntry("BILDER", file)
+        .Time(9, 5, 30)
+        .Position(48, 11, 500)
+        .Content(QByteArray(bytes, 'p'));
 }
 
 // Enough entries that the listing, the table and the image each pass 64 KiB.

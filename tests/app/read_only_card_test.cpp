@@ -117,15 +117,7 @@ QByteArray Jpeg(int size, QColor colour) {
 }
 
 FixtureEntry Entry(const QByteArray& folder, const QByteArray& file, float north, float east) {
-    FixtureEntry e;
-    e.folder = folder;
-    e.file = file;
-    e.hour = 12;
-    e.minute = 30;
-    e.north = north;
-    e.east = east;
-    e.altitude = 400;
-    return e;
+    return fixtures::NamedEntry(folder, file).Time(12, 30).Position(north, east, 400);
 }
 
 QByteArray StandInCard() {

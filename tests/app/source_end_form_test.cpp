@@ -18,16 +18,7 @@ using fixtures::FixtureEntry;
 constexpr int32_t kMax = INT32_MAX;
 
 FixtureEntry Entry(const QByteArray& folder, const QByteArray& file, float north, float east) {
-    FixtureEntry e;
-    e.folder = folder;
-    e.file = file;
-    e.hour = 9;
-    e.minute = 5;
-    e.second = 30;
-    e.north = north;
-    e.east = east;
-    e.altitude = 500;
-    return e;
+    return fixtures::NamedEntry(folder, file).Time(9, 5, 30).Position(north, east, 500);
 }
 
 // Three entries in sector 3 and an empty sector 4: 2048 bytes, which hold

@@ -18,13 +18,10 @@ using fixtures::CardImageBuilder;
 using fixtures::FixtureEntry;
 
 FixtureEntry Picture(const QByteArray& file, int64_t length, char fill) {
-    FixtureEntry e;
-    e.folder = "BILDER";
-    e.file = file;
-    e.hour = 13;
-    e.north = 52.5f;
-    e.content = QByteArray(static_cast<qsizetype>(length), fill);
-    return e;
+    return fixtures::NamedEntry("BILDER", file)
+        .Time(13, 0)
+        .Position(52.5f, 0)
+        .Content(QByteArray(static_cast<qsizetype>(length), fill));
 }
 
 class CardReaderTest : public ::testing::Test {

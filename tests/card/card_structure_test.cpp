@@ -14,21 +14,11 @@ using fixtures::CardImageBuilder;
 using fixtures::FixtureEntry;
 
 FixtureEntry Picture(int bytes) {
-    FixtureEntry e;
-    e.folder = "BILDER";
-    e.file = "IMG";
-    e.content = QByteArray(bytes, 'p');
-    return e;
+    return fixtures::NamedEntry("BILDER", "IMG").Content(QByteArray(bytes, 'p'));
 }
 
 FixtureEntry Sectors(int32_t start, int32_t end) {
-    FixtureEntry e;
-    e.folder = "BILDER";
-    e.file = "SET";
-    e.startSector = start;
-    e.endSector = end;
-    e.endSegmentBytes = 100;
-    return e;
+    return fixtures::NamedEntry("BILDER", "SET").Sectors(start, end, 100);
 }
 
 // Three pictures: TOC sector 3, files in stored sectors 3 to 8, 9 sectors.

@@ -67,14 +67,7 @@ public:
 };
 
 FixtureEntry Picture(const QByteArray& file, qsizetype bytes, int seed) {
-    FixtureEntry e;
-    e.folder = "BILDER";
-    e.file = file;
-    QByteArray content(bytes, '\0');
-    for (qsizetype i = 0; i < bytes; ++i)
-        content[i] = static_cast<char>((i * 3 + i / 512 * 17 + seed) & 0xFF);
-    e.content = content;
-    return e;
+    return fixtures::NamedEntry("BILDER", file).Content(fixtures::PatternBytes(bytes, 3, seed, 17));
 }
 
 class PictureRunsTest : public ::testing::Test {

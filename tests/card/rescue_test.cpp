@@ -116,14 +116,7 @@ public:
 };
 
 FixtureEntry File(const QByteArray& folder, const QByteArray& name, qsizetype bytes, int seed) {
-    FixtureEntry e;
-    e.folder = folder;
-    e.file = name;
-    QByteArray content(bytes, '\0');
-    for (qsizetype i = 0; i < bytes; ++i)
-        content[i] = static_cast<char>((i * 5 + i / 512 * 11 + seed) & 0xFF);
-    e.content = content;
-    return e;
+    return fixtures::NamedEntry(folder, name).Content(fixtures::PatternBytes(bytes, 5, seed, 11));
 }
 
 // A card of 20 entries in three TOC sectors (3, 4, 5): pictures, and a track

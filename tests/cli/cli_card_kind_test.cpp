@@ -28,27 +28,14 @@ constexpr int64_t kSparseBytes = int64_t{64} << 30;
 constexpr int32_t kFarSector = 10'000'000;
 
 FixtureEntry Picture(const QByteArray& file, uint8_t minute, int bytes) {
-    FixtureEntry e;
-    e.folder = "BILDER";
-    e.file = file;
-    e.date = {21, 6, 26};
-    e.hour = 9;
-    e.minute = minute;
-    e.north = -33.5f;
-    e.east = 151.25f;
-    e.altitude = 12.5f;
-    QByteArray content(bytes, '\0');
-    for (int i = 0; i < bytes; ++i) content[i] = static_cast<char>(i * 13 + minute);
-    e.content = content;
-    return e;
+    return fixtures::NamedEntry("BILDER", file)
+        .Date(21, 6, 26)
+        .Time(9, minute)
+        .Position(-33.5f, 151.25f, 12.5f)
+        .Content(fixtures::PatternBytes(bytes, 13, minute));
 }
 
-FixtureEntry Init() {
-    FixtureEntry e;
-    e.folder = "INIT";
-    e.file = "INIT0001";
-    return e;
-}
+FixtureEntry Init() { return fixtures::NamedEntry("INIT", "INIT0001"); }
 
 QByteArray FarContent() { return Picture("FAR", 5, 1300).content.value(); }
 

@@ -21,47 +21,22 @@ using fixtures::CardImageBuilder;
 using fixtures::FixtureEntry;
 
 FixtureEntry Picture(const QByteArray& file, uint8_t minute, int bytes) {
-    FixtureEntry e;
-    e.folder = "BILDER";
-    e.file = file;
-    e.date = {21, 6, 26};
-    e.hour = 9;
-    e.minute = minute;
-    e.north = 48.5f;
-    e.east = 11.25f;
-    e.altitude = 512.7f;
-    QByteArray content(bytes, '\0');
-    for (int i = 0; i < bytes; ++i) content[i] = static_cast<char>(i * 7 + minute);
-    e.content = content;
-    return e;
+    return fixtures::NamedEntry("BILDER", file)
+        .Date(21, 6, 26)
+        .Time(9, minute)
+        .Position(48.5f, 11.25f, 512.7f)
+        .Content(fixtures::PatternBytes(bytes, 7, minute));
 }
 
-FixtureEntry Init() {
-    FixtureEntry e;
-    e.folder = "INIT";
-    e.file = "INIT0001";
-    return e;
-}
+FixtureEntry Init() { return fixtures::NamedEntry("INIT", "INIT0001"); }
 
 // A picture whose stored sectors lie far past the end of any small image.
-FixtureEntry Outside() {
-    FixtureEntry e = Picture("FAR", 9, 0);
-    e.content.reset();
-    e.startSector = 9000;
-    e.endSector = 9003;
-    e.endSegmentBytes = 100;
-    return e;
-}
+FixtureEntry Outside() { return Picture("FAR", 9, 0).Sectors(9000, 9003, 100); }
 
 // A picture with the stored sector numbers given: ones that leave 32 bits
 // once counted from 1 can't be used.
 FixtureEntry WithSectors(const QByteArray& file, int32_t start, int32_t end, int32_t segment) {
-    FixtureEntry e = Picture(file, 9, 0);
-    e.content.reset();
-    e.startSector = start;
-    e.endSector = end;
-    e.endSegmentBytes = segment;
-    return e;
+    return Picture(file, 9, 0).Sectors(start, end, segment);
 }
 
 CardImageBuilder SmallCard() {

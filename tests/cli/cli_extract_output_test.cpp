@@ -56,14 +56,9 @@ TEST(CliExtractOutputTest, AReaderThatLeavesEarlyEndsNoJob) {
 }
 
 FixtureEntry Picture(const QByteArray& file, int bytes) {
-    FixtureEntry e;
-    e.folder = "BILDER";
-    e.file = file;
-    e.date = {1, 2, 27};
-    QByteArray content(bytes, '\0');
-    for (int i = 0; i < bytes; ++i) content[i] = static_cast<char>(i * 13 + file.size());
-    e.content = content;
-    return e;
+    return fixtures::NamedEntry("BILDER", file)
+        .Date(1, 2, 27)
+        .Content(fixtures::PatternBytes(bytes, 13, static_cast<int>(file.size())));
 }
 
 // An image cut short two sectors into the first picture: the second lies
@@ -142,11 +137,7 @@ TEST(CliExtractOutputTest, ACutImageGivesNoPartOfAPictureUnasked) {
 }
 
 FixtureEntry At(const QByteArray& file, uint8_t second, int bytes) {
-    FixtureEntry e = Picture(file, bytes);
-    e.second = second;
-    e.north = 48.25f;
-    e.east = 11.5f;
-    return e;
+    return Picture(file, bytes).Time(0, 0, second).Position(48.25f, 11.5f);
 }
 
 QStringList Paths(const QByteArray& out) {

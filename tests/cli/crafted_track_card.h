@@ -15,18 +15,11 @@ namespace gpscard::testing {
 
 inline fixtures::FixtureEntry At(const QByteArray& folder, const QByteArray& file, float north,
                                  float east, float altitude, uint8_t minute, uint8_t second = 0) {
-    fixtures::FixtureEntry e;
-    e.folder = folder;
-    e.file = file;
-    e.date = {21, 6, 26};
-    e.hour = 9;
-    e.minute = minute;
-    e.second = second;
-    e.north = north;
-    e.east = east;
-    e.altitude = altitude;
-    e.content = QByteArray(700 + minute, static_cast<char>(minute));
-    return e;
+    return fixtures::NamedEntry(folder, file)
+        .Date(21, 6, 26)
+        .Time(9, minute, second)
+        .Position(north, east, altitude)
+        .Content(QByteArray(700 + minute, static_cast<char>(minute)));
 }
 
 inline QByteArray CraftedCard() {

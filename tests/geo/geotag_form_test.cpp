@@ -46,7 +46,7 @@ protected:
         tagged = Located(PictureEntry("IMG1", QuadrantJpeg(32, 16), 23, 30, 5), -33.5f, 151.25f);
         noFix = Located(PictureEntry("IMG2", QuadrantJpeg(16, 16), 10, 0, 0), 0.0f, 0.0f);
         notJpeg = Located(PictureEntry("IMG3", QByteArray(700, 'x'), 10, 1, 0), 48.0f, 11.0f);
-        card.Add(FolderEntry("INIT", "START")).Add(tagged).Add(noFix).Add(notJpeg);
+        card.Add(fixtures::NamedEntry("INIT", "START")).Add(tagged).Add(noFix).Add(notJpeg);
     }
     // The files "Bilder lesen" writes for the three pictures, in order.
     QByteArrayList Extract(bool geotag) {

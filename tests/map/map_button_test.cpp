@@ -20,7 +20,7 @@ protected:
         first.date = {25, 12, 24};
         second = PictureEntry("<b>&", QuadrantJpeg(200, 100), 23, 31, 0);
         second.date = {25, 12, 24};  // no position
-        card.Add(FolderEntry("INIT", "START")).Add(first).Add(second);
+        card.Add(fixtures::NamedEntry("INIT", "START")).Add(first).Add(second);
         folder = QDir(dir.path()).filePath(QStringLiteral("karte"));
         QDir().mkpath(folder);
     }

@@ -18,7 +18,7 @@ CardImageBuilder BrowserCard(int count, std::initializer_list<int> pictures) {
         const bool picture = std::find(pictures.begin(), pictures.end(), n) != pictures.end();
         FixtureEntry entry =
             picture ? PictureEntry("P" + QByteArray::number(n), QuadrantJpeg(16 + 8 * n, 16))
-                    : FolderEntry("INIT", "I");
+                    : fixtures::NamedEntry("INIT", "I");
         entry.hour = static_cast<uint8_t>(n % 24);
         entry.minute = entry.second = static_cast<uint8_t>(n);
         card.Add(entry);
@@ -131,7 +131,7 @@ TEST_F(BrowserTest, LaterCardWithFewerEntriesThanTheMinimumKeepsTheRange) {
 
 TEST_F(BrowserTest, EntryOfAnotherFolderSetsTheLabelsAndKeepsThePicture) {
     CardImageBuilder card = BrowserCard(2, {2});
-    FixtureEntry init = FolderEntry("INIT", "I");
+    FixtureEntry init = fixtures::NamedEntry("INIT", "I");
     init.hour = 14;
     init.minute = 5;
     init.second = 7;
@@ -171,7 +171,7 @@ TEST_F(BrowserTest, LabelsShowTimeAndPositionWithPointsInEveryLocale) {
     };
     CardImageBuilder card = BrowserCard(1, {});
     for (const LabelCase& c : cases) {
-        FixtureEntry entry = FolderEntry("INIT", "I");
+        FixtureEntry entry = fixtures::NamedEntry("INIT", "I");
         entry.hour = static_cast<uint8_t>(c.hour);
         entry.minute = static_cast<uint8_t>(c.minute);
         entry.second = static_cast<uint8_t>(c.second);
@@ -195,7 +195,7 @@ TEST_F(BrowserTest, LabelsShowTimeAndPositionWithPointsInEveryLocale) {
 
 TEST_F(BrowserTest, AltitudeThatIsNoNumberEndsTheChangeAfterTheTime) {
     CardImageBuilder card = BrowserCard(2, {2});
-    FixtureEntry broken = FolderEntry("INIT", "I");
+    FixtureEntry broken = fixtures::NamedEntry("INIT", "I");
     broken.hour = 13;
     broken.minute = 4;
     broken.second = 5;

@@ -67,21 +67,10 @@ inline int QuadrantSeenAt(const QImage& picture, int q) {
 
 inline FixtureEntry PictureEntry(const QByteArray& file, const QByteArray& content, int hour = 8,
                                  int minute = 5, int second = 30) {
-    FixtureEntry entry;
-    entry.folder = "BILDER";
-    entry.file = file;
-    entry.hour = static_cast<uint8_t>(hour);
-    entry.minute = static_cast<uint8_t>(minute);
-    entry.second = static_cast<uint8_t>(second);
-    entry.content = content;
-    return entry;
-}
-
-inline FixtureEntry FolderEntry(const QByteArray& folder, const QByteArray& file) {
-    FixtureEntry entry;
-    entry.folder = folder;
-    entry.file = file;
-    return entry;
+    return fixtures::NamedEntry("BILDER", file)
+        .Time(static_cast<uint8_t>(hour), static_cast<uint8_t>(minute),
+              static_cast<uint8_t>(second))
+        .Content(content);
 }
 
 // Runs its probe at every reading, before handing on the fake's value:

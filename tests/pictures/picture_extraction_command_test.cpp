@@ -109,7 +109,7 @@ TEST_P(ExtractionContentTest, CopiesTheSectorsUpToTheLastByte) {
     ASSERT_LT(data.size(), 4 * 512);
     for (qsizetype i = data.size(); i < 4 * 512; ++i) data.append(static_cast<char>(i * 7));
 
-    FixtureEntry entry = FolderEntry("BILDER", "IMG");
+    FixtureEntry entry = fixtures::NamedEntry("BILDER", "IMG");
     entry.startSector = kDataSector + c.start;
     entry.endSector = kDataSector + c.end;
     entry.endSegmentBytes = c.endSegmentBytes;
@@ -161,7 +161,7 @@ TEST_F(ExtractionTest, OnlyTheFolderBilderExactlyTakesPictures) {
     CardImageBuilder card;
     card.Add(PictureEntry("P1", picture));
     for (const QByteArray folder : {"Bilder", "BILDER ", "INIT", "bilder"}) {
-        FixtureEntry other = FolderEntry(folder, "X");
+        FixtureEntry other = fixtures::NamedEntry(folder, "X");
         other.content = picture;
         card.Add(other);
     }
@@ -260,7 +260,7 @@ TEST_F(ExtractionTest, ProgressCountsPicturesOnlyAndIsResetAtTheEnd) {
     CardImageBuilder card;
     for (int i = 1; i <= 10; ++i)
         card.Add(i == 2 || i == 5 || i == 9 ? PictureEntry("P", TinyJpeg())
-                                            : FolderEntry("INIT", "I"));
+                                            : fixtures::NamedEntry("INIT", "I"));
     UseDrive(card);
     TForm1& f = ProbedForm();
     std::vector<int32_t> seen;
@@ -364,7 +364,7 @@ class ExtractionSourceTest : public PictureFormTest, public ::testing::WithParam
 TEST_P(ExtractionSourceTest, UnreadableSectorsGiveZerosAndAReportLine) {
     // Stored sectors 3..5 (read numbers 4..6); the card ends 100 bytes into
     // read sector 5, so sectors 5 and 6 can't be read.
-    FixtureEntry entry = FolderEntry("BILDER", "IMG");
+    FixtureEntry entry = fixtures::NamedEntry("BILDER", "IMG");
     entry.startSector = kDataSector;
     entry.endSector = kDataSector + 2;
     entry.endSegmentBytes = 101;
@@ -394,7 +394,7 @@ INSTANTIATE_TEST_SUITE_P(CardAndImage, ExtractionSourceTest, ::testing::Bool());
 TEST_F(ExtractionTest, FilesThatCannotBeWrittenOrCreatedEndTheCommand) {
     const QString name = "IMG_9_5_30_Inhalt1000.jpg";
     UseDrive(CardImageBuilder()
-                 .Add(FolderEntry("INIT", "I"))
+                 .Add(fixtures::NamedEntry("INIT", "I"))
                  .Add(PictureEntry("IMG", ThreeSectorPicture()))
                  .Add(PictureEntry("IMG", ThreeSectorPicture())));
     TForm1& f = Form();

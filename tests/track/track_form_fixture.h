@@ -14,17 +14,10 @@ namespace gpscard::testing {
 // which the form shows one hour later (MEZ conversion is on at start).
 inline fixtures::FixtureEntry PositionEntry(const QByteArray& folder, int storedHour, int minute,
                                             float north, float east, float altitude) {
-    fixtures::FixtureEntry e;
-    e.folder = folder;
-    e.file = "IMG.JPG";
-    e.date = {24, 5, 17};
-    e.hour = static_cast<uint8_t>(storedHour);
-    e.minute = static_cast<uint8_t>(minute);
-    e.second = 7;
-    e.north = north;
-    e.east = east;
-    e.altitude = altitude;
-    return e;
+    return fixtures::NamedEntry(folder, "IMG.JPG")
+        .Date(24, 5, 17)
+        .Time(static_cast<uint8_t>(storedHour), static_cast<uint8_t>(minute), 7)
+        .Position(north, east, altitude);
 }
 
 inline QByteArray CardWith(const std::vector<fixtures::FixtureEntry>& entries) {
