@@ -6,7 +6,9 @@
 #
 #   tests/fuzz/run.sh [SECONDS]
 #
-# GPSCARD_FUZZ_BUILD_DIR picks another build folder (default build/fuzz).
+# GPSCARD_FUZZ_BUILD_DIR picks another build folder (default build/fuzz);
+# GPSCARD_FUZZ_FORK=N runs each target in libFuzzer's fork mode with N jobs,
+# going on past a finding so that one run shows them all.
 # A finding's input is kept as build/fuzz/findings/<target>-crash-<sha1>;
 # add it to tests/fuzz/findings/<target>/ once it is fixed.
 set -euo pipefail
@@ -19,6 +21,12 @@ case $seconds in
   '' | *[!0-9]*) echo "usage: $0 [SECONDS]" >&2; exit 2 ;;
 esac
 build=${GPSCARD_FUZZ_BUILD_DIR:-$GPSCARD_ROOT/build/fuzz}
+fork_args=()
+case ${GPSCARD_FUZZ_FORK:-0} in
+  0) ;;
+  *[!0-9]*) echo "GPSCARD_FUZZ_FORK takes a number of jobs" >&2; exit 2 ;;
+  *) fork_args=(-fork="$GPSCARD_FUZZ_FORK" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1) ;;
+esac
 targets=(jpeg card_commands geotag)
 
 gpscard_install_packages clang libclang-rt-14-dev cmake ninja-build qt6-base-dev \
@@ -48,11 +56,16 @@ for target in "${targets[@]}"; do
   # A hang is an input that runs for more than 20 s (a picture at the size
   # limit takes a few seconds under the sanitizers); 2 GB of memory for one
   # input is a finding as well.
-  if ! "$build/tests/fuzz/gpscard_fuzz_$target" -max_total_time="$seconds" -timeout=20 \
+  found_before=$(find "$build/findings" -name "$target-*" | wc -l)
+  if ! "$build/tests/fuzz/gpscard_fuzz_$target" "${fork_args[@]}" -max_total_time="$seconds" -timeout=20 \
       -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$build/findings/$target-" "$corpus" 2>"$work/$target.log"; then
     failed+=("$target")
     tail -n 60 "$work/$target.log"
+  elif [ "$(find "$build/findings" -name "$target-*" | wc -l)" -gt "$found_before" ]; then
+    # Fork mode goes on past its findings; their inputs tell.
+    failed+=("$target")
+    grep -E 'ERROR|oom/timeout/crash' "$work/$target.log" | tail -n 20
   else
     grep -E '^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|stat::average_exec_per_sec)' \
       "$work/$target.log" || tail -n 5 "$work/$target.log"
