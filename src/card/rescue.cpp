@@ -25,18 +25,27 @@ constexpr int64_t kMostSkipSectors = int64_t{1} << 21;  // 1 GiB
 
 }  // namespace
 
-std::vector<SectorSpan> Disjoint(const std::vector<SectorSpan>& areas) {
+std::vector<SectorSpan> Disjoint(const std::vector<SectorSpan>& areas, size_t before) {
     std::vector<SectorSpan> out;
     std::map<int64_t, int64_t> taken;  // first -> last, apart and not touching
-    for (const SectorSpan& area : areas) {
-        int64_t from = area.first;
+    for (size_t i = 0; i < areas.size(); ++i) {
+        const SectorSpan& area = areas[i];
+        int64_t from = i < before ? area.last + 1 : area.first;
         auto it = taken.upper_bound(from);
         if (it != taken.begin() && std::prev(it)->second >= from) --it;
+        // A piece that goes on where the one before ends joins it: pictures
+        // in card order lie one after the other, and are read in long runs.
+        const auto put = [&out](int64_t first, int64_t last) {
+            if (!out.empty() && out.back().last + 1 == first)
+                out.back().last = last;
+            else
+                out.push_back({first, last});
+        };
         for (; it != taken.end() && it->first <= area.last && from <= area.last; ++it) {
-            if (it->first > from) out.push_back({from, it->first - 1});
+            if (it->first > from) put(from, it->first - 1);
             from = std::max(from, it->second + 1);
         }
-        if (from <= area.last) out.push_back({from, area.last});
+        if (from <= area.last) put(from, area.last);
         int64_t first = area.first, last = area.last;
         auto lo = taken.upper_bound(first);
         if (lo != taken.begin() && std::prev(lo)->second + 1 >= first) --lo;

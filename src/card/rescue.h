@@ -26,8 +26,9 @@ struct SectorSpan {
 };
 
 // The areas in their order, each without what an earlier one holds, so that
-// no pass reads a sector twice.
-std::vector<SectorSpan> Disjoint(const std::vector<SectorSpan>& areas);
+// no pass reads a sector twice; pieces that touch in that order are joined.
+// The first `before` areas only hold sectors back, and give no pieces.
+std::vector<SectorSpan> Disjoint(const std::vector<SectorSpan>& areas, size_t before = 0);
 
 // Where the rescued bytes go: the image, at the offsets they have in the source.
 class RescueImage {

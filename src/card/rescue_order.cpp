@@ -51,15 +51,13 @@ int64_t TableOrder::ImageBytes() const {
 bool TableOrder::Stage(const std::vector<SectorSpan>& spans, bool table) {
     // Cut to the source, and without what the stages before hold: a stage's
     // passes don't read again what theirs did.
-    const size_t before = Disjoint(areas_).size();
+    const size_t before = areas_.size();
     for (SectorSpan span : spans) {
         span.first = std::max<int64_t>(span.first, 1);
         span.last = std::min(span.last, sectors_);
         if (span.first <= span.last) areas_.push_back(span);
     }
-    const std::vector<SectorSpan> all = Disjoint(areas_);
-    const std::vector<SectorSpan> fresh(all.begin() + static_cast<std::ptrdiff_t>(before),
-                                        all.end());
+    const std::vector<SectorSpan> fresh = Disjoint(areas_, before);
     return rescue_.Copy(fresh) && (!table || rescue_.Settle(fresh));
 }
 

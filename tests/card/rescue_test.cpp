@@ -128,7 +128,8 @@ struct DyingCard {
     std::set<int64_t> alwaysBad;
     int64_t failsOnce = 0, failsThrice = 0;
 
-    DyingCard() {
+    // With `picturesFail` false only the TOC sector fails.
+    explicit DyingCard(bool picturesFail = true) {
         for (int n = 1; n <= 20; ++n) {
             if (n == 6)
                 builder.Add(File("GPS", "TRACK", 40 * 512 + 100, n));
@@ -138,7 +139,9 @@ struct DyingCard {
         bytes = builder.Build();
         // Bad sectors in pictures 3 and 17 (whose records are readable) and
         // in the TOC.
-        alwaysBad = {badTocSector, Sector(3, 2), Sector(17, 0), Sector(17, 1)};
+        alwaysBad = {badTocSector};
+        if (!picturesFail) return;
+        alwaysBad.insert({Sector(3, 2), Sector(17, 0), Sector(17, 1)});
         failsOnce = Sector(5, 3);
         failsThrice = Sector(6, 10);
     }
@@ -146,8 +149,8 @@ struct DyingCard {
     int64_t Sector(int n, int k) const { return builder.Entry(n).startSector + 1 + k; }
     void Break(FaultySectorSource& source) const {
         for (const int64_t k : alwaysBad) source.Fail(k);
-        source.Fail(failsOnce, 1);
-        source.Fail(failsThrice, 3);
+        if (failsOnce > 0) source.Fail(failsOnce, 1);
+        if (failsThrice > 0) source.Fail(failsThrice, 3);
     }
 };
 
@@ -219,24 +222,28 @@ TEST(RescueTest, BadSectorsAreMappedAndEveryOtherSectorRescuedReadOncePerPass) {
     }
 }
 
-TEST(RescueTest, TheTableComesFirstThenThePicturesInCardOrder) {
-    const DyingCard card;
+TEST(RescueTest, TheTableComesFirstThenThePicturesThenTheRest) {
+    const DyingCard card(false);
     const RescueOutcome got = RescueCard(card, {});
     const auto when = [&](int64_t k) { return got.image.firstWriteOf.at(k); };
     EXPECT_EQ(when(2), 0u);
     EXPECT_LT(when(2), when(3));
     EXPECT_LT(when(5), when(card.Sector(1, 0)));
-    // The undamaged pictures in card order (entries 9-16 come later: their
-    // TOC sector is bad; 3, 5 and 17 hold sectors that fail).
-    size_t last = when(card.Sector(1, 0));
-    for (const int n : {2, 4, 7, 8, 18, 19, 20}) {
-        const int64_t k = card.builder.Entry(n).endSector + 1;
-        EXPECT_LT(last, when(k)) << n;
-        last = when(k);
+    // Every sector of the pictures whose records came before any of the
+    // rest: the track file, and the pictures the lost TOC sector names.
+    size_t pictures = 0;
+    for (const int n : {1, 2, 3, 4, 5, 7, 8, 17, 18, 19, 20}) {
+        const FixtureEntry e = card.builder.Entry(n);
+        for (int64_t k = e.startSector + 1; k <= e.endSector + 1; ++k)
+            pictures = std::max(pictures, when(k));
     }
-    // The track file and the pictures the lost TOC sector names come with the rest.
-    EXPECT_LT(last, when(card.Sector(6, 0)));
-    EXPECT_LT(last, when(card.Sector(9, 0)));
+    size_t rest = SIZE_MAX;
+    for (const int n : {6, 9, 12, 16}) {
+        const FixtureEntry e = card.builder.Entry(n);
+        for (int64_t k = e.startSector + 1; k <= e.endSector + 1; ++k)
+            rest = std::min(rest, when(k));
+    }
+    EXPECT_LT(pictures, rest);
     const FixtureEntry lastEntry = card.builder.Entry(20);
     EXPECT_EQ(got.imageBytes, (int64_t{lastEntry.endSector} + 1) * kSectorSize);
 }
