@@ -89,7 +89,6 @@
   byId('panel-keys').textContent = T.keys;
   byId('profile').setAttribute('aria-label', T.profile);
 
-  var started = performance.now();
   var state = { selected: -1, ready: false, readyMs: null, plain: false };
 
   var map = L.map('map', { keyboard: false, zoomSnap: 0.5, maxZoom: 19 });
@@ -160,7 +159,8 @@
   function markersDrawn() {
     if (state.ready) return;
     state.ready = true;
-    state.readyMs = performance.now() - started;
+    // Since the page began to load.
+    state.readyMs = performance.now();
   }
 
   var rows = pictures.map(function (p, i) {
