@@ -47,19 +47,11 @@ TEST(CardLayoutReport, EmptyMasterTocStillGivesSevenLines) {
 }
 
 TocEntry DecodedExample() {
-    FixtureEntry e;
-    e.folder = "BILDER";
-    e.file = "IMG0042.JPG";
-    e.date = {21, 12, 26};
-    e.hour = 9;
-    e.minute = 5;
-    e.second = 3;
-    e.north = 48.1234f;
-    e.east = -11.5f;
-    e.altitude = 520.25f;
-    e.startSector = 99;
-    e.endSector = 120;
-    e.endSegmentBytes = 300;
+    const FixtureEntry e = fixtures::NamedEntry("BILDER", "IMG0042.JPG")
+                               .Date(21, 12, 26)
+                               .Time(9, 5, 3)
+                               .Position(48.1234f, -11.5f, 520.25f)
+                               .Sectors(99, 120, 300);
     QByteArray sector(512, '\0');
     sector.replace(SlotOffset(3), 62, EncodeEntryRecord(e));
     return DecodeTocEntry(Bytes(sector), 3);

@@ -37,17 +37,12 @@ QByteArray Picture(int width, int height, uint8_t shade) {
 FixtureEntry Entry(const QByteArray& folder, const QByteArray& file, uint8_t hour, uint8_t minute,
                    float north, float east, float altitude,
                    const std::optional<QByteArray>& content = std::nullopt) {
-    FixtureEntry e;
-    e.folder = folder;
-    e.file = file;
-    e.date = {21, 6, 26};
-    e.hour = hour;
-    e.minute = minute;
-    e.north = north;
-    e.east = east;
-    e.altitude = altitude;
-    if (folder == "BILDER") e.content = content ? *content : Picture(640, 480, uint8_t(minute * 3));
-    return e;
+    const FixtureEntry e = gpscard::fixtures::NamedEntry(folder, file)
+                               .Date(21, 6, 26)
+                               .Time(hour, minute)
+                               .Position(north, east, altitude);
+    if (folder != "BILDER") return e;
+    return e.Content(content ? *content : Picture(640, 480, uint8_t(minute * 3)));
 }
 
 CardImageBuilder Crafted() {

@@ -109,12 +109,10 @@ const ZoneCase kCases[] = {
 
 fixtures::FixtureEntry CaseEntry(int n, const ZoneCase& c) {
     const QList<QByteArray> f = QByteArray(c.utc).replace(':', ' ').replace('-', ' ').split(' ');
-    fixtures::FixtureEntry e = PictureEntry(QByteArray("Z") + QByteArray::number(n), TinyJpeg(),
-                                            f[3].toInt(), f[4].toInt(), f[5].toInt());
-    e.date = {uint8_t(f[2].toInt()), uint8_t(f[1].toInt()), uint8_t(f[0].toInt() % 100)};
-    e.north = c.north;
-    e.east = c.east;
-    return e;
+    return PictureEntry(QByteArray("Z") + QByteArray::number(n), TinyJpeg(), f[3].toInt(),
+                        f[4].toInt(), f[5].toInt())
+        .Date(uint8_t(f[2].toInt()), uint8_t(f[1].toInt()), uint8_t(f[0].toInt() % 100))
+        .Position(c.north, c.east);
 }
 
 // "{n}_{zone}_{localdate}_{localtime}.jpg" as the case says it comes out.

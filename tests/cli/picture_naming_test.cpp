@@ -2,21 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include "fixtures/card_image_builder.h"
+
 namespace gpscard::cli {
 namespace {
 
 TocEntry Entry(const QByteArray& file, std::array<int, 3> date, int h, int m, int s,
                float north = 0, float east = 0) {
-    TocEntry entry;
-    entry.North = north;
-    entry.East = east;
-    entry.FolderName = "BILDER";
-    entry.FileName = file;
-    entry.DateBytes = date;
-    entry.Hour = h;
-    entry.Minute = m;
-    entry.Second = s;
-    return entry;
+    return fixtures::StoredEntry(
+        fixtures::NamedEntry("BILDER", file)
+            .Date(static_cast<uint8_t>(date[0]), static_cast<uint8_t>(date[1]),
+                  static_cast<uint8_t>(date[2]))
+            .Time(static_cast<uint8_t>(h), static_cast<uint8_t>(m), static_cast<uint8_t>(s))
+            .Position(north, east));
 }
 
 TEST(PictureNamingTest, PatternsExpand) {

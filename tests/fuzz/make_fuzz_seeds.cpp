@@ -21,23 +21,14 @@ using gpscard::fuzz::CardFuzzInput;
 
 FixtureEntry Entry(const QByteArray& folder, const QByteArray& file, float north, float east,
                    float altitude) {
-    FixtureEntry e;
-    e.folder = folder;
-    e.file = file;
-    e.date = {21, 6, 24};
-    e.hour = 14;
-    e.minute = 30;
-    e.second = 5;
-    e.north = north;
-    e.east = east;
-    e.altitude = altitude;
-    return e;
+    return gpscard::fixtures::NamedEntry(folder, file)
+        .Date(21, 6, 24)
+        .Time(14, 30, 5)
+        .Position(north, east, altitude);
 }
 
 FixtureEntry Picture(const QByteArray& file, const QByteArray& jpeg, float north, float east) {
-    FixtureEntry e = Entry("BILDER", file, north, east, 519.5f);
-    e.content = jpeg;
-    return e;
+    return Entry("BILDER", file, north, east, 519.5f).Content(jpeg);
 }
 
 struct CardSeed {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "card/card_layout.h"
+#include "fixtures/card_image_builder.h"
 
 namespace gpscard::testing {
 
@@ -74,17 +75,13 @@ inline QByteArray ReadFile(const QString& path) {
 // The card stores single-precision reals; entries hold them widened.
 inline TocEntry Entry(float north, float east, float altitude, std::array<int, 3> date, int hour,
                       int minute, int second) {
-    TocEntry e;
-    e.FolderName = "BILDER";
-    e.FileName = "PICT0001";
-    e.North = north;
-    e.East = east;
-    e.Altitude = altitude;
-    e.DateBytes = date;
-    e.Hour = hour;
-    e.Minute = minute;
-    e.Second = second;
-    return e;
+    return fixtures::StoredEntry(fixtures::NamedEntry("BILDER", "PICT0001")
+                                     .Date(static_cast<uint8_t>(date[0]),
+                                           static_cast<uint8_t>(date[1]),
+                                           static_cast<uint8_t>(date[2]))
+                                     .Time(static_cast<uint8_t>(hour), static_cast<uint8_t>(minute),
+                                           static_cast<uint8_t>(second))
+                                     .Position(north, east, altitude));
 }
 
 // Rows of gpsbabel's unicsv output as header name → field.

@@ -13,28 +13,8 @@
 namespace gpscard::testing {
 namespace {
 
-FixtureEntry Located(FixtureEntry e, float north, float east) {
-    e.north = north;
-    e.east = east;
-    e.altitude = 431.5f;
-    e.date = {24, 12, 25};
-    return e;
-}
-
-// The entry as the card stores it: universal time, whatever the window
-// shows.
-TocEntry Stored(const FixtureEntry& e) {
-    TocEntry t;
-    t.FolderName = e.folder;
-    t.FileName = e.file;
-    t.DateBytes = {e.date[0], e.date[1], e.date[2]};
-    t.Hour = e.hour;
-    t.Minute = e.minute;
-    t.Second = e.second;
-    t.North = e.north;
-    t.East = e.east;
-    t.Altitude = e.altitude;
-    return t;
+FixtureEntry Located(const FixtureEntry& e, float north, float east) {
+    return e.Position(north, east, 431.5f).Date(24, 12, 25);
 }
 
 class GeotagFormTest : public PictureFormTest {
@@ -89,8 +69,9 @@ TEST_F(GeotagFormTest, UncheckedThePicturesStayTheCardsBytes) {
 TEST_F(GeotagFormTest, CheckedWritesTheTagsOfTheStoredEntry) {
     const QByteArrayList files = Extract(true);
     // As gpscard-cli extract --geotag tags it: in the zone of its position.
-    EXPECT_EQ(files[0],
-              GeotagJpeg(*tagged.content, Stored(tagged), QTimeZone("Australia/Sydney")).bytes);
+    EXPECT_EQ(files[0], GeotagJpeg(*tagged.content, fixtures::StoredEntry(tagged),
+                                   QTimeZone("Australia/Sydney"))
+                            .bytes);
     EXPECT_NE(files[0], *tagged.content);
     EXPECT_EQ(files[1], *noFix.content);
     EXPECT_EQ(files[2], *notJpeg.content);
