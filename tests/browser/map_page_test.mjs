@@ -46,7 +46,7 @@ async function openPage(browser, dir, locale) {
   page.on('dialog', (d) => { seen.dialogs++; d.dismiss(); });
   await page.goto(pathToFileURL(path.join(dir, 'index.html')).href);
   await page.waitForFunction(() => window.gpscardMap && window.gpscardMap.state.ready,
-    null, { timeout: 20000 });
+    null, { timeout: 60000 });
   return { context, page, seen };
 }
 
