@@ -147,8 +147,8 @@ QStringList Paths(const QByteArray& out) {
 }
 
 // Entries 2 and 3 share name and second: the second of them is _2 whatever
-// --range takes, and the GPX links each entry to the file extract wrote
-// for it.
+// --range takes, and the GPX and the map link each entry to the file
+// extract wrote for it.
 TEST(CliExtractOutputTest, NamesAreTheSameWhateverTheRange) {
     QTemporaryDir dir;
     CardImageBuilder card;
@@ -177,6 +177,17 @@ TEST(CliExtractOutputTest, NamesAreTheSameWhateverTheRange) {
     for (const QString& path : {second, third})
         EXPECT_TRUE(gpx.out.contains("<link href=\"" + path.toUtf8() + "\"/>"))
             << gpx.out.toStdString();
+    // The map of entry 3 alone names its picture as extract does (the
+    // bytes are no JPEG, so it has no thumbnail).
+    const CliRun map =
+        RunCli({"map", "-C", "m", "--range", "3", "--tiles", "none", "card.img"}, dir.path());
+    EXPECT_EQ(map.exitCode, 3) << map.err.toStdString();
+    EXPECT_TRUE(map.err.contains("entry 3: no_thumbnail: m/pictures/SAME_2027-02-01_000005_2.jpg"))
+        << map.err.toStdString();
+    const QString mapped = QStringLiteral("m/pictures/SAME_2027-02-01_000005_2.jpg");
+    EXPECT_TRUE(ReadAll(dir.filePath(mapped)) == *card.Entry(3).content);
+    EXPECT_TRUE(ReadAll(dir.filePath(QStringLiteral("m/data.js")))
+                    .contains("\"file\":\"pictures/SAME_2027-02-01_000005_2.jpg\""));
 }
 
 // A folder under one picture's name: that picture is told, with the
