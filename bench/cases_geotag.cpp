@@ -5,9 +5,11 @@
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <cstdio>
 
 #include "cases.h"
+#include "child_process.h"
 #include "cli/run.h"
 #include "fixtures/card_image_builder.h"
 #include "geo/geotag.h"
@@ -71,10 +73,14 @@ std::vector<ResultLine> GeotagExtractionCase(const BenchConfig& config) {
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             throw BenchError(QStringLiteral("cannot write ") + card);
     }
-    const auto extract = [&](const QString& name, bool geotag) {
+    // The demo card's runs go through cli::Run in this process; the photo
+    // card's start the program itself, as a user does.
+    const auto extract = [&](const QString& name, bool geotag, const QString& from,
+                             bool asProgram) {
         const QString dir = folder.Path(name);
+        const QString out = folder.Path(QStringLiteral("stdout.txt"));
         return Step{[dir] { QDir(dir).removeRecursively(); },
-                    [card, dir, geotag] {
+                    [from, dir, geotag, asProgram, out] {
                         QStringList args{QStringLiteral("--no-progress"),
                                          QStringLiteral("extract"),
                                          QStringLiteral("-C"),
@@ -82,7 +88,9 @@ std::vector<ResultLine> GeotagExtractionCase(const BenchConfig& config) {
                                          QStringLiteral("--tz"),
                                          QStringLiteral("UTC")};
                         if (geotag) args << QStringLiteral("--geotag");
-                        if (RunQuietly(args << card) != 0)
+                        args << from;
+                        if ((asProgram ? RunProgram(QStringLiteral(GPSCARD_CLI_PROGRAM), args, out)
+                                       : RunQuietly(args)) != 0)
                             throw BenchError(QStringLiteral("extract failed"));
                     },
                     [dir, geotag] {
@@ -93,10 +101,20 @@ std::vector<ResultLine> GeotagExtractionCase(const BenchConfig& config) {
                             throw BenchError(QStringLiteral("pictures not written as asked"));
                     }};
     };
-    const Medians medians = MeasurePair(config.repeats, extract(QStringLiteral("plain"), false),
-                                        extract(QStringLiteral("tagged"), true));
-    return {RatioLine(QStringLiteral("extract --geotag, demo card (floor: without --geotag)"),
-                      medians, 1.5)};
+    const Medians demo =
+        MeasurePair(config.repeats, extract(QStringLiteral("plain"), false, card, false),
+                    extract(QStringLiteral("tagged"), true, card, false));
+    // Real-sized pictures: what tagging costs beside the copy of a whole card.
+    const QString photos = config.inputs.LargePhotoCard();
+    const Medians large = MeasurePair(std::min(config.repeats, 5),
+                                      extract(QStringLiteral("plain"), false, photos, true),
+                                      extract(QStringLiteral("tagged"), true, photos, true));
+    QDir(folder.Path(QStringLiteral("plain"))).removeRecursively();
+    QDir(folder.Path(QStringLiteral("tagged"))).removeRecursively();
+    return {RatioLine(QStringLiteral("extract --geotag, demo card (floor: without --geotag)"), demo,
+                      1.5),
+            RatioLine(QStringLiteral("extract --geotag, 1 GiB, 800 photos (floor: without)"), large,
+                      1.5)};
 }
 
 std::vector<ResultLine> SpreadExtractionCase(const BenchConfig& config) {

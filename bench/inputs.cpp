@@ -39,6 +39,8 @@ QString Inputs::PhotoCard(bool progressive) const {
                               : QStringLiteral("/photos_baseline.img"));
 }
 
+QString Inputs::LargePhotoCard() const { return dir + QStringLiteral("/photos_1g.img"); }
+
 namespace {
 
 // xorshift32: cheap, reproducible bytes.
@@ -175,6 +177,19 @@ void MakePhotoCard(const Inputs& inputs, bool progressive) {
     WriteCard(builder, inputs.PhotoCard(progressive));
 }
 
+// Eight photos of the photo size, taken in turn: every picture real-sized,
+// the card made in seconds.
+void MakeLargePhotoCard(const Inputs& inputs) {
+    std::vector<QByteArray> photos;
+    for (uint32_t seed = 1; seed <= 8; ++seed)
+        photos.push_back(SyntheticPhoto(kPhotoWidth, kPhotoHeight, false, 200 + seed));
+    CardImageBuilder builder;
+    builder.Label("BENCHFOTO1G").TruncateToUsed();
+    for (int i = 1; i <= kLargePhotoEntries; ++i)
+        builder.Add(PictureEntry(i, photos[static_cast<size_t>(i) % photos.size()]));
+    WriteCard(builder, inputs.LargePhotoCard());
+}
+
 }  // namespace
 
 QByteArray SyntheticPhoto(int width, int height, bool progressive, uint32_t seed) {
@@ -236,6 +251,7 @@ void MakeInputs(const Inputs& inputs) {
     }
     MakeBrowserCard(inputs);
     for (bool progressive : {false, true}) MakePhotoCard(inputs, progressive);
+    MakeLargePhotoCard(inputs);
     std::fflush(stdout);
 }
 

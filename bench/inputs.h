@@ -25,6 +25,8 @@ constexpr int kPhotoWidth = 2592, kPhotoHeight = 1944;
 constexpr int kBrowserWidth = 640, kBrowserHeight = 480;
 constexpr int kBrowserEntries = 40;
 constexpr int kPhotoEntries = 6;
+// Real-sized pictures filling about 1 GiB, for tagging.
+constexpr int kLargePhotoEntries = 800;
 
 // The files the cases read, all made at run time by MakeInputs in one
 // folder, none kept in the repository.
@@ -40,6 +42,7 @@ struct Inputs {
     QString BrowserCard() const;  // kBrowserEntries pictures of the browser size
     QString BrowserPicture() const;
     QString PhotoCard(bool progressive) const;  // kPhotoEntries photos of the photo size
+    QString LargePhotoCard() const;  // kLargePhotoEntries photos of the photo size, about 1 GiB
 };
 
 // Writes every input; prints what it made. Throws BenchError on failure.
