@@ -6,12 +6,6 @@
 
 namespace gpscard {
 
-QByteArray AltitudeText(double metres) { return IntToStr(TruncToInt64(metres)); }
-
-QByteArray TableTimeText(int hour, int minute) {
-    return TwoDigitsWhenSmall(hour) + TwoDigitsWhenSmall(minute);
-}
-
 TrackPointTexts MakeTrackPointTexts(QByteArrayView latitude, QByteArrayView longitude,
                                     double altitude) {
     TrackPointTexts point{latitude, longitude, {}};

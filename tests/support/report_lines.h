@@ -25,7 +25,12 @@ inline QByteArrayList TocEntryReport(const TocEntry& entry) {
     return lines.ToList();
 }
 
-// Raises as AltitudeText does.
+// The altitude text both track files write; raises as MakeTrackPointTexts does.
+inline QByteArray AltitudeText(double metres) {
+    return MakeTrackPointTexts({}, {}, metres).altitude.View().toByteArray();
+}
+
+// Raises as MakeTrackPointTexts does.
 inline QByteArrayList GpxPointLines(double latitude, double longitude, double altitude) {
     const NumberText lat = NumberText::Float(latitude), lon = NumberText::Float(longitude);
     LineStore lines;
@@ -39,6 +44,12 @@ inline QByteArray TableLine(int hour, int minute, double latitude, double longit
     LineStore lines;
     AppendTableLine(hour, minute, MakeTrackPointTexts(lat.View(), lon.View(), altitude), lines);
     return lines.Line(0).toByteArray();
+}
+
+// The time a table line starts with: its text up to the first blank.
+inline QByteArray TableTimeText(int hour, int minute) {
+    const QByteArray line = TableLine(hour, minute, 1, 1, 1);
+    return line.left(line.indexOf(' '));
 }
 
 inline QByteArray TocListingBlockHeader(int64_t entry) {
