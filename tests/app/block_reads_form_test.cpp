@@ -33,15 +33,9 @@ protected:
         FormTest::SetUp();
         CardImageBuilder& builder = builder_;
         for (int i = 0; i < 2; ++i) {
-            FixtureEntry e;
-            e.folder = "BILDER";
-            e.file = "IMG_" + QByteArray::number(i + 1);
-            e.hour = static_cast<uint8_t>(10 + i);
-            QByteArray content(3 * 512 * 1024, '\0');
-            for (qsizetype k = 0; k < content.size(); ++k)
-                content[k] = static_cast<char>((k * 5 + k / kSectorSize * 11 + i) & 0xFF);
-            e.content = content;
-            builder.Add(e);
+            builder.Add(fixtures::NamedEntry("BILDER", "IMG_" + QByteArray::number(i + 1))
+                            .Time(static_cast<uint8_t>(10 + i), 0)
+                            .Content(fixtures::PatternBytes(3 * 512 * 1024, 5, i, 11)));
         }
         card_ = builder.Build();
         AddDrive("karte_dev", card_);

@@ -26,9 +26,7 @@ class DeviceAccessStatusTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(bus.Address().isEmpty()) << bus.Problem().toStdString();
-        FixtureEntry entry;
-        entry.folder = "BILDER";
-        entry.content = QByteArray(900, 'p');
+        const FixtureEntry entry = fixtures::NamedEntry("BILDER", {}).Content(QByteArray(900, 'p'));
         image = dir.filePath(QStringLiteral("card.img"));
         QFile file(image);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -61,14 +61,10 @@ TEST_F(UnreadableCardCopyTest, ImageListsAndExtractsWhatTheCardGives) {
     CardImageBuilder builder;
     builder.Label("BESCHAEDIGT");
     for (int i = 1; i <= 20; ++i) {
-        FixtureEntry e;
-        e.folder = i % 3 ? "BILDER" : "TEXT";
-        e.file = "IMG_" + QByteArray::number(i);
-        e.hour = static_cast<uint8_t>(i);
-        e.north = 48.0f + i / 100.0f;
-        e.east = 11.0f + i / 100.0f;
-        e.content = QByteArray(300 + 100 * i, static_cast<char>('a' + i));
-        builder.Add(e);
+        builder.Add(fixtures::NamedEntry(i % 3 ? "BILDER" : "TEXT", "IMG_" + QByteArray::number(i))
+                        .Time(static_cast<uint8_t>(i), 0)
+                        .Position(48.0f + i / 100.0f, 11.0f + i / 100.0f)
+                        .Content(QByteArray(300 + 100 * i, static_cast<char>('a' + i))));
     }
     const QByteArray card = builder.Build();
     AddDrive("karte_dev", card);
@@ -105,10 +101,7 @@ TEST_F(UnreadableCardCopyTest, ImageListsAndExtractsWhatTheCardGives) {
 // The program's own image ends inside the last file's last sector; that
 // file still comes out whole from the image, with no unreadable sector.
 TEST_F(UnreadableCardCopyTest, LastPictureOfAProgramMadeImageIsWhole) {
-    FixtureEntry e;
-    e.folder = "BILDER";
-    e.file = "LETZT";
-    e.content = QByteArray(700, 'L');
+    const FixtureEntry e = fixtures::NamedEntry("BILDER", "LETZT").Content(QByteArray(700, 'L'));
     AddDrive("karte_dev", CardImageBuilder().Add(e).Build());
     TForm1& f = DamagedForm();
     dialogs.answers.push_back(dir.filePath("kopie"));

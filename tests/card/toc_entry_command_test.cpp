@@ -64,19 +64,11 @@ TEST_F(TocEntryCommandTest, EntriesAreReadFromTheirSectorAndSlot) {
 }
 
 TEST_F(TocEntryCommandTest, HandsOnTheSectorRangeAndReportsTheStoredNumbers) {
-    FixtureEntry e;
-    e.folder = "BILDER";
-    e.file = "P0000001.JPG";
-    e.date = {24, 6, 7};
-    e.hour = 9;
-    e.minute = 5;
-    e.second = 3;
-    e.north = 48.1f;
-    e.east = 11.5f;
-    e.altitude = 519.25f;
-    e.startSector = 99;
-    e.endSector = 120;
-    e.endSegmentBytes = 300;
+    const FixtureEntry e = fixtures::NamedEntry("BILDER", "P0000001.JPG")
+                               .Date(24, 6, 7)
+                               .Time(9, 5, 3)
+                               .Position(48.1f, 11.5f, 519.25f)
+                               .Sectors(99, 120, 300);
     AddDrive("card", CardImageBuilder().Add(e).Build());
     TForm1& f = Form();
     f.Memo1.Add("davor");
@@ -109,10 +101,7 @@ TEST_F(TocEntryCommandTest, HandsOnTheSectorRangeAndReportsTheStoredNumbers) {
 // The conversion itself is ConvertHour's table; here, that the command reads
 // both boxes at the click and converts after the time line is written.
 TEST_F(TocEntryCommandTest, HourIsConvertedAfterTheTimeLine) {
-    FixtureEntry e;
-    e.hour = 22;
-    e.minute = 59;
-    AddDrive("card", CardImageBuilder().Add(e).Build());
+    AddDrive("card", CardImageBuilder().Add(FixtureEntry().Time(22, 59)).Build());
     TForm1& f = Form();
     const struct {
         bool mez, summer;
@@ -130,9 +119,7 @@ TEST_F(TocEntryCommandTest, HourIsConvertedAfterTheTimeLine) {
 }
 
 TEST_F(TocEntryCommandTest, ConvertedHourStaysAfterTheBoxIsUnchecked) {
-    FixtureEntry e;
-    e.hour = 23;
-    AddDrive("card", CardImageBuilder().Add(e).Build());
+    AddDrive("card", CardImageBuilder().Add(FixtureEntry().Time(23, 0)).Build());
     TForm1& f = Form();
     UserClick(f.Button3);
     f.CheckBox4.SetChecked(false);

@@ -22,12 +22,9 @@ using fixtures::FixtureEntry;
 QByteArray ManyPictureCard(int pictures) {
     CardImageBuilder card;
     for (int i = 0; i < pictures; ++i) {
-        FixtureEntry e;
-        e.folder = "BILDER";
-        e.file = "P" + QByteArray::number(i);
-        e.date = {1, 2, 27};
-        e.content = QByteArray(100, char(i));
-        card.Add(e);
+        card.Add(fixtures::NamedEntry("BILDER", "P" + QByteArray::number(i))
+                     .Date(1, 2, 27)
+                     .Content(QByteArray(100, char(i))));
     }
     return card.Build();
 }

@@ -29,14 +29,11 @@ CardImageBuilder KillCard(uint32_t seed) {
     std::mt19937 random(seed);
     CardImageBuilder card;
     for (int i = 0; i < 60; ++i) {
-        FixtureEntry e;
-        e.folder = "BILDER";
-        e.file = "K" + QByteArray::number(i);
-        e.date = {3, 4, 27};
         QByteArray content(200 * 1024, '\0');
         for (char& c : content) c = char(random());
-        e.content = content;
-        card.Add(e);
+        card.Add(fixtures::NamedEntry("BILDER", "K" + QByteArray::number(i))
+                     .Date(3, 4, 27)
+                     .Content(content));
     }
     return card;
 }

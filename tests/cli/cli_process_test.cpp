@@ -29,13 +29,10 @@ using fixtures::FixtureEntry;
 QByteArray TwoPictureCard() {
     CardImageBuilder card;
     for (const char* name : {"IMG1", "IMG2"}) {
-        FixtureEntry e;
-        e.folder = "BILDER";
-        e.file = name;
-        e.date = {1, 2, 27};
-        e.east = 9.5f;
-        e.content = QByteArray(900, name[3]);
-        card.Add(e);
+        card.Add(fixtures::NamedEntry("BILDER", name)
+                     .Date(1, 2, 27)
+                     .Position(0, 9.5f)
+                     .Content(QByteArray(900, name[3])));
     }
     return card.Build();
 }
@@ -219,11 +216,8 @@ TEST(CliProcessTest, FullDiskFailsTheJobAndKeepsCompleteFiles) {
     } unmount{mountPoint};
     CardImageBuilder builder;
     for (const char name : {'A', 'B', 'C'}) {
-        FixtureEntry e;
-        e.folder = "BILDER";
-        e.file = QByteArray(1, name);
-        e.content = QByteArray(40000, name);
-        builder.Add(e);
+        builder.Add(
+            fixtures::NamedEntry("BILDER", QByteArray(1, name)).Content(QByteArray(40000, name)));
     }
     const QString card = dir.filePath(QStringLiteral("card.img"));
     ASSERT_TRUE(WriteAll(card, builder.Build()));

@@ -23,13 +23,9 @@ bool WriteAll(const QString& path, const QByteArray& bytes) {
 QString WriteThreePictureCard(const QString& path, int32_t sectors) {
     CardImageBuilder builder;
     for (int i = 0; i < 3; ++i) {
-        FixtureEntry e;
-        e.folder = "BILDER";
-        e.file = "P" + QByteArray::number(i + 1);
-        e.startSector = 100 + i * sectors;
-        e.endSector = e.startSector + sectors - 1;
-        e.endSegmentBytes = 513;
-        builder.Add(e);
+        const int32_t start = 100 + i * sectors;
+        builder.Add(fixtures::NamedEntry("BILDER", "P" + QByteArray::number(i + 1))
+                        .Sectors(start, start + sectors - 1, 513));
     }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(builder.Build()) <= 0 ||

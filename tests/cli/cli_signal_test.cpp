@@ -21,12 +21,7 @@ using fixtures::FixtureEntry;
 
 // The used part of this card ends 4 GiB in; the file is sparse.
 QString WriteHugeCard(const QString& path) {
-    FixtureEntry last;
-    last.folder = "BILDER";
-    last.file = "BIG";
-    last.startSector = 100;
-    last.endSector = 8388607;
-    last.endSegmentBytes = 513;
+    const FixtureEntry last = fixtures::NamedEntry("BILDER", "BIG").Sectors(100, 8388607, 513);
     const QByteArray head =
         CardImageBuilder().VolumeSize(2000000000).UsedBytes(2000000000).Add(last).Build();
     QFile file(path);

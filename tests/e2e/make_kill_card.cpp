@@ -31,14 +31,9 @@ int main(int argc, char** argv) {
     gpscard::fixtures::CardImageBuilder card;
     card.Label("KILL");
     for (int i = 0; i < pictures; ++i) {
-        gpscard::fixtures::FixtureEntry entry;
-        entry.folder = "BILDER";
-        entry.file = "IMG" + QByteArray::number(i);
-        entry.hour = 10;
-        entry.minute = static_cast<uint8_t>(i / 60 % 60);
-        entry.second = static_cast<uint8_t>(i % 60);
-        entry.content = jpeg;
-        card.Add(entry);
+        card.Add(gpscard::fixtures::NamedEntry("BILDER", "IMG" + QByteArray::number(i))
+                     .Time(10, static_cast<uint8_t>(i / 60 % 60), static_cast<uint8_t>(i % 60))
+                     .Content(jpeg));
     }
     if (!card.WriteTo(QString::fromLocal8Bit(argv[1]))) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);

@@ -34,10 +34,7 @@ QByteArray Card(const QByteArray& label, int entries) {
     CardImageBuilder builder;
     builder.Label(label);
     for (int n = 0; n < entries; ++n) {
-        FixtureEntry e;
-        e.folder = "BILDER";
-        e.content = QByteArray(700, 'x');
-        builder.Add(e);
+        builder.Add(fixtures::NamedEntry("BILDER", {}).Content(QByteArray(700, 'x')));
     }
     return builder.Build();
 }
