@@ -10,6 +10,7 @@
 #include "cli/image_rescue.h"
 #include "cli/interrupt.h"
 #include "cli/options.h"
+#include "cli/rescue_files.h"
 #include "tools/image_copy.h"
 
 namespace gpscard::cli {
@@ -51,7 +52,9 @@ ImageExtent WholeExtent(OpenedCard& card, const Messages& messages) {
 class DestinationSink : public CopySink {
 public:
     DestinationSink(CommandContext& context, Destination& out, int64_t last)
-        : context_(context), out_(out), last_(last) {}
+        : context_(context), out_(out), last_(last) {
+        started_.start();
+    }
 
     bool Bytes(const CopyPiece& piece) override {
         chunk_.setRawData(reinterpret_cast<const char*>(piece.data),
@@ -60,8 +63,22 @@ public:
             writeFailed_ = true;
             return false;
         }
-        context_.progress.Update(QStringLiteral("image"), piece.first + piece.sectors - 1, last_,
-                                 QStringLiteral("sectors"));
+        bytes_ += static_cast<int64_t>(piece.size);
+        const int64_t done = piece.first + piece.sectors - 1;
+        // As dd status=progress: bytes, time, rate; and the time left.
+        const double seconds = std::max(static_cast<double>(started_.elapsed()) / 1000.0, 1e-3);
+        const double rate = static_cast<double>(bytes_) / seconds;
+        const double left = rate > 0 ? static_cast<double>(last_ - done) * kSectorSize / rate : 0.0;
+        context_.progress.Show(QStringLiteral("image: %1 of %2 sectors (%3%), %4 bytes in %5 s, "
+                                              "%6/s, %7 s left")
+                                   .arg(done)
+                                   .arg(last_)
+                                   .arg(last_ > 0 ? done * 100 / last_ : 100)
+                                   .arg(bytes_)
+                                   .arg(seconds, 0, 'f', 1)
+                                   .arg(SiBytes(static_cast<int64_t>(rate)))
+                                   .arg(left, 0, 'f', 0),
+                               done >= last_);
         return true;
     }
     void Problem(const CopyProblem&) override {}
@@ -77,6 +94,8 @@ private:
     Destination& out_;
     int64_t last_;
     QByteArray chunk_;
+    QElapsedTimer started_;
+    int64_t bytes_ = 0;
     bool writeFailed_ = false;
     bool stopped_ = false;
 };
@@ -88,8 +107,9 @@ int RunImage(CommandContext& context) {
             context.messages.FailUsage(
                 QStringLiteral("--%1 goes with --map").arg(withMap->longName),
                 QStringLiteral("image"));
-    if (!context.line.Has(opt::kOutput) || context.line.Value(opt::kOutput) == QStringLiteral("-"))
-        context.messages.FailPlain(QStringLiteral("'image' needs -o FILE.img"), kExitUsage);
+    if (!context.line.Has(opt::kOutput))
+        context.messages.FailPlain(QStringLiteral("'image' needs -o FILE.img (or -o - for stdout)"),
+                                   kExitUsage);
     const std::unique_ptr<OpenedCard> opened = OpenCard(context);
     OpenedCard& card = *opened;
     const ImageExtent extent = context.line.Has(opt::kWholeDevice)
@@ -136,9 +156,11 @@ Command ImageCommand() {
                        "[--whole-device] [--json] -o FILE.img SOURCE"),
         QStringLiteral(
             "Copies the used part of the card, from sector 1 to the end of the last entry's\n"
-            "file, into FILE.img, which every command reads in place of the card. A sector\n"
-            "that can't be read is written as zeros, and the copy ends where the source ends;\n"
-            "both are told on stderr (exit status 3). A summary goes to stderr.\n"
+            "file, into FILE.img, which every command reads in place of the card (-o -\n"
+            "writes it to stdout). A sector that can't be read is written as zeros, and the\n"
+            "copy ends where the source ends; both are told on stderr (exit status 3). A\n"
+            "summary, and on a terminal a progress line with the rate and the time left, go\n"
+            "to stderr.\n"
             "With --map, a failing card is rescued as GNU ddrescue rescues a disk, and\n"
             "FILE.map, in ddrescue's mapfile format, tells which bytes are rescued (+), bad\n"
             "(-), or not yet tried (?, *, /). The Master-TOC and the TOC come first, then the\n"

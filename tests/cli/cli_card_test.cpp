@@ -384,7 +384,7 @@ const Case kCases[] = {
      [] { return SmallCard().Build(); },
      {"image", "card.img"},
      2,
-     "'image' needs -o FILE.img",
+     "'image' needs -o FILE.img (or -o - for stdout)",
      NoData},
     {"image of an image ending in its last file",
      EndingInItsLastFile,
@@ -392,6 +392,16 @@ const Case kCases[] = {
      0,
      "wrote copy.img: sectors 1 to ",
      CopiesTheSource},
+    {"image to stdout",
+     EndingInItsLastFile,
+     {"image", "-o", "-", "card.img"},
+     0,
+     "wrote -: sectors 1 to ",
+     [](const CliRun& run, const QDir& dir) {
+         QFile source(dir.filePath(QStringLiteral("card.img")));
+         ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+         EXPECT_TRUE(run.out == source.readAll());
+     }},
     {"whole image ending inside a sector",
      EndingInASector,
      {"image", "--whole-device", "-o", "copy.img", "card.img"},
