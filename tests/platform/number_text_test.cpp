@@ -172,9 +172,10 @@ TEST(IntegerTextTest, SignedAndUnsigned) {
     EXPECT_EQ(IntToStr(2147483648LL), "2147483648");
     EXPECT_EQ(IntToStr(std::numeric_limits<int32_t>::min()), "-2147483648");
     EXPECT_EQ(IntToStr(std::numeric_limits<int64_t>::min()), "-9223372036854775808");
-    EXPECT_EQ(UIntToStr(0), "0");
-    EXPECT_EQ(UIntToStr(4294967295u), "4294967295");
-    EXPECT_EQ(UIntToStr(std::numeric_limits<uint64_t>::max()), "18446744073709551615");
+    EXPECT_EQ(UIntText(0), QStringLiteral("0"));
+    EXPECT_EQ(UIntText(4294967295u), QStringLiteral("4294967295"));
+    EXPECT_EQ(UIntText(std::numeric_limits<uint64_t>::max()),
+              QStringLiteral("18446744073709551615"));
 }
 
 TEST(StrToIntTest, AcceptsSignAndDecimalDigitsWithin32Bits) {

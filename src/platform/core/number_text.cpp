@@ -147,8 +147,6 @@ NumberText NumberText::Float(double value) {
 
 QByteArray IntToStr(int64_t value) { return Text(WriteInt, value); }
 
-QByteArray UIntToStr(uint64_t value) { return Text(WriteUInt, value); }
-
 QByteArray FloatToStr(double value) { return Text(WriteFloat, value); }
 
 QByteArray PointFloatToStr(double value) { return Text(WritePointFloat, value); }

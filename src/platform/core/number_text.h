@@ -57,7 +57,6 @@ struct NumberText {
 };
 
 QByteArray IntToStr(int64_t value);
-QByteArray UIntToStr(uint64_t value);
 QByteArray FloatToStr(double value);
 QByteArray PointFloatToStr(double value);
 QByteArray TwoDigitsWhenSmall(int value);
