@@ -30,14 +30,22 @@ mounted="" device="" server=""
 cleanup() {
   if [ -n "$device" ]; then nbd-client -d "$device" >/dev/null 2>&1 || true; fi
   if [ -n "$mounted" ]; then
-    fusermount3 -u "$mounted" 2>/dev/null || fusermount -u "$mounted" 2>/dev/null ||
-      umount "$mounted" 2>/dev/null || true
+    # A mount still busy from a process just killed lets go a moment later;
+    # a lazy unmount is the last resort, so the folder can always be removed.
+    for _ in $(seq 30); do
+      fusermount3 -u "$mounted" 2>/dev/null || fusermount -u "$mounted" 2>/dev/null ||
+        umount "$mounted" 2>/dev/null || { sleep 0.1; continue; }
+      break
+    done
+    if mountpoint -q "$mounted"; then
+      fusermount3 -uz "$mounted" 2>/dev/null || umount -l "$mounted" 2>/dev/null || true
+    fi
   fi
   if [ -n "$server" ]; then
     kill "$server" 2>/dev/null || true
     wait "$server" 2>/dev/null || true
   fi
-  rm -rf "$work"
+  rm -rf "$work" || echo "note: could not remove $work"
 }
 trap cleanup EXIT
 
