@@ -303,11 +303,11 @@ void Kml(const QByteArray& image, Writer& w) {
         char file[16];
         w << "    <Placemark>\n      <name>";
         w.Xml(Name(r + 16, file)) << "</name>\n";
+        w << "      <description>&lt;img src=&quot;";
+        w.Percent(picture) << "&quot; width=&quot;400&quot;/&gt;</description>\n";
         if (p.hasTime)
             w << "      <TimeStamp><when>" << std::string_view(p.time, 20)
               << "</when></TimeStamp>\n";
-        w << "      <description>&lt;img src=&quot;";
-        w.Percent(picture) << "&quot; width=&quot;400&quot;/&gt;</description>\n";
         if (const auto local = LocalTime(r))
             w << "      <ExtendedData>\n        <Data name=\"local_time\"><value>"
               << IsoLocalText(*local).toStdString()

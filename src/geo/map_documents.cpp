@@ -63,16 +63,17 @@ void KmlPlacemark(DocumentOut& out, const TrackEntry& t, const TrackDocumentOpti
     const HeldPoint p = HoldPoint(t.entry);
     out << "    <Placemark>\n"
         << "      <name>" << XmlEscaped(EntryFileName(t.entry)) << "</name>\n";
-    if (p.time != HeldPoint::kNoTime) {
-        out << "      <TimeStamp><when>";
-        out.UtcTime(p.time);
-        out << "</when></TimeStamp>\n";
-    }
     const QString path = PicturePath(t, options);
     if (!path.isEmpty()) {
         const QString img = QStringLiteral("<img src=\"%1\" width=\"400\"/>")
                                 .arg(QString::fromLatin1(PathReference(path)));
         out << "      <description>" << XmlEscaped(img) << "</description>\n";
+    }
+    // KML wants a feature's description before its time.
+    if (p.time != HeldPoint::kNoTime) {
+        out << "      <TimeStamp><when>";
+        out.UtcTime(p.time);
+        out << "</when></TimeStamp>\n";
     }
     if (const std::optional<EntryLocalTime> local = LocalTimeOf(t.entry, std::nullopt))
         out << "      <ExtendedData>\n"
