@@ -84,41 +84,44 @@ std::vector<ResultLine> MeasurePictureExtraction(const BenchConfig& config, bool
 
     const QString floorFiles = QStringLiteral("floor_*.jpg");
     const QString ourFiles = QStringLiteral("P*.jpg");
-    const Step floor{
-        [&] { folder.Remove(floorFiles); },
-        [&] {
-            if (fromDevice)
-                CopyPicturesFromDevice(device, pictures, folder.Path(QStringLiteral(".")));
-            else
-                WritePicturesFromMemory(image, pictures, folder.Path(QStringLiteral(".")));
-        },
-        [&] {
-            ExpectPictures(folder, floorFiles, image, pictures);
-            folder.Remove(floorFiles);
-        }};
+    const QString here = folder.Path(QStringLiteral("."));
+    const auto expectFloor = [&] {
+        ExpectPictures(folder, floorFiles, image, pictures);
+        folder.Remove(floorFiles);
+    };
+    // The first floor names its files as the program must: each made
+    // without a name and linked when complete, so that no reader ever sees
+    // half a picture. Beside it, plain files under their names. From the
+    // loaded image both skip reading the card: theirs is in memory before
+    // the timing starts.
+    const Step unnamed{[&] { folder.Remove(floorFiles); },
+                       [&] {
+                           if (fromDevice)
+                               CopyPicturesFromDevice(device, pictures, here, FloorFiles::Unnamed);
+                           else
+                               WriteUnnamedPicturesFromMemory(image, pictures, here);
+                       },
+                       expectFloor};
+    const Step plain{[&] { folder.Remove(floorFiles); },
+                     [&] {
+                         if (fromDevice)
+                             CopyPicturesFromDevice(device, pictures, here, FloorFiles::Plain);
+                         else
+                             WritePicturesFromMemory(image, pictures, here);
+                     },
+                     expectFloor};
     const Step ours{[&] { folder.Remove(ourFiles); }, [&] { bench.Click(form.Button4); },
                     [&] {
                         ExpectPictures(folder, ourFiles, image, pictures);
                         folder.Remove(ourFiles);
                     }};
-    if (fromDevice) {
-        const Medians medians = MeasurePair(config.repeats, floor, ours);
-        return {RatioLine(QStringLiteral("Bilder lesen, 256 MiB, %1")
-                              .arg(config.device.isEmpty() ? QStringLiteral("file as drive")
-                                                           : QStringLiteral("from a device")),
-                          medians, 1.15)};
-    }
-    // From the loaded image the floor names its files as the program must:
-    // each made without a name and linked when complete, so that no reader
-    // ever sees half a picture. Beside it, plain files under their names.
-    const Step unnamed{
-        [&] { folder.Remove(floorFiles); },
-        [&] { WriteUnnamedPicturesFromMemory(image, pictures, folder.Path(QStringLiteral("."))); },
-        floor.check};
-    const std::vector<double> ms = MeasureInTurns(config.repeats, {&unnamed, &floor, &ours});
-    return {RatioLine(QStringLiteral("Bilder lesen, 256 MiB, loaded image"), {ms[0], ms[2]}, 1.15),
-            RatioLine(QStringLiteral("Bilder lesen, 256 MiB, loaded image, vs plain files"),
-                      {ms[1], ms[2]}, 1.3)};
+    const QString source = !fromDevice               ? QStringLiteral("loaded image")
+                           : config.device.isEmpty() ? QStringLiteral("file as drive")
+                                                     : QStringLiteral("from a device");
+    const QString name = QStringLiteral("Bilder lesen, 256 MiB, ") + source;
+    const std::vector<double> ms = MeasureInTurns(config.repeats, {&unnamed, &plain, &ours});
+    return {RatioLine(name, {ms[0], ms[2]}, 1.15),
+            RatioLine(name + QStringLiteral(", vs plain files"), {ms[1], ms[2]}, 1.3)};
 }
 
 }  // namespace

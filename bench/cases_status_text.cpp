@@ -1,11 +1,13 @@
-// The status text of "Image erstellen", written once per sector: its two
-// buffers take turns, so a copy of a whole card allocates no text.
+// The status text of "Image erstellen", written once per sector into the
+// status line's text in place, so a copy of a whole card allocates no text.
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "cases.h"
+#include "platform/core/latin1_text.h"
 #include "tools/image_creation.h"
 
 namespace gpscard::bench {
@@ -36,52 +38,64 @@ size_t PlainStatusText(char (&text)[128], int64_t sector, int64_t sectors, int64
     return static_cast<size_t>(at - text);
 }
 
+// The text of the last sector, made the slow and certain way.
+std::string LastText() {
+    char last[128];
+    std::snprintf(last, sizeof last, kFormat, static_cast<long long>(kSectors),
+                  static_cast<long long>(kSectors), static_cast<long long>(Rate(kSectors)));
+    return last;
+}
+
 }  // namespace
 
 std::vector<ResultLine> StatusTextCase(const BenchConfig& config) {
-    // The floor writes the same texts, as bytes rather than the label's
-    // UTF-16, into one buffer on the stack: less work than the program's, so
-    // a lower bound. The sum of their lengths and last bytes keeps the
-    // compiler from dropping any.
+    // The floor writes the same texts into one buffer on the stack and
+    // widens them to UTF-16 in a second one, the least a program showing
+    // them in a label must do; it allocates nothing and compares nothing.
+    // The barrier keeps every widened character, the sum of the lengths and
+    // last characters keeps the compiler from dropping any text.
     uint64_t floorSum = 0;
     char lastFloor[128];
     size_t lastFloorLength = 0;
     const Step floor{
         [&] { floorSum = 0; },
         [&] {
-            for (int64_t n = 1; n <= kSectors; ++n) {
+            // The card's sector count is known at run time only, as the
+            // program knows it: not a constant whose digits are folded in.
+            int64_t sectors = kSectors;
+            asm volatile("" : "+r"(sectors));
+            for (int64_t n = 1; n <= sectors; ++n) {
                 lastFloorLength =
-                    PlainStatusText(lastFloor, n, kSectors, static_cast<int64_t>(Rate(n)));
-                floorSum += lastFloorLength + uint8_t(lastFloor[lastFloorLength - 2]);
+                    PlainStatusText(lastFloor, n, sectors, static_cast<int64_t>(Rate(n)));
+                char16_t wide[128];
+                for (size_t i = 0; i < lastFloorLength; ++i)
+                    wide[i] = static_cast<unsigned char>(lastFloor[i]);
+                asm volatile("" : : "r"(wide) : "memory");
+                floorSum += lastFloorLength + wide[lastFloorLength - 2];
             }
         },
         [&] {
-            char expected[128];
-            std::snprintf(expected, sizeof expected, kFormat, static_cast<long long>(kSectors),
-                          static_cast<long long>(kSectors), static_cast<long long>(Rate(kSectors)));
-            if (floorSum == 0 || std::string_view(lastFloor, lastFloorLength) != expected)
+            if (floorSum == 0 || std::string_view(lastFloor, lastFloorLength) != LastText())
                 throw BenchError(QStringLiteral("the floor's texts differ"));
         }};
 
+    // The program's text, put into the held text as the status line puts it.
     SectorStatusText status;
-    QString shown;  // held as the status line holds it
+    QString shown;
     const Step ours{{},
                     [&] {
                         for (int64_t n = 1; n <= kSectors; ++n)
-                            shown = status.Format(n, kSectors, Rate(n));
+                            ReplaceLatin1(shown, status.Format(n, kSectors, Rate(n)));
                     },
                     [&] {
-                        char last[128];
-                        std::snprintf(last, sizeof last, kFormat, static_cast<long long>(kSectors),
-                                      static_cast<long long>(kSectors),
-                                      static_cast<long long>(Rate(kSectors)));
-                        if (shown != QLatin1String(last))
+                        if (shown != QLatin1String(LastText()))
                             throw BenchError(QStringLiteral("last text: ") + shown);
-                        // Two more turns must hand out the same two buffers again.
-                        const QChar* first = (shown = status.Format(1, 2, 0)).constData();
-                        const QChar* second = (shown = status.Format(2, 2, 0)).constData();
-                        if ((shown = status.Format(1, 2, 0)).constData() != first ||
-                            (shown = status.Format(2, 2, 0)).constData() != second)
+                        // A shorter text and the run's longest go into the same buffer.
+                        const QChar* held = shown.constData();
+                        ReplaceLatin1(shown, status.Format(1, 2, 0));
+                        ReplaceLatin1(shown,
+                                      status.Format(kSectors - 1, kSectors, Rate(kSectors - 1)));
+                        if (shown.constData() != held)
                             throw BenchError(QStringLiteral("the status text allocated anew"));
                     }};
     const Medians medians = MeasurePair(config.repeats, floor, ours);

@@ -97,33 +97,46 @@ void WritePicturesFromMemory(const QByteArray& image, const std::vector<PictureR
                   static_cast<size_t>(pictures[i].bytes));
 }
 
+namespace {
+
+// One write into a file made without a name in `folder`, linked as `path`.
+void WriteUnnamedFile(const QByteArray& folder, const QString& path, const char* data,
+                      size_t size) {
+    const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) throw BenchError(QStringLiteral("no unnamed file in ") + QFile::decodeName(folder));
+    WriteAll(fd, data, size);
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    const QByteArray name = QFile::encodeName(path);
+    const bool linked =
+        ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0;
+    ::close(fd);
+    if (!linked) throw BenchError(QStringLiteral("cannot link ") + path);
+}
+
+}  // namespace
+
 void WriteUnnamedPicturesFromMemory(const QByteArray& image,
                                     const std::vector<PictureRange>& pictures,
                                     const QString& folder) {
     const QByteArray dir = QFile::encodeName(folder);
-    for (size_t i = 0; i < pictures.size(); ++i) {
-        const int fd = ::open(dir.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-        if (fd < 0) throw BenchError(QStringLiteral("no unnamed file in ") + folder);
-        WriteAll(fd, image.constData() + pictures[i].offset,
-                 static_cast<size_t>(pictures[i].bytes));
-        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-        const QByteArray name = QFile::encodeName(FloorPictureName(folder, i));
-        const bool linked = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(),
-                                     AT_SYMLINK_FOLLOW) == 0;
-        ::close(fd);
-        if (!linked) throw BenchError(QStringLiteral("cannot link ") + QFile::decodeName(name));
-    }
+    for (size_t i = 0; i < pictures.size(); ++i)
+        WriteUnnamedFile(dir, FloorPictureName(folder, i), image.constData() + pictures[i].offset,
+                         static_cast<size_t>(pictures[i].bytes));
 }
 
 void CopyPicturesFromDevice(const QString& device, const std::vector<PictureRange>& pictures,
-                            const QString& folder) {
+                            const QString& folder, FloorFiles files) {
     const Descriptor in(device, O_RDONLY);
+    const QByteArray dir = QFile::encodeName(folder);
     std::vector<char> buffer;
     for (size_t i = 0; i < pictures.size(); ++i) {
         const auto bytes = static_cast<size_t>(pictures[i].bytes);
         if (buffer.size() < bytes) buffer.resize(bytes);
         PreadAll(in.fd(), buffer.data(), bytes, pictures[i].offset);
-        WriteFile(FloorPictureName(folder, i), buffer.data(), bytes);
+        if (files == FloorFiles::Unnamed)
+            WriteUnnamedFile(dir, FloorPictureName(folder, i), buffer.data(), bytes);
+        else
+            WriteFile(FloorPictureName(folder, i), buffer.data(), bytes);
     }
 }
 

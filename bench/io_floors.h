@@ -33,10 +33,14 @@ void WriteUnnamedPicturesFromMemory(const QByteArray& image,
                                     const std::vector<PictureRange>& pictures,
                                     const QString& folder);
 
+// How a floor makes its files: under their names at once, or without a
+// name and linked under it when complete, as the program makes its files.
+enum class FloorFiles { Plain, Unnamed };
+
 // Reads each picture from the device with one pread and writes it into a
 // file of its own with one write.
 void CopyPicturesFromDevice(const QString& device, const std::vector<PictureRange>& pictures,
-                            const QString& folder);
+                            const QString& folder, FloorFiles files);
 
 // Copies the first `bytes` of the device into `to` as dd bs=1M conv=fsync
 // does: a read of 1 MiB, a write of what came, and the file flushed to the

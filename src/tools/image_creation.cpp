@@ -33,23 +33,9 @@ void UpdateCardRate(uint32_t elapsedMs, int sectorsRead, double& rate) {
     if (sectorsRead > 0) TransferRate(double{kSectorSize} * sectorsRead, elapsedMs, rate);
 }
 
-namespace {
-
-// Enough for the longest text: two 20-digit numbers and a 15-digit rate.
-constexpr qsizetype kStatusCapacity = 128;
-
-}  // namespace
-
-SectorStatusText::SectorStatusText() {
-    for (QString& buffer : buffers_) buffer.reserve(kStatusCapacity);
-}
-
-const QString& SectorStatusText::Format(int64_t sector, int64_t lastSector, double rate) {
-    // The text is made as bytes in one buffer on the stack and widened into
-    // the kept string once: one pass over the characters.
-    char bytes[kStatusCapacity];
-    char* at = bytes;
-    char* const end = bytes + sizeof bytes;
+QLatin1StringView SectorStatusText::Format(int64_t sector, int64_t lastSector, double rate) {
+    char* at = bytes_;
+    char* const end = bytes_ + sizeof bytes_;
     const auto put = [&at, end](QLatin1StringView piece) {
         const qsizetype n = std::min<qsizetype>(piece.size(), end - at);
         at = std::copy_n(piece.begin(), n, at);
@@ -66,11 +52,7 @@ const QString& SectorStatusText::Format(int64_t sector, int64_t lastSector, doub
     else
         put(QLatin1StringView(FloatToStr(whole)));
     put(QLatin1StringView(" kByte/s"));
-    QString& text = buffers_[next_];
-    next_ = 1 - next_;
-    text.resize(0);
-    text.append(QLatin1StringView(bytes, at - bytes));
-    return text;
+    return QLatin1StringView(bytes_, at - bytes_);
 }
 
 }  // namespace gpscard

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLatin1StringView>
 #include <QString>
 #include <cstdint>
 
@@ -30,19 +31,18 @@ QString ImageFilePath(const QString& chosenName);
 // read too quick to measure keeps the previous rate too.
 void UpdateCardRate(uint32_t elapsedMs, int sectorsRead, double& rate);
 
-// Builds the per-sector status text. Two buffers take turns: while the
-// status line still shares the text handed out last, the other one is free
-// to be rewritten in place, so a run over many sectors allocates nothing.
+// Builds the per-sector status text as Latin-1 bytes in a buffer of its own,
+// valid until the next call; the status line widens them into its own text
+// in place (ReplaceLatin1), so a run over many sectors allocates nothing.
 class SectorStatusText {
 public:
-    SectorStatusText();
     // "Sektor: n von last.   Transferrate (Karte): r kByte/s", the rate cut
     // toward zero to a whole number.
-    const QString& Format(int64_t sector, int64_t lastSector, double rate);
+    QLatin1StringView Format(int64_t sector, int64_t lastSector, double rate);
 
 private:
-    QString buffers_[2];
-    int next_ = 0;
+    // Enough for the longest text: two 20-digit numbers and a 22-byte rate.
+    char bytes_[128];
 };
 
 }  // namespace gpscard

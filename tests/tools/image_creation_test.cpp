@@ -54,7 +54,7 @@ TEST(ImageCreationRules, SectorTextShowsTheWholeRate) {
     };
     SectorStatusText status;
     for (const auto& c : cases)
-        EXPECT_EQ(status.Format(c.sector, c.last, c.rate), QString::fromLatin1(c.text));
+        EXPECT_EQ(QString(status.Format(c.sector, c.last, c.rate)), QString::fromLatin1(c.text));
 }
 
 TEST(ImageCreationRules, UnreadableSectorsTextCountsThem) {

@@ -60,7 +60,7 @@ private:
     void Show(const CopyPiece& piece) {
         form_.ProgressBar1.SetPosition(form_.ProgressBar1.Position() +
                                        static_cast<int>(piece.sectors));
-        form_.StatusBar1.SetSimpleText(
+        form_.StatusBar1.SetSimpleLatin1Text(
             status_.Format(piece.first + piece.sectors - 1, last_, rate_));
     }
     uint32_t Elapsed() { return ElapsedTicks(start_, ticks_.GetTickCount()); }

@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <algorithm>
 
+#include "platform/core/latin1_text.h"
 #include "platform/core/number_text.h"
 #include "platform/core/platform_error.h"
 #include "platform/widgets/kept_groove.h"
@@ -373,6 +374,10 @@ void TStatusBar::SetSimpleText(const QString& text) {
     if (text == text_) return;
     text_ = text;
     MarkDirty();
+}
+
+void TStatusBar::SetSimpleLatin1Text(QLatin1StringView text) {
+    if (ReplaceLatin1(text_, text)) MarkDirty();
 }
 
 void TStatusBar::SyncWidget() { label_->setText(text_); }

@@ -3,6 +3,7 @@
 #include <QByteArrayList>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLatin1StringView>
 #include <QPointer>
 #include <QString>
 #include <cstdint>
@@ -232,6 +233,9 @@ public:
     explicit TStatusBar(const ControlContext& context);
     const QString& SimpleText() const { return text_; }
     void SetSimpleText(const QString& text);
+    // The same for a Latin-1 text, written into the held text in place: for
+    // a text that changes with every sector.
+    void SetSimpleLatin1Text(QLatin1StringView text);
     void SyncWidget() override;
 
 private:
