@@ -146,14 +146,28 @@ void Rescue::StartPhase(RescuePhase phase, int pass) {
     watch_.Changed(map_, 0, true);
 }
 
+bool Rescue::AnyOf(BlockStatus status, const std::vector<SectorSpan>& areas) const {
+    return std::any_of(areas.begin(), areas.end(),
+                       [&](const SectorSpan& area) { return !SpansOf(status, area).empty(); });
+}
+
+bool Rescue::StartPhase(RescuePhase phase, int pass, BlockStatus status,
+                        const std::vector<SectorSpan>& areas) {
+    if (!AnyOf(status, areas)) return false;
+    StartPhase(phase, pass);
+    return true;
+}
+
 bool Rescue::Copy(const std::vector<SectorSpan>& areas) {
     const std::vector<SectorSpan> disjoint = Disjoint(areas);
-    StartPhase(RescuePhase::Copying, 1);
-    if (!CopyPass(disjoint, BlockStatus::NonTried, kCopyRunSectors, true)) return false;
-    StartPhase(RescuePhase::Copying, 2);
-    if (!CopyPass(disjoint, BlockStatus::NonTried, kCopyRunSectors, false)) return false;
-    StartPhase(RescuePhase::Copying, 3);
-    return CopyPass(disjoint, BlockStatus::NonTrimmed, kSmallRunSectors, false);
+    if (StartPhase(RescuePhase::Copying, 1, BlockStatus::NonTried, disjoint) &&
+        !CopyPass(disjoint, BlockStatus::NonTried, kCopyRunSectors, true))
+        return false;
+    if (StartPhase(RescuePhase::Copying, 2, BlockStatus::NonTried, disjoint) &&
+        !CopyPass(disjoint, BlockStatus::NonTried, kCopyRunSectors, false))
+        return false;
+    return !StartPhase(RescuePhase::Copying, 3, BlockStatus::NonTrimmed, disjoint) ||
+           CopyPass(disjoint, BlockStatus::NonTrimmed, kSmallRunSectors, false);
 }
 
 bool Rescue::CopyPass(const std::vector<SectorSpan>& areas, BlockStatus status, int64_t runSectors,
@@ -182,7 +196,7 @@ bool Rescue::CopyPass(const std::vector<SectorSpan>& areas, BlockStatus status, 
 
 bool Rescue::Trim(const std::vector<SectorSpan>& areas) {
     using On = CopyPolicy::OnUnreadable;
-    StartPhase(RescuePhase::Trimming, 1);
+    if (!StartPhase(RescuePhase::Trimming, 1, BlockStatus::NonTrimmed, areas)) return true;
     for (const SectorSpan& area : areas) {
         for (const SectorSpan& span : SpansOf(BlockStatus::NonTrimmed, area)) {
             // From the front up to the first sector that fails, then from the
@@ -221,15 +235,15 @@ bool Rescue::SectorPass(const std::vector<SectorSpan>& areas, BlockStatus status
 bool Rescue::Settle(const std::vector<SectorSpan>& areas) {
     const std::vector<SectorSpan> disjoint = Disjoint(areas);
     if (!Trim(disjoint)) return false;
-    StartPhase(RescuePhase::Scraping, 1);
-    return SectorPass(disjoint, BlockStatus::NonScraped, settings_.reverse);
+    return !StartPhase(RescuePhase::Scraping, 1, BlockStatus::NonScraped, disjoint) ||
+           SectorPass(disjoint, BlockStatus::NonScraped, settings_.reverse);
 }
 
 bool Rescue::Finish(const std::vector<SectorSpan>& areas) {
     const std::vector<SectorSpan> disjoint = Disjoint(areas);
     if (!Settle(disjoint)) return false;
     for (int pass = 1; pass <= settings_.retries; ++pass) {
-        StartPhase(RescuePhase::Retrying, pass);
+        if (!StartPhase(RescuePhase::Retrying, pass, BlockStatus::BadSector, disjoint)) break;
         // Each retry pass goes the other way from the one before.
         if (!SectorPass(disjoint, BlockStatus::BadSector, settings_.reverse != (pass % 2 == 0)))
             return false;

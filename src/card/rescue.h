@@ -81,7 +81,12 @@ private:
     bool SectorPass(const std::vector<SectorSpan>& areas, BlockStatus status, bool reverse);
     // The sector spans of the blocks of `status` within `area`.
     std::vector<SectorSpan> SpansOf(BlockStatus status, const SectorSpan& area) const;
+    bool AnyOf(BlockStatus status, const std::vector<SectorSpan>& areas) const;
     void StartPhase(RescuePhase phase, int pass);
+    // Starts the phase when `areas` hold blocks of `status` for it to read:
+    // a phase with nothing to do is left out, and costs no save of the map.
+    bool StartPhase(RescuePhase phase, int pass, BlockStatus status,
+                    const std::vector<SectorSpan>& areas);
 
     SectorSource& source_;
     RescueMap& map_;

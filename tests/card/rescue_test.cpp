@@ -105,14 +105,28 @@ public:
     }
 };
 
-// Stops the rescue after a number of reads.
+// Stops the rescue after a number of reads; counts the phases that were
+// started and ended without a read (each costs a save of the map).
 class CountingWatch : public RescueWatch {
 public:
     int64_t reads = 0;
     int64_t stopAt = -1;
-    int phases = 0;
-    bool Go() override { return stopAt < 0 || reads++ < stopAt; }
-    void Changed(const RescueMap&, int64_t, bool phaseStarts) override { phases += phaseStarts; }
+    int idlePhases = 0;
+    bool Go() override {
+        ++asked_;
+        return stopAt < 0 || reads++ < stopAt;
+    }
+    void Changed(const RescueMap&, int64_t, bool phaseStarts) override {
+        if (!phaseStarts) return;
+        if (phaseStarted_ && askedAtPhase_ == asked_) ++idlePhases;
+        phaseStarted_ = true;
+        askedAtPhase_ = asked_;
+    }
+
+private:
+    int64_t asked_ = 0;
+    int64_t askedAtPhase_ = 0;
+    bool phaseStarted_ = false;
 };
 
 FixtureEntry File(const QByteArray& folder, const QByteArray& name, qsizetype bytes, int seed) {
@@ -159,6 +173,7 @@ struct RescueOutcome {
     MemoryImage image;
     std::map<int64_t, int> readsOf;
     int64_t imageBytes = 0;
+    int idlePhases = 0;
 };
 
 // Rescues the card, stopping after each of `stops` reads (counted within
@@ -182,6 +197,7 @@ RescueOutcome RescueCard(const DyingCard& card, const RescueSettings& settings,
             EXPECT_TRUE(done);
         }
         out.imageBytes = order.ImageBytes();
+        out.idlePhases += watch.idlePhases;
     }
     out.readsOf = source.readsOf;
     return out;
@@ -220,6 +236,26 @@ TEST(RescueTest, BadSectorsAreMappedAndEveryOtherSectorRescuedReadOncePerPass) {
             EXPECT_EQ(got.map.phase, RescuePhase::Finished);
         }
     }
+}
+
+TEST(RescueTest, AHealthyCardIsReadOnceAndNoPhaseStartsWithNothingToRead) {
+    DyingCard card(false);
+    card.alwaysBad.clear();
+    for (const int retries : {0, 2}) {
+        SCOPED_TRACE(retries);
+        const RescueOutcome got = RescueCard(card, {retries, false});
+        ASSERT_EQ(got.imageBytes, card.bytes.size());
+        EXPECT_EQ(got.map.Missing(0, got.imageBytes), 0);
+        EXPECT_TRUE(got.image.bytes == card.bytes);
+        for (int64_t k = 1; k <= got.imageBytes / kSectorSize; ++k) {
+            EXPECT_EQ(got.readsOf.count(k) ? got.readsOf.at(k) : 0, 1) << k;
+            EXPECT_EQ(got.image.writesOf.at(k), 1) << k;
+        }
+        EXPECT_EQ(got.idlePhases, 0);
+        EXPECT_EQ(got.map.phase, RescuePhase::Finished);
+    }
+    // A failing card too: only the phases that have blocks to read start.
+    EXPECT_EQ(RescueCard(DyingCard(), {1, false}).idlePhases, 0);
 }
 
 TEST(RescueTest, TheTableComesFirstThenThePicturesThenTheRest) {
