@@ -2,7 +2,7 @@
 // same run, and prints one line per case.
 //
 //   gpscard_bench make-inputs DIR
-//   gpscard_bench run --inputs DIR [--device PATH] [--repeats N] [--only TEXT]
+//   gpscard_bench run --inputs DIR [--device PATH] [--repeats N] [--only CASE,...]
 #include <QApplication>
 #include <QDir>
 #include <QStringList>
@@ -48,9 +48,16 @@ int Usage() {
                  "usage: gpscard_bench make-inputs DIR\n"
                  "       gpscard_bench run --inputs DIR [--device PATH] [--repeats N] "
                  "[--only CASE,...]\n"
-                 "cases: pictures creation status gps listing orientation browser photos load "
-                 "geotag spread gps-memory cli-extract cli-list-growth cli-memory\n");
+                 "cases:");
+    for (const Case& item : kCases) std::fprintf(stderr, " %s", item.key);
+    std::fprintf(stderr, "\n");
     return 2;
+}
+
+bool IsCase(const QString& key) {
+    for (const Case& item : kCases)
+        if (key == QLatin1String(item.key)) return true;
+    return false;
 }
 
 int Run(const QStringList& args, const QString& self) {
@@ -72,6 +79,13 @@ int Run(const QStringList& args, const QString& self) {
             return Usage();
     }
     if (config.inputs.dir.isEmpty() || args.size() % 2) return Usage();
+    // A mistyped case would run nothing and look like a pass.
+    for (const QString& key : only) {
+        if (!IsCase(key)) {
+            std::fprintf(stderr, "no case %s\n", qPrintable(key));
+            return Usage();
+        }
+    }
     config.workDir = config.inputs.dir + QStringLiteral("/work");
 
     PrintHeader();
