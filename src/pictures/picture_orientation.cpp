@@ -72,13 +72,13 @@ void OrientPictureFile(const QString& path, bool mirror) {
     WriteTurned(path, Mirrored(DecodeJpegFile(path), mirror));
 }
 
-QImage OrientPictureFileForDisplay(const QString& path, const uint8_t* data, size_t size,
-                                   bool mirror, int boxWidth, int boxHeight) {
+QImage TurnPictureForDisplay(const uint8_t* data, size_t size, bool mirror, int boxWidth,
+                             int boxHeight, const std::function<void(const QByteArray&)>& write) {
     const DecodedJpeg decoded = Mirrored(DecodeJpeg(data, size), mirror);
     const Bitmap& bitmap = decoded.bitmap;
     const int eighths = FillScaleEighths(bitmap.width, bitmap.height, boxWidth, boxHeight);
     // The shrink for display and the encoding only read the pixels, so they
-    // run side by side; the shrink's own error goes on after the file's.
+    // run side by side; the shrink's own error goes on after the write's.
     Bitmap shown;
     std::exception_ptr shrinkError;
     auto shrink = [&]() noexcept {
@@ -88,7 +88,9 @@ QImage OrientPictureFileForDisplay(const QString& path, const uint8_t* data, siz
             shrinkError = std::current_exception();
         }
     };
-    RunAlongside(shrink, [&] { WriteTurned(path, decoded); });
+    RunAlongside(shrink, [&] {
+        write(EncodeJpegRgb(decoded.bitmap, decoded.progressive, RowOrder::BottomUp));
+    });
     if (shrinkError) std::rethrow_exception(shrinkError);
     return ToQImage(std::move(shown));
 }

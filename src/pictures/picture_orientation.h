@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace gpscard {
 
@@ -14,13 +15,15 @@ namespace gpscard {
 // libjpeg rejects "JPEG-Fehler #%d"; either way the file keeps its bytes.
 void OrientPictureFile(const QString& path, bool mirror);
 
-// OrientPictureFile for a file whose bytes the caller holds (data, size),
-// handing back the turned picture for display: the pixels just encoded, not
-// the file decoded again, shrunk to the smallest of the decoder's scales
-// that still covers a box of boxWidth x boxHeight. They differ from the
-// file's by the encoding's loss alone.
-QImage OrientPictureFileForDisplay(const QString& path, const uint8_t* data, size_t size,
-                                   bool mirror, int boxWidth, int boxHeight);
+// OrientPictureFile for a picture whose bytes the caller holds (data, size):
+// `write` gets the turned JPEG, the bytes OrientPictureFile would put in the
+// file, and is not called when the picture can't be turned. Handed back are
+// the turned pixels for display: those just encoded, not the JPEG decoded
+// again, shrunk to the smallest of the decoder's scales that still covers a
+// box of boxWidth x boxHeight. They differ from the JPEG's by the encoding's
+// loss alone.
+QImage TurnPictureForDisplay(const uint8_t* data, size_t size, bool mirror, int boxWidth,
+                             int boxHeight, const std::function<void(const QByteArray&)>& write);
 
 // The JPEG file at path decoded for display: the colours OrientPictureFile
 // decodes, a colour picture in 32-bit pixels, which paint without a

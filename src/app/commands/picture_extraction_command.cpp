@@ -96,19 +96,23 @@ private:
 };
 
 // The picture of the browser: its sectors are held in memory and written to
-// "Scroll.jpg", then shown in Image1 from memory, turned first when asked
-// (the turned picture from the pixels just encoded), at the scale that
-// fills the box. A picture that can't be shown is reported in the status
-// line and the run goes on; an error while writing or turning it ends the
-// run.
+// "Scroll.jpg", then shown in Image1 from memory, at the scale that fills the
+// box. When it is to be turned, the file gets the turned picture alone and
+// Image1 the pixels just encoded; the bytes as read when it can't be turned.
+// A picture that can't be shown is reported in the status line and the run
+// goes on; an error while writing or turning it ends the run.
 void ExtractShownPicture(TForm1& form, ExtractionRun& run, const PictureExtent& extent) {
     const QString& name = kDisplayPictureName;
     OutputFile file(name, OutputFile::Replace::InPlace);
     HeldSink sink(form, run, form.State.ShownPicture);
     CopyPictureSectors(form.Source(), extent, sink, false);
     QByteArray& bytes = sink.Held();
-    if (!file.Write(bytes.constData(), static_cast<size_t>(bytes.size())) || !file.Close())
-        throw FileWriteError(name);
+    bool written = false;
+    const auto write = [&](const QByteArray& jpeg) {
+        written = true;
+        if (!file.Write(jpeg.constData(), static_cast<size_t>(jpeg.size())) || !file.Close())
+            throw FileWriteError(name);
+    };
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
     const auto size = static_cast<size_t>(bytes.size());
 
@@ -116,9 +120,15 @@ void ExtractShownPicture(TForm1& form, ExtractionRun& run, const PictureExtent& 
     const int boxHeight = form.Image1.Height();
     QImage picture;
     if (form.CheckBox6.Checked()) {
-        picture = OrientPictureFileForDisplay(name, data, size, form.CheckBox7.Checked(), boxWidth,
-                                              boxHeight);
+        try {
+            picture = TurnPictureForDisplay(data, size, form.CheckBox7.Checked(), boxWidth,
+                                            boxHeight, write);
+        } catch (...) {
+            if (!written) write(bytes);
+            throw;
+        }
     } else {
+        write(bytes);
         try {
             picture = DecodeJpegImageToFill(data, size, boxWidth, boxHeight);
         } catch (const std::exception&) {
