@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/card_report.h"
 #include "card/card_layout.h"
 #include "card/sector_source.h"
 #include "platform/core/raw_device.h"
@@ -19,6 +20,8 @@ struct ProgramState {
     MasterToc CurrentMasterToc;
     TocEntry CurrentEntry;
     int CurrentEntryStoredHour = 0;  // CurrentEntry's hour before the MEZ conversion
+    // CurrentEntry's position and height as its report shows them.
+    TocEntryTexts CurrentEntryTexts;
 
     bool ImageMode = false;
     // The loaded image, read in place: open from "Image laden" to "Image entladen".

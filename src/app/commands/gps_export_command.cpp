@@ -39,7 +39,7 @@ void TForm1::Button7Click() {
         if (EntryGivesPoint(entry.FolderName, entry.East)) {
             State.TrackPoints.Append(entry.East, entry.North, static_cast<int32_t>(n));
             State.TrackBounds.Include(entry.East, entry.North);
-            const TocEntryTexts texts = FormatTocEntryNumbers(entry);
+            const TocEntryTexts& texts = State.CurrentEntryTexts;
             const TrackPointTexts point =
                 MakeTrackPointTexts(texts.North.View(), texts.East.View(), entry.Altitude);
             AppendGpxPointLines(point, Memo3.Edit());

@@ -19,6 +19,7 @@ void TForm1::Button3Click() {
     State.CurrentEntryStoredHour = entry.Hour;
     entry.Hour = ConvertHour(entry.Hour, CheckBox4.Checked(), CheckBox5.Checked());
     State.CurrentEntry = entry;
+    State.CurrentEntryTexts = texts;
 
     // The card counts its sectors from 0, the sector source from 1. The last
     // sector holds EndSegmentBytes - 1 bytes of the file (the stored value
