@@ -2,8 +2,17 @@
 # image --map beside GNU ddrescue on the same failing source: a 256 MiB card
 # served by nbdkit (its ddrescue filter fails every read that touches a bad
 # place), seen as a file through nbdfuse. Prints the time of each, what each
-# rescued, and plain `image` against `image --map` on the healthy card.
-# Not a test: figures for docs/PERFORMANCE.md.
+# rescued, when each had every readable sector of every picture, and plain
+# `image` against `image --map` on the healthy card (medians of runs by
+# turns). Not a test: figures for docs/PERFORMANCE.md.
+#
+# When a tool had the pictures is told by the device, not by the tool: each
+# tool reads its own mount, whose nbdkit logs every read with its time (the
+# log filter, in front of the ddrescue filter), so that neither tool's reads
+# come from the page cache the other filled. The time is that of the
+# successful read that brought the last readable picture sector not brought
+# before, counted from the tool's start. The kernel's read-ahead may bring a
+# sector a little before the tool asks for it, for either tool alike.
 #
 #   bench/rescue_vs_ddrescue.sh
 set -euo pipefail
@@ -27,13 +36,14 @@ trap cleanup EXIT
 QT_QPA_PLATFORM=offscreen "$build/bench/gpscard_bench" make-inputs "$work" >/dev/null
 card="$work/pictures_256m.img"
 used=$("$cli" info "$card" | awk '/^used_bytes:/ {print $2}')
+"$cli" list --json "$card" >"$work/pictures.jsonl"
 
 # The bad places: a 4 KiB page inside every 16th picture, and one of the TOC.
-"$cli" list --json "$card" | python3 -c '
+python3 -c '
 import json, sys
 size = int(sys.argv[1])
 bad = set()
-for i, line in enumerate(sys.stdin):
+for i, line in enumerate(open(sys.argv[2])):
     row = json.loads(line)
     if i % 16 == 3:
         start = ((row["start_sector"] + 4) * 512) // 4096 * 4096
@@ -46,21 +56,25 @@ for b in sorted(bad):
     print("0x%x 0x1000 -" % b)
     pos = b + 4096
 print("0x%x 0x%x +" % (pos, size - pos))
-' "$(stat -c %s "$card")" >"$work/faults.map"
+' "$(stat -c %s "$card")" "$work/pictures.jsonl" >"$work/faults.map"
 echo "bad places: $(grep -c ' -$' "$work/faults.map") pages of 4 KiB; used part $used bytes"
 
 serve() {  # serve NAME [FILTER ARGS...]: mounts $work/NAME/nbd
   mkdir "$work/$1"
   local name=$1
   shift
-  nbdfuse "$work/$name" --command nbdkit -s "$@" </dev/null >/dev/null 2>&1 &
+  # The log's times in UTC, as they are read below.
+  TZ=UTC nbdfuse "$work/$name" --command nbdkit -s "$@" </dev/null >/dev/null 2>&1 &
   for _ in $(seq 100); do [ -e "$work/$name/nbd" ] && break; sleep 0.1; done
   mounts+=("$work/$name")
 }
-serve faulty --filter=ddrescue file "$card" ddrescue-mapfile="$work/faults.map"
+for tool in dd ours; do
+  serve "faulty-$tool" --filter=log --filter=ddrescue file "$card" \
+    logfile="$work/reads-$tool.log" ddrescue-mapfile="$work/faults.map"
+done
 serve healthy file "$card"
 
-seconds() { python3 -c 'import time; print(time.monotonic())'; }
+seconds() { python3 -c 'import time; print(time.time())'; }
 timed() {  # timed COMMAND...: prints the seconds it took
   local start end
   start=$(seconds)
@@ -70,14 +84,24 @@ timed() {  # timed COMMAND...: prints the seconds it took
 }
 sync
 echo 3 >/proc/sys/vm/drop_caches 2>/dev/null || true
-t_ddrescue=$(timed ddrescue -b 512 -s "$used" "$work/faulty/nbd" "$work/dd.img" "$work/dd.map")
-t_ours=$(timed "$cli" image --map "$work/ours.map" -o "$work/ours.img" "$work/faulty/nbd")
-t_plain=$(timed "$cli" image -o "$work/plain.img" "$work/healthy/nbd")
-t_healthy=$(timed "$cli" image --map "$work/healthy.map" -o "$work/healthy.img" "$work/healthy/nbd")
+started_dd=$(seconds)
+t_ddrescue=$(timed ddrescue -b 512 -s "$used" "$work/faulty-dd/nbd" "$work/dd.img" "$work/dd.map")
+started_ours=$(seconds)
+t_ours=$(timed "$cli" image --map "$work/ours.map" -o "$work/ours.img" "$work/faulty-ours/nbd")
+# Plain and --map by turns, so that the host's load weighs on both alike.
+t_plain=()
+t_healthy=()
+for _ in 1 2 3 4 5; do
+  rm -f "$work/plain.img" "$work/healthy.img" "$work/healthy.map"
+  t_plain+=("$(timed "$cli" image -o "$work/plain.img" "$work/healthy/nbd")")
+  rm -f "$work/plain.img"
+  t_healthy+=("$(timed "$cli" image --map "$work/healthy.map" -o "$work/healthy.img" "$work/healthy/nbd")")
+done
 
-python3 - "$work" "$used" <<'EOF'
-import sys
+python3 - "$work" "$used" "$started_dd" "$started_ours" <<'EOF'
+import datetime, json, re, sys
 work, used = sys.argv[1], int(sys.argv[2])
+started = {"dd": float(sys.argv[3]), "ours": float(sys.argv[4])}
 def finished(path):
     lines = [l.split("#")[0].split() for l in open(path)]
     lines = [w for w in lines if w][1:]
@@ -90,9 +114,63 @@ def finished(path):
 dd, ours = finished(work + "/dd.map"), finished(work + "/ours.map")
 print("sectors of the used part rescued: ddrescue %d, gpscard-cli %d; rescued by ddrescue only: %d"
       % (len(dd), len(ours), len(dd - ours)))
+
+# The readable sectors of the pictures: theirs, less the bad places.
+sectors = (used + 511) // 512
+wanted = bytearray(sectors)
+for row in map(json.loads, open(work + "/pictures.jsonl")):
+    first, last = row["start_sector"], min(row["end_sector"], sectors - 1)
+    if first <= last:
+        wanted[first:last + 1] = b"\1" * (last - first + 1)
+for w in (l.split("#")[0].split() for l in open(work + "/faults.map")):
+    if len(w) == 3 and w[2] == "-":
+        a = int(w[0], 0) // 512
+        b = min((int(w[0], 0) + int(w[1], 0) + 511) // 512, sectors)
+        if a < b:
+            wanted[a:b] = bytes(b - a)
+readable = wanted.count(1)
+line_re = re.compile(r"^(\S+ \S+) connection=(\d+) (\.\.\.)?Read id=(\d+) (.*)$")
+
+def pictures_read(tool):
+    """Seconds from the tool's start to the successful read that brought the
+    last readable picture sector; None when some never came."""
+    left, asked, missing = bytearray(wanted), {}, readable
+    for line in open("%s/reads-%s.log" % (work, tool)):
+        m = line_re.match(line)
+        if not m:
+            continue
+        key = (m.group(2), m.group(4))
+        if not m.group(3):  # the request: where, how much
+            fields = dict(kv.split("=", 1) for kv in m.group(5).split() if "=" in kv)
+            asked[key] = (int(fields["offset"], 0), int(fields["count"], 0))
+            continue
+        if key not in asked:
+            continue
+        pos, count = asked.pop(key)
+        if not m.group(5).startswith("return=0"):
+            continue
+        a, b = pos // 512, min((pos + count) // 512, sectors)
+        new = left[a:b].count(1) if a < b else 0
+        if new == 0:
+            continue
+        left[a:b] = bytes(b - a)
+        missing -= new
+        if missing == 0:
+            when = datetime.datetime.strptime(m.group(1), "%Y-%m-%d %H:%M:%S.%f")
+            return when.replace(tzinfo=datetime.timezone.utc).timestamp() - started[tool]
+    return None
+
+show = lambda t: "never" if t is None else "%.2f s" % t
+print("every readable picture sector (%d) read from the device: ddrescue after %s, "
+      "image --map after %s" % (readable, show(pictures_read("dd")), show(pictures_read("ours"))))
 EOF
 python3 -c "
-d, o, p, h = $t_ddrescue, $t_ours, $t_plain, $t_healthy
+import statistics
+d, o = $t_ddrescue, $t_ours
+p, h = [$(IFS=,; echo "${t_plain[*]}")], [$(IFS=,; echo "${t_healthy[*]}")]
 print('failing card, used part: ddrescue %.2f s, image --map %.2f s (ratio %.2f, goal <= 1.2)' % (d, o, o / d))
-print('healthy card: image %.2f s, image --map %.2f s (ratio %.2f, goal <= 1.1)' % (p, h, h / p))
+mp, mh = statistics.median(p), statistics.median(h)
+print('healthy card, medians of %d runs each: image %.2f s, image --map %.2f s (ratio %.2f, goal <= 1.1)'
+      % (len(p), mp, mh, mh / mp))
 "
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
