@@ -35,7 +35,9 @@ bool TableOrder::Copy() {
         if (entries > 0) {
             if (!Stage({{LocateEntry(1).sector, LocateEntry(entries).sector}}, true)) return false;
             const std::unique_ptr<SectorSource> table = image_();
-            if (!table || !Stage(PictureSpans(*table, entries))) return false;
+            // The pictures are trimmed and scraped before the rest is read:
+            // what can be had of them comes before the rest of the card.
+            if (!table || !Stage(PictureSpans(*table, entries), true)) return false;
             usedBytes_ = UsedBytes(*table, toc, entries);
         }
     }
@@ -48,7 +50,7 @@ int64_t TableOrder::ImageBytes() const {
     return std::min(map_.Size(), SectorsOf(*usedBytes_) * kSectorSize);
 }
 
-bool TableOrder::Stage(const std::vector<SectorSpan>& spans, bool table) {
+bool TableOrder::Stage(const std::vector<SectorSpan>& spans, bool settle) {
     // Cut to the source, and without what the stages before hold: a stage's
     // passes don't read again what theirs did.
     const size_t before = areas_.size();
@@ -58,7 +60,7 @@ bool TableOrder::Stage(const std::vector<SectorSpan>& spans, bool table) {
         if (span.first <= span.last) areas_.push_back(span);
     }
     const std::vector<SectorSpan> fresh = Disjoint(areas_, before);
-    return rescue_.Copy(fresh) && (!table || rescue_.Settle(fresh));
+    return rescue_.Copy(fresh) && (!settle || rescue_.Settle(fresh));
 }
 
 std::vector<SectorSpan> TableOrder::PictureSpans(SectorSource& table, int32_t entries) const {

@@ -17,9 +17,10 @@ class SectorSource;
 // table comes in: the Master-TOC, then the TOC's sectors, then the pictures
 // whose records came, in card order, then the rest of the used part (all of
 // the source with `wholeDevice`, or when the table can't tell the used part).
-// Each stage's copy phase runs before the next is planned (for the table,
-// trimming and scraping too, as the plan is read from it); the later phases
-// then go over all stages in the same order.
+// Each stage's copy phase runs before the next is planned; for the table
+// (the plan is read from it) and the pictures (what can be had of them comes
+// first) trimming and scraping too. The later phases then go over all
+// stages in the same order.
 class TableOrder {
 public:
     // `image` opens the image as rescued so far, for reading the table.
@@ -35,8 +36,8 @@ public:
     int64_t ImageBytes() const;
 
 private:
-    // The copy phase over `spans`; for the `table`, trimming and scraping too.
-    bool Stage(const std::vector<SectorSpan>& spans, bool table = false);
+    // The copy phase over `spans`; with `settle`, trimming and scraping too.
+    bool Stage(const std::vector<SectorSpan>& spans, bool settle = false);
     std::vector<SectorSpan> PictureSpans(SectorSource& table, int32_t entries) const;
     std::optional<int64_t> UsedBytes(SectorSource& table, const MasterToc& toc,
                                      int32_t entries) const;

@@ -259,29 +259,33 @@ TEST(RescueTest, AHealthyCardIsReadOnceAndNoPhaseStartsWithNothingToRead) {
 }
 
 TEST(RescueTest, TheTableComesFirstThenThePicturesThenTheRest) {
-    const DyingCard card(false);
-    const RescueOutcome got = RescueCard(card, {});
-    const auto when = [&](int64_t k) { return got.image.firstWriteOf.at(k); };
-    EXPECT_EQ(when(2), 0u);
-    EXPECT_LT(when(2), when(3));
-    EXPECT_LT(when(5), when(card.Sector(1, 0)));
-    // Every sector of the pictures whose records came before any of the
-    // rest: the track file, and the pictures the lost TOC sector names.
-    size_t pictures = 0;
-    for (const int n : {1, 2, 3, 4, 5, 7, 8, 17, 18, 19, 20}) {
-        const FixtureEntry e = card.builder.Entry(n);
-        for (int64_t k = e.startSector + 1; k <= e.endSector + 1; ++k)
-            pictures = std::max(pictures, when(k));
+    for (const bool picturesFail : {false, true}) {
+        SCOPED_TRACE(picturesFail);
+        const DyingCard card(picturesFail);
+        const RescueOutcome got = RescueCard(card, {});
+        const auto when = [&](int64_t k) { return got.image.firstWriteOf.at(k); };
+        EXPECT_EQ(when(2), 0u);
+        EXPECT_LT(when(2), when(3));
+        EXPECT_LT(when(5), when(card.Sector(1, 0)));
+        // Every readable sector of the pictures whose records came, also
+        // those beside a bad one that only trimming gets, before any of the
+        // rest: the track file, and the pictures the lost TOC sector names.
+        size_t pictures = 0;
+        for (const int n : {1, 2, 3, 4, 5, 7, 8, 17, 18, 19, 20}) {
+            const FixtureEntry e = card.builder.Entry(n);
+            for (int64_t k = e.startSector + 1; k <= e.endSector + 1; ++k)
+                if (!card.alwaysBad.count(k)) pictures = std::max(pictures, when(k));
+        }
+        size_t rest = SIZE_MAX;
+        for (const int n : {6, 9, 12, 16}) {
+            const FixtureEntry e = card.builder.Entry(n);
+            for (int64_t k = e.startSector + 1; k <= e.endSector + 1; ++k)
+                if (got.image.firstWriteOf.count(k)) rest = std::min(rest, when(k));
+        }
+        EXPECT_LT(pictures, rest);
+        const FixtureEntry lastEntry = card.builder.Entry(20);
+        EXPECT_EQ(got.imageBytes, (int64_t{lastEntry.endSector} + 1) * kSectorSize);
     }
-    size_t rest = SIZE_MAX;
-    for (const int n : {6, 9, 12, 16}) {
-        const FixtureEntry e = card.builder.Entry(n);
-        for (int64_t k = e.startSector + 1; k <= e.endSector + 1; ++k)
-            rest = std::min(rest, when(k));
-    }
-    EXPECT_LT(pictures, rest);
-    const FixtureEntry lastEntry = card.builder.Entry(20);
-    EXPECT_EQ(got.imageBytes, (int64_t{lastEntry.endSector} + 1) * kSectorSize);
 }
 
 TEST(RescueTest, LostEntriesAreThoseOfTheBadTocSectorAndTheDamagedPictures) {
