@@ -89,7 +89,7 @@ ResultLine LimitLine(const QString& name, double oursMs, double limitMs) {
             Ms(oursMs),
             QStringLiteral("-"),
             QStringLiteral("-"),
-            QStringLiteral("< %1 ms").arg(limitMs, 0, 'g', 3),
+            QStringLiteral("< %1 ms").arg(limitMs, 0, 'g', 6),
             oursMs < limitMs,
             {}};
 }

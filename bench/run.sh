@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release, makes their inputs, runs every case
 # against its floor and prints one line per case. Run ./test.sh once first
-# on a fresh machine: it installs what the build needs.
+# on a fresh machine: it installs what the build needs (and this script
+# fetches the browser driver the map page's case needs, if it is missing).
 #
 #   bench/run.sh [--repeats N] [--only CASE,...]
 #
@@ -10,6 +11,10 @@
 set -euo pipefail
 GPSCARD_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$GPSCARD_ROOT/build/bench"
+# shellcheck source=../tools/setup.sh
+source "$GPSCARD_ROOT/tools/setup.sh"
+# The map page's case drives chromium through playwright-core.
+gpscard_install_browser_driver
 
 cmake -S "$GPSCARD_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DGPSCARD_BUILD_BENCH=ON -DGPSCARD_BUILD_TESTS=OFF >/dev/null
