@@ -4,6 +4,7 @@
 
 #include "card/card_reader.h"
 #include "card/source_end.h"
+#include "card/toc_sector_cache.h"
 
 namespace gpscard {
 namespace {
@@ -26,9 +27,11 @@ void JudgeRecords(const MasterToc& toc, SectorSource& source, std::optional<int6
                   CardStructure& result) {
     const int64_t limit = std::max(bytes.value_or(0), VolumeBytes(toc));
     const int32_t last = std::min<int32_t>(toc.EntryCount, kJudgedRecords);
+    // A TOC sector that fails is read once, not once for each of its records.
+    TocSectorCache sectors(last);
     for (int32_t n = 1; n <= last; ++n) {
         if (bytes && EntryPastEnd(n, *bytes)) break;
-        const TocEntry entry = ReadTocEntry(source, n);
+        const TocEntry entry = sectors.ReadEntry(source, n);
         ++result.judged;
         if (RecordPlausible(entry, limit)) {
             ++result.plausible;

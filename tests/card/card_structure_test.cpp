@@ -6,6 +6,7 @@
 #include "card/card_reader.h"
 #include "card/card_structure.h"
 #include "fixtures/card_image_builder.h"
+#include "support/faulty_sector_source.h"
 
 namespace gpscard {
 namespace {
@@ -87,6 +88,29 @@ TEST(CardStructureTest, EachTestPassesAtItsEdgeAndFailsOneStepPast) {
 
 // What the card takes: its used bytes and its last file, each when it fits
 // the card's size, counted without a sign.
+// A TOC sector that fails, as on a dying card where each failure may take
+// seconds, is read once however many of its records are judged; its records
+// are judged as a sector of zeros would be.
+TEST(CardStructureTest, AFailingTocSectorIsReadOnce) {
+    const QByteArray image = Card().Build();
+    QByteArray zeroed = image;
+    zeroed.replace(2 * kSectorSize, kSectorSize, QByteArray(kSectorSize, '\0'));
+    for (const bool drive : {true, false}) {
+        SCOPED_TRACE(drive);
+        testing::FaultySectorSource source(image, drive);
+        testing::FaultySectorSource zeros(zeroed, drive);
+        const MasterToc toc = ReadMasterToc(source);
+        source.Fail(3);
+        const CardStructure judged = JudgeCardStructure(toc, source);
+        const CardStructure asZeros = JudgeCardStructure(toc, zeros);
+        EXPECT_EQ(source.readsOf[3], 1);
+        EXPECT_EQ(source.failedReads, 1);
+        EXPECT_EQ(judged.fault, asZeros.fault);
+        EXPECT_EQ(judged.judged, asZeros.judged);
+        EXPECT_EQ(judged.plausible, asZeros.plausible);
+    }
+}
+
 TEST(CardStructureTest, TheCardsBytesCountOnlyWhatFitsItsSize) {
     const struct {
         const char* name;
