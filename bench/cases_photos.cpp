@@ -35,13 +35,20 @@ ResultLine MeasurePhotoStep(const BenchConfig& config, bool progressive, bool fl
     const auto advance = [](int32_t& n) { n = n >= kPhotoEntries ? 2 : n + 1; };
     RawPicture decoded;
     QByteArray encoded;
+    // Every step writes Scroll.jpg (the turned picture's bytes when turned),
+    // so the floor writes the same bytes once too.
+    const QString floorScroll = folder.Path(QStringLiteral("floor_scroll.jpg"));
     const Step floor{[&] { advance(floorNext); },
                      [&] {
                          const QByteArray& photo = photos[static_cast<size_t>(floorNext - 1)];
-                         if (flip)
+                         if (flip) {
                              encoded = BareEncode(BareDecode(photo), progressive);
-                         else
+                             OverwriteFile(floorScroll, encoded.constData(),
+                                           size_t(encoded.size()));
+                         } else {
+                             OverwriteFile(floorScroll, photo.constData(), size_t(photo.size()));
                              decoded = BareDecode(photo, kShownEighths);
+                         }
                      },
                      [&] {
                          if (flip ? encoded.isEmpty() : decoded.width != shownWidth)

@@ -4,6 +4,7 @@
 #include "bench_form.h"
 #include "cases.h"
 #include "floors.h"
+#include "io_floors.h"
 #include "pictures/picture_names.h"
 
 namespace gpscard::bench {
@@ -61,8 +62,13 @@ std::vector<ResultLine> BrowserStepCase(const BenchConfig& config) {
         throw BenchError(QStringLiteral("the browser did not start at entry 2"));
 
     RawPicture decoded;
+    // A step writes Scroll.jpg before it shows the picture; so does the floor.
+    const QString floorScroll = folder.Path(QStringLiteral("floor_scroll.jpg"));
     const Step floor{{},
-                     [&] { decoded = BareDecode(picture); },
+                     [&] {
+                         OverwriteFile(floorScroll, picture.constData(), size_t(picture.size()));
+                         decoded = BareDecode(picture);
+                     },
                      [&] {
                          if (decoded.width != kBrowserWidth)
                              throw BenchError(QStringLiteral("floor decode failed"));

@@ -53,11 +53,6 @@ void PreadAll(int fd, char* data, size_t size, int64_t offset) {
     }
 }
 
-void WriteFile(const QString& path, const char* data, size_t size) {
-    const Descriptor out(path, O_WRONLY | O_CREAT | O_TRUNC);
-    WriteAll(out.fd(), data, size);
-}
-
 // Sector n of an image held in memory: what the image holds of it.
 void ReadImageSector(const QByteArray& image, int32_t n, uint8_t* buffer) {
     const int64_t offset = (int64_t{n} - 1) * kSectorSize;
@@ -67,6 +62,18 @@ void ReadImageSector(const QByteArray& image, int32_t n, uint8_t* buffer) {
 }
 
 }  // namespace
+
+void WriteFile(const QString& path, const char* data, size_t size) {
+    const Descriptor out(path, O_WRONLY | O_CREAT | O_TRUNC);
+    WriteAll(out.fd(), data, size);
+}
+
+void OverwriteFile(const QString& path, const char* data, size_t size) {
+    const Descriptor out(path, O_WRONLY | O_CREAT);
+    WriteAll(out.fd(), data, size);
+    if (::ftruncate(out.fd(), static_cast<off_t>(size)) != 0)
+        throw BenchError(QStringLiteral("cannot cut ") + path);
+}
 
 std::vector<PictureRange> PictureRanges(const QByteArray& image) {
     std::array<uint8_t, kSectorSize> sector{};

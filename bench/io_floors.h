@@ -19,6 +19,15 @@ struct PictureRange {
 // Every "BILDER" entry of a card image, in entry order.
 std::vector<PictureRange> PictureRanges(const QByteArray& image);
 
+// Writes `size` bytes into `path` with one write, made or cut to nothing
+// first.
+void WriteFile(const QString& path, const char* data, size_t size);
+// The same over the bytes of a file that stays: written from its start,
+// then cut to `size`. A file rewritten at every step costs less so than
+// cut to nothing first, whose pages and blocks would be given up and taken
+// again.
+void OverwriteFile(const QString& path, const char* data, size_t size);
+
 // The file the floors write for picture i (from 0) in `folder`.
 QString FloorPictureName(const QString& folder, size_t i);
 
