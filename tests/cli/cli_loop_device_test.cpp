@@ -5,7 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <map>
 
 #include "card/card_layout.h"
 #include "cli/cli_process_tools.h"
@@ -181,6 +184,73 @@ TEST_F(CliLoopDeviceTest, ATocSectorThatCantBeReadIsToldAsUnreadableEntries) {
         if (command.first() == u"list") {
             EXPECT_EQ(run.out.count('\n'), plain.out.count('\n'));
         }
+    }
+}
+
+// The single-sector reads that failed, by sector, from the log of the
+// failing reads.
+std::map<int64_t, int> FailedAlone(const QString& log) {
+    std::map<int64_t, int> alone;
+    for (const QByteArray& line : ReadAll(log).split('\n')) {
+        const QList<QByteArray> ends = line.split(' ');
+        if (ends.size() == 2 && ends[0] == ends[1]) ++alone[ends[0].toLongLong()];
+    }
+    return alone;
+}
+
+// On a dying card each failed read may take seconds. With every picture
+// sector failing, extract and image try each of them alone once (the zeros
+// written for it are honest) and no more; with the eight TOC sectors
+// failing, each is read alone at most twice: once by the check of the
+// card's structure or of its last entry, once by the loop over the entries.
+TEST_F(CliLoopDeviceTest, EachFailingSectorIsReadAloneOncePerPass) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root for a loop device";
+    const QString card =
+        WriteFile(QStringLiteral("demo.img"), ReadAll(QStringLiteral(GPSCARD_DEMO_CARD_IMAGE)));
+    if (const QString problem = Attach(card); !problem.isEmpty())
+        GTEST_SKIP() << problem.toStdString();
+    const CliRun listed = RunCli({QStringLiteral("list"), QStringLiteral("--json"), card});
+    ASSERT_EQ(listed.exitCode, 0);
+    QStringList pictures;
+    for (const QByteArray& line : listed.out.split('\n')) {
+        const QJsonObject row = QJsonDocument::fromJson(line).object();
+        if (row.value(QStringLiteral("folder")).toString() != QStringLiteral("BILDER")) continue;
+        pictures << QStringLiteral("%1-%2")
+                        .arg(row.value(QStringLiteral("start_sector")).toInt() + 1)
+                        .arg(row.value(QStringLiteral("end_sector")).toInt() + 1);
+    }
+    ASSERT_GT(pictures.size(), 50);
+    const struct {
+        const char* name;
+        QString sectors;
+        QStringList command;
+        int most;
+    } cases[] = {
+        {"pictures, extract", pictures.join(u','), {"extract", "-C", "pictures"}, 1},
+        {"pictures, image", pictures.join(u','), {"image", "-o", "pictures.img"}, 1},
+        {"TOC, list", QStringLiteral("3-10"), {"list"}, 2},
+        {"TOC, extract", QStringLiteral("3-10"), {"extract", "-C", "toc"}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString log = dir.filePath(QString::fromUtf8(c.name).replace(u' ', u'_') + ".log");
+        const CliRun run = RunCliWith(FailingReadEnvironment(loop, c.sectors, log),
+                                      c.command + QStringList{loop}, dir.path());
+        EXPECT_FALSE(run.crashed);
+        EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+        const std::map<int64_t, int> alone = FailedAlone(log);
+        int64_t bad = 0;
+        for (const QString& span : c.sectors.split(u',')) {
+            const int64_t first = span.section(u'-', 0, 0).toLongLong();
+            const int64_t last = span.section(u'-', 1, 1).toLongLong();
+            for (int64_t k = first; k <= last; ++k, ++bad) {
+                const auto it = alone.find(k);
+                const int reads = it == alone.end() ? 0 : it->second;
+                EXPECT_GE(reads, 1) << k;
+                EXPECT_LE(reads, c.most) << k;
+            }
+        }
+        EXPECT_EQ(static_cast<int64_t>(alone.size()), bad);
     }
 }
 

@@ -66,6 +66,14 @@ QProcessEnvironment FailingReadEnvironment(const QString& file, int sector) {
     return env;
 }
 
+QProcessEnvironment FailingReadEnvironment(const QString& file, const QString& sectors,
+                                           const QString& log) {
+    QProcessEnvironment env = FailingReadEnvironment(file, 0);
+    env.insert(QStringLiteral("GPSCARD_FAILING_SECTOR"), sectors);
+    env.insert(QStringLiteral("GPSCARD_FAILED_READS"), log);
+    return env;
+}
+
 QProcessEnvironment RefusedDescriptorLinkEnvironment(const QString& log) {
     QProcessEnvironment env = PreloadEnvironment(QStringLiteral(GPSCARD_LINK_REFUSAL));
     env.insert(QStringLiteral("GPSCARD_LINK_REFUSALS"), log);

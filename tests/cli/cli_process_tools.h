@@ -23,6 +23,10 @@ void StartExtractUntilTheFirstPicture(QProcess& process, const QString& folder,
 // The program's environment with every pread of sector `sector` of `file`
 // (a file or a block device) failing with EIO.
 QProcessEnvironment FailingReadEnvironment(const QString& file, int sector);
+// The same with every pread that touches `sectors` ("4-9,30-77") failing,
+// each failed read a line "FIRST LAST" in the file `log`.
+QProcessEnvironment FailingReadEnvironment(const QString& file, const QString& sectors,
+                                           const QString& log);
 
 // The program's environment with the kernel refusing to link a file's
 // descriptor itself, each refusal a line in the file `log`.
