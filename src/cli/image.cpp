@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "card/card_layout.h"
+#include "card/card_reader.h"
 #include "cli/card_source.h"
 #include "cli/commands.h"
 #include "cli/destination.h"
@@ -22,9 +23,31 @@ struct ImageExtent {
     size_t lastBytes = kSectorSize;
 };
 
-// The used part of the card: up to the end of the last entry's file.
-ImageExtent UsedExtent(OpenedCard& card, const Messages& messages) {
-    const TocEntry last = card.reader->ReadEntry(card.toc.EntryCount);
+ImageExtent WholeExtent(OpenedCard& card, const Messages& messages) {
+    const std::optional<int64_t> bytes = card.reader->Source().ByteCount();
+    if (!bytes || *bytes <= 0)
+        messages.Fail(QStringLiteral("the size of the source can't be told"));
+    ImageExtent extent;
+    extent.last = (*bytes + kSectorSize - 1) / kSectorSize;
+    extent.lastBytes = card.reader->Source().BytesHeld(extent.last);
+    return extent;
+}
+
+// The used part of the card: up to the end of the last entry's file. When
+// that entry's record can't be read, where the used part ends is unknown:
+// the image then holds the whole source rather than nothing, and says so.
+ImageExtent UsedExtent(OpenedCard& card, const Messages& messages, int& problems) {
+    bool read = false;
+    const TocEntry last = ReadTocEntry(card.reader->Source(), card.toc.EntryCount, &read);
+    if (!read) {
+        messages.Say(
+            QStringLiteral("entry_unreadable: the record of the last entry (%1, TOC sector "
+                           "%2) could not be read; the image holds the whole source")
+                .arg(card.toc.EntryCount)
+                .arg(LocateEntry(card.toc.EntryCount).sector));
+        ++problems;
+        return WholeExtent(card, messages);
+    }
     ImageExtent extent;
     extent.last = int64_t{last.EndSector} + 1;
     // Below 2 the last sector holds none of the file; the floor keeps the
@@ -34,16 +57,6 @@ ImageExtent UsedExtent(OpenedCard& card, const Messages& messages) {
         messages.Fail(QStringLiteral("the last entry (%1) is damaged: its file ends at sector %2")
                           .arg(card.toc.EntryCount)
                           .arg(extent.last));
-    return extent;
-}
-
-ImageExtent WholeExtent(OpenedCard& card, const Messages& messages) {
-    const std::optional<int64_t> bytes = card.reader->Source().ByteCount();
-    if (!bytes || *bytes <= 0)
-        messages.Fail(QStringLiteral("the size of the source can't be told"));
-    ImageExtent extent;
-    extent.last = (*bytes + kSectorSize - 1) / kSectorSize;
-    extent.lastBytes = card.reader->Source().BytesHeld(extent.last);
     return extent;
 }
 
@@ -112,9 +125,10 @@ int RunImage(CommandContext& context) {
                                    kExitUsage);
     const std::unique_ptr<OpenedCard> opened = OpenCard(context);
     OpenedCard& card = *opened;
+    int problems = 0;
     const ImageExtent extent = context.line.Has(opt::kWholeDevice)
                                    ? WholeExtent(card, context.messages)
-                                   : UsedExtent(card, context.messages);
+                                   : UsedExtent(card, context.messages, problems);
     const std::unique_ptr<Destination> out = Destination::Open(context, OutputFile::Sync::Yes);
 
     DestinationSink sink(context, *out, extent.last);
@@ -129,7 +143,6 @@ int RunImage(CommandContext& context) {
                              .arg(out->Name())
                              .arg(result.sectors)
                              .arg(result.bytes));
-    int problems = 0;
     if (result.unreadable > 0) {
         context.messages.Say(
             QStringLiteral("sector_unreadable: %1 sectors could not be read; written as zeros")
@@ -156,11 +169,11 @@ Command ImageCommand() {
                        "[--whole-device] [--json] -o FILE.img SOURCE"),
         QStringLiteral(
             "Copies the used part of the card, from sector 1 to the end of the last entry's\n"
-            "file, into FILE.img, which every command reads in place of the card (-o -\n"
-            "writes it to stdout). A sector that can't be read is written as zeros, and the\n"
-            "copy ends where the source ends; both are told on stderr (exit status 3). A\n"
-            "summary, and on a terminal a progress line with the rate and the time left, go\n"
-            "to stderr.\n"
+            "file (the whole source when that entry's record can't be read), into FILE.img,\n"
+            "which every command reads in place of the card (-o - writes it to stdout). A\n"
+            "sector that can't be read is written as zeros, and the copy ends where the\n"
+            "source ends; both are told on stderr (exit status 3). A summary, and on a\n"
+            "terminal a progress line with the rate and the time left, go to stderr.\n"
             "With --map, a failing card is rescued as GNU ddrescue rescues a disk, and\n"
             "FILE.map, in ddrescue's mapfile format, tells which bytes are rescued (+), bad\n"
             "(-), or not yet tried (?, *, /). The Master-TOC and the TOC come first, then the\n"

@@ -254,6 +254,31 @@ TEST_F(CliLoopDeviceTest, EachFailingSectorIsReadAloneOncePerPass) {
     }
 }
 
+// The last entry's record can't be read, so where the used part ends is
+// unknown: image holds the whole card, the unread sector as zeros, and says
+// so, instead of an empty image and success.
+TEST_F(CliLoopDeviceTest, ImageWithoutTheLastRecordHoldsTheWholeCard) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root for a loop device";
+    const QByteArray demo = ReadAll(QStringLiteral(GPSCARD_DEMO_CARD_IMAGE));
+    const QString card = WriteFile(QStringLiteral("demo.img"), demo);
+    if (const QString problem = Attach(card); !problem.isEmpty())
+        GTEST_SKIP() << problem.toStdString();
+    const CliRun info = RunCli({QStringLiteral("info"), card});
+    ASSERT_TRUE(info.out.contains("entry_count: 60\n"));
+    const int sector = LocateEntry(60).sector;
+    const CliRun run = RunCliWith(
+        FailingReadEnvironment(loop, sector),
+        {QStringLiteral("image"), QStringLiteral("-o"), QStringLiteral("whole.img"), loop},
+        dir.path());
+    EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("entry_unreadable: the record of the last entry (60, TOC sector " +
+                                 QByteArray::number(sector) + ") could not be read"))
+        << run.err.toStdString();
+    QByteArray expected = demo;
+    expected.replace((sector - 1) * kSectorSize, kSectorSize, QByteArray(kSectorSize, '\0'));
+    EXPECT_TRUE(ReadAll(dir.filePath(QStringLiteral("whole.img"))) == expected);
+}
+
 // The card is taken out of the reader while the pictures are read: the
 // reader then holds no medium (a loop device whose file is cut to nothing).
 // The job ends by itself, soon, lists what it could not read, and keeps what
