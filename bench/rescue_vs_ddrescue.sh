@@ -4,7 +4,9 @@
 # place), seen as a file through nbdfuse. Prints the time of each, what each
 # rescued, when each had every readable sector of every picture, and plain
 # `image` against `image --map` on the healthy card (medians of runs by
-# turns). Not a test: figures for docs/PERFORMANCE.md.
+# turns); then both over the whole of a device four times the card's size,
+# the card at its start and nothing written after it. Not a test: figures
+# for docs/PERFORMANCE.md.
 #
 # When a tool had the pictures is told by the device, not by the tool: each
 # tool reads its own mount, whose nbdkit logs every read with its time (the
@@ -39,7 +41,9 @@ used=$("$cli" info "$card" | awk '/^used_bytes:/ {print $2}')
 "$cli" list --json "$card" >"$work/pictures.jsonl"
 
 # The bad places: a 4 KiB page inside every 16th picture, and one of the TOC.
-python3 -c '
+# faults SIZE: a ddrescue mapfile of a device of SIZE bytes with them.
+faults() {
+  python3 -c '
 import json, sys
 size = int(sys.argv[1])
 bad = set()
@@ -56,7 +60,14 @@ for b in sorted(bad):
     print("0x%x 0x1000 -" % b)
     pos = b + 4096
 print("0x%x 0x%x +" % (pos, size - pos))
-' "$(stat -c %s "$card")" "$work/pictures.jsonl" >"$work/faults.map"
+' "$1" "$work/pictures.jsonl"
+}
+faults "$(stat -c %s "$card")" >"$work/faults.map"
+# The same card at the start of a device four times its size, the rest
+# never written (a hole), as a card whose pictures fill a part of it.
+cp --sparse=always "$card" "$work/large.img"
+truncate -s "$(($(stat -c %s "$card") * 4))" "$work/large.img"
+faults "$(stat -c %s "$work/large.img")" >"$work/faults-large.map"
 echo "bad places: $(grep -c ' -$' "$work/faults.map") pages of 4 KiB; used part $used bytes"
 
 serve() {  # serve NAME [FILTER ARGS...]: mounts $work/NAME/nbd
@@ -71,6 +82,8 @@ serve() {  # serve NAME [FILTER ARGS...]: mounts $work/NAME/nbd
 for tool in dd ours; do
   serve "faulty-$tool" --filter=log --filter=ddrescue file "$card" \
     logfile="$work/reads-$tool.log" ddrescue-mapfile="$work/faults.map"
+  serve "large-$tool" --filter=log --filter=ddrescue file "$work/large.img" \
+    logfile="$work/reads-large-$tool.log" ddrescue-mapfile="$work/faults-large.map"
 done
 serve healthy file "$card"
 
@@ -88,6 +101,13 @@ started_dd=$(seconds)
 t_ddrescue=$(timed ddrescue -b 512 -s "$used" "$work/faulty-dd/nbd" "$work/dd.img" "$work/dd.map")
 started_ours=$(seconds)
 t_ours=$(timed "$cli" image --map "$work/ours.map" -o "$work/ours.img" "$work/faulty-ours/nbd")
+# The whole of the larger device: ddrescue as a user of it runs it, and
+# image --map --whole-device.
+started_large_dd=$(seconds)
+t_large_dd=$(timed ddrescue -b 512 "$work/large-dd/nbd" "$work/large-dd.img" "$work/large-dd.map")
+started_large_ours=$(seconds)
+t_large_ours=$(timed "$cli" image --map "$work/large-ours.map" --whole-device \
+  -o "$work/large-ours.img" "$work/large-ours/nbd")
 # Plain and --map by turns, so that the host's load weighs on both alike.
 t_plain=()
 t_healthy=()
@@ -98,10 +118,11 @@ for _ in 1 2 3 4 5; do
   t_healthy+=("$(timed "$cli" image --map "$work/healthy.map" -o "$work/healthy.img" "$work/healthy/nbd")")
 done
 
-python3 - "$work" "$used" "$started_dd" "$started_ours" <<'EOF'
+python3 - "$work" "$used" "$started_dd" "$started_ours" "$started_large_dd" "$started_large_ours" <<'EOF'
 import datetime, json, re, sys
 work, used = sys.argv[1], int(sys.argv[2])
-started = {"dd": float(sys.argv[3]), "ours": float(sys.argv[4])}
+started = {"dd": float(sys.argv[3]), "ours": float(sys.argv[4]),
+           "large-dd": float(sys.argv[5]), "large-ours": float(sys.argv[6])}
 def finished(path):
     lines = [l.split("#")[0].split() for l in open(path)]
     lines = [w for w in lines if w][1:]
@@ -163,12 +184,20 @@ def pictures_read(tool):
 show = lambda t: "never" if t is None else "%.2f s" % t
 print("every readable picture sector (%d) read from the device: ddrescue after %s, "
       "image --map after %s" % (readable, show(pictures_read("dd")), show(pictures_read("ours"))))
+print("the same on a device four times the card's size, the whole of it: ddrescue after %s, "
+      "image --map --whole-device after %s"
+      % (show(pictures_read("large-dd")), show(pictures_read("large-ours"))))
+large_dd, large_ours = finished(work + "/large-dd.map"), finished(work + "/large-ours.map")
+print("  sectors of the used part rescued there: ddrescue %d, gpscard-cli %d; by ddrescue only: %d"
+      % (len(large_dd), len(large_ours), len(large_dd - large_ours)))
 EOF
 python3 -c "
 import statistics
 d, o = $t_ddrescue, $t_ours
 p, h = [$(IFS=,; echo "${t_plain[*]}")], [$(IFS=,; echo "${t_healthy[*]}")]
 print('failing card, used part: ddrescue %.2f s, image --map %.2f s (ratio %.2f, goal <= 1.2)' % (d, o, o / d))
+print('failing card, whole device of four times its size: ddrescue %.2f s, image --map --whole-device %.2f s'
+      % ($t_large_dd, $t_large_ours))
 mp, mh = statistics.median(p), statistics.median(h)
 print('healthy card, medians of %d runs each: image %.2f s, image --map %.2f s (ratio %.2f, goal <= 1.1)'
       % (len(p), mp, mh, mh / mp))
