@@ -41,8 +41,16 @@ bool TableOrder::Copy() {
             usedBytes_ = UsedBytes(*table, toc, entries);
         }
     }
-    if (wholeDevice_ || !usedBytes_) usedBytes_ = map_.Size();
-    return Stage({{1, SectorsOf(*usedBytes_)}});
+    if (!usedBytes_) {
+        usedBytes_ = map_.Size();
+        return Stage({{1, sectors_}});
+    }
+    // The used part holds the files whose records were lost with a TOC
+    // sector, pictures among them: they too are trimmed and scraped before
+    // a sector beyond the used part is read.
+    const int64_t used = SectorsOf(*usedBytes_);
+    if (wholeDevice_) usedBytes_ = map_.Size();
+    return Stage({{1, used}}, true) && (!wholeDevice_ || Stage({{1, sectors_}}));
 }
 
 int64_t TableOrder::ImageBytes() const {

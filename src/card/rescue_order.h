@@ -15,12 +15,13 @@ class SectorSource;
 
 // A rescue in the order the card's table gives, found stage by stage as the
 // table comes in: the Master-TOC, then the TOC's sectors, then the pictures
-// whose records came, in card order, then the rest of the used part (all of
-// the source with `wholeDevice`, or when the table can't tell the used part).
-// Each stage's copy phase runs before the next is planned; for the table
-// (the plan is read from it) and the pictures (what can be had of them comes
-// first) trimming and scraping too. The later phases then go over all
-// stages in the same order.
+// whose records came, in card order, then the rest of the used part, then
+// with `wholeDevice` the rest of the source (all of it when the table can't
+// tell the used part). Each stage's copy phase runs before the next is
+// planned; for the table (the plan is read from it), the pictures and the
+// used part (what can be had of them comes before the rest of the source)
+// trimming and scraping too. The later phases then go over all stages in the
+// same order.
 class TableOrder {
 public:
     // `image` opens the image as rescued so far, for reading the table.

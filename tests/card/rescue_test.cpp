@@ -288,6 +288,65 @@ TEST(RescueTest, TheTableComesFirstThenThePicturesThenTheRest) {
     }
 }
 
+// Notes each read's sectors, in the order they were read.
+class ReadLogSource : public FaultySectorSource {
+public:
+    using FaultySectorSource::FaultySectorSource;
+    std::vector<SectorSpan> runs;
+
+    bool ReadRun(int64_t first, size_t bytes, uint8_t* out) override {
+        const auto sectors = static_cast<int64_t>((bytes + kSectorSize - 1) / kSectorSize);
+        runs.push_back({first, first + sectors - 1});
+        return FaultySectorSource::ReadRun(first, bytes, out);
+    }
+};
+
+TEST(RescueTest, OnAWholeDeviceEveryPictureIsSettledBeforeTheRestOfTheDeviceIsRead) {
+    // Twenty pictures of 600 sectors at the start of a device four times the
+    // card's size; the TOC sector of entries 9 to 16 fails, so their pictures
+    // are known only as part of the used part.
+    CardImageBuilder builder;
+    for (int n = 1; n <= 20; ++n)
+        builder.Add(File("BILDER", "IMG" + QByteArray::number(n), 600 * 512 - 100, n));
+    const QByteArray card = builder.Build();
+    const int64_t used = card.size() / kSectorSize;
+    const auto sector = [&](int n, int k) { return builder.Entry(n).startSector + 1 + k; };
+    // Bad sectors every 700 from picture 2 to 7, so that the copy's large
+    // runs fail in a row and it steps ahead; one in each of two pictures
+    // whose records are lost, and one there that fails only once.
+    std::set<int64_t> bad{4, sector(10, 300), sector(13, 5)};
+    for (int64_t k = sector(2, 10); k < sector(8, 0); k += 700) bad.insert(k);
+    for (const bool reverse : {false, true}) {
+        SCOPED_TRACE(reverse);
+        ReadLogSource source(card + QByteArray(3 * card.size(), '\0'));
+        for (const int64_t k : bad) source.Fail(k);
+        source.Fail(sector(14, 100), 1);
+        RescueMap map(4 * card.size());
+        MemoryImage image;
+        CountingWatch watch;
+        Rescue rescue(source, map, image, watch, {0, reverse});
+        TableOrder order(
+            rescue, map, [&image] { return std::make_unique<FaultySectorSource>(image.bytes); },
+            true);
+        ASSERT_TRUE(order.Copy() && order.Finish());
+        // The used part is done: every sector but the bad ones rescued.
+        EXPECT_EQ(map.Missing(0, used * kSectorSize),
+                  static_cast<int64_t>(bad.size()) * kSectorSize);
+        EXPECT_EQ(map.BytesOf(BlockStatus::BadSector),
+                  static_cast<int64_t>(bad.size()) * kSectorSize);
+        // No read of a picture's sector comes after the first read beyond the
+        // used part, which was read.
+        const auto beyond = std::find_if(source.runs.begin(), source.runs.end(),
+                                         [&](const SectorSpan& run) { return run.last > used; });
+        ASSERT_NE(beyond, source.runs.end());
+        const auto late = std::find_if(beyond, source.runs.end(), [&](const SectorSpan& run) {
+            return run.first <= used && run.last >= sector(1, 0);
+        });
+        EXPECT_EQ(late, source.runs.end()) << "sectors " << late->first << " to " << late->last
+                                           << " read after sector " << beyond->first;
+    }
+}
+
 TEST(RescueTest, LostEntriesAreThoseOfTheBadTocSectorAndTheDamagedPictures) {
     const DyingCard card;
     const RescueOutcome got = RescueCard(card, {1, false});
