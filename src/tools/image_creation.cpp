@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 
 #include "platform/core/number_text.h"
 #include "platform/core/raw_device.h"
@@ -33,25 +35,39 @@ void UpdateCardRate(uint32_t elapsedMs, int sectorsRead, double& rate) {
     if (sectorsRead > 0) TransferRate(double{kSectorSize} * sectorsRead, elapsedMs, rate);
 }
 
+namespace {
+
+constexpr std::string_view kSectorPiece = "Sektor: ";
+constexpr std::string_view kOfPiece = " von ";
+constexpr std::string_view kRatePiece = ".   Transferrate (Karte): ";
+constexpr std::string_view kUnitPiece = " kByte/s";
+// Two numbers of up to 20 characters and a rate of up to kNumberTextCapacity.
+constexpr size_t kLongestStatusText = kSectorPiece.size() + kOfPiece.size() + kRatePiece.size() +
+                                      kUnitPiece.size() + 2 * 20 + kNumberTextCapacity;
+
+}  // namespace
+
 QLatin1StringView SectorStatusText::Format(int64_t sector, int64_t lastSector, double rate) {
+    // The buffer holds the longest text, so the pieces go in unchecked.
+    static_assert(kLongestStatusText <= sizeof bytes_);
     char* at = bytes_;
     char* const end = bytes_ + sizeof bytes_;
-    const auto put = [&at, end](QLatin1StringView piece) {
-        const qsizetype n = std::min<qsizetype>(piece.size(), end - at);
-        at = std::copy_n(piece.begin(), n, at);
+    const auto put = [&at](std::string_view piece) {
+        std::memcpy(at, piece.data(), piece.size());
+        at += piece.size();
     };
-    put(QLatin1StringView("Sektor: "));
+    put(kSectorPiece);
     at = std::to_chars(at, end, sector).ptr;
-    put(QLatin1StringView(" von "));
+    put(kOfPiece);
     at = std::to_chars(at, end, lastSector).ptr;
-    put(QLatin1StringView(".   Transferrate (Karte): "));
+    put(kRatePiece);
     const double whole = std::trunc(rate);
     // A whole number below 10^15 is plain digits in the general format too.
     if (std::fabs(whole) < 1e15)
         at = std::to_chars(at, end, static_cast<int64_t>(whole)).ptr;
     else
-        put(QLatin1StringView(FloatToStr(whole)));
-    put(QLatin1StringView(" kByte/s"));
+        at = WriteFloat(at, whole);
+    put(kUnitPiece);
     return QLatin1StringView(bytes_, at - bytes_);
 }
 

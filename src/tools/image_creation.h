@@ -41,7 +41,7 @@ public:
     QLatin1StringView Format(int64_t sector, int64_t lastSector, double rate);
 
 private:
-    // Enough for the longest text: two 20-digit numbers and a 22-byte rate.
+    // Enough for the longest text (checked where it is made).
     char bytes_[128];
 };
 
