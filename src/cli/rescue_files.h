@@ -32,6 +32,9 @@ public:
 private:
     explicit RescueImageFile(int fd) : fd_(fd) {}
     int fd_;
+    // The written bytes not yet handed to the disk's writeback.
+    int64_t flushFrom_ = 0;
+    int64_t unflushed_ = 0;
 };
 
 // The map file, replaced whole each time it is saved.
