@@ -1,6 +1,7 @@
 #include "geo/geo_text.h"
 
 #include <QUrl>
+#include <algorithm>
 
 #include "geo/gps_tags.h"
 #include "platform/core/ansi.h"
@@ -20,12 +21,16 @@ QByteArray UtcTimeText(const QDateTime& utc) {
 
 namespace {
 
+bool XmlUnsafe(char16_t u) {
+    return (u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xFFFE || u == 0xFFFF;
+}
+
 QString XmlSafe(QString text) {
-    for (QChar& c : text) {
-        const char16_t u = c.unicode();
-        if ((u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xFFFE || u == 0xFFFF)
-            c = u'_';
-    }
+    // Most names have nothing to replace: the text stays shared then.
+    const auto unsafe = [](QChar c) { return XmlUnsafe(c.unicode()); };
+    if (std::none_of(text.cbegin(), text.cend(), unsafe)) return text;
+    for (QChar& c : text)
+        if (unsafe(c)) c = u'_';
     return text;
 }
 
@@ -36,8 +41,12 @@ QString EntryFileName(const TocEntry& entry) { return XmlSafe(FromAnsi(entry.Fil
 QString VolumeName(const QByteArray& volumeLabel) { return XmlSafe(VolumeLabelText(volumeLabel)); }
 
 QByteArray XmlEscaped(const QString& text) {
+    const QByteArray utf8 = XmlSafe(text).toUtf8();
+    const auto special = [](char c) { return c == '&' || c == '<' || c == '>' || c == '"'; };
+    if (std::none_of(utf8.cbegin(), utf8.cend(), special)) return utf8;
     QByteArray out;
-    for (const char c : XmlSafe(text).toUtf8()) {
+    out.reserve(utf8.size() + 16);
+    for (const char c : utf8) {
         switch (c) {
             case '&':
                 out += "&amp;";

@@ -59,12 +59,12 @@ std::optional<GpsTags> ComputeGpsTags(const TocEntry& entry) {
 }
 
 QString OffsetText(int offsetSeconds) {
-    const QChar sign = offsetSeconds < 0 ? u'-' : u'+';
     const int minutes = std::abs(offsetSeconds) / 60;
-    return QStringLiteral("%1%2:%3")
-        .arg(sign)
-        .arg(minutes / 60, 2, 10, QChar(u'0'))
-        .arg(minutes % 60, 2, 10, QChar(u'0'));
+    const int hours = minutes / 60 % 100;
+    const char16_t text[] = {offsetSeconds < 0 ? u'-' : u'+',    char16_t(u'0' + hours / 10),
+                             char16_t(u'0' + hours % 10),        u':',
+                             char16_t(u'0' + minutes % 60 / 10), char16_t(u'0' + minutes % 10)};
+    return QString(reinterpret_cast<const QChar*>(text), 6);
 }
 
 std::optional<LocalTime> ToLocalTime(const QDate& date, const QTime& utcTime,

@@ -1,6 +1,7 @@
 #include "geo/picture_zone.h"
 
 #include <QHash>
+#include <algorithm>
 #include <mutex>
 
 #include "geo/gps_tags.h"
@@ -66,7 +67,31 @@ std::optional<EntryLocalTime> LocalTimeOf(const TocEntry& entry,
 }
 
 QString IsoLocalText(const EntryLocalTime& local) {
-    return local.local.toString(u"yyyy-MM-ddTHH:mm:ss") + local.offset;
+    const QDate date = local.local.date();
+    const QTime time = local.local.time();
+    const int year = date.year();
+    if (year < 0 || year > 9999) return local.local.toString(u"yyyy-MM-ddTHH:mm:ss") + local.offset;
+    // Written digit by digit: this text is made for every picture of a document.
+    QString text(19 + local.offset.size(), Qt::Uninitialized);
+    QChar* p = text.data();
+    const auto two = [&p](int value) {
+        *p++ = QChar(u'0' + value / 10);
+        *p++ = QChar(u'0' + value % 10);
+    };
+    two(year / 100);
+    two(year % 100);
+    *p++ = u'-';
+    two(date.month());
+    *p++ = u'-';
+    two(date.day());
+    *p++ = u'T';
+    two(time.hour());
+    *p++ = u':';
+    two(time.minute());
+    *p++ = u':';
+    two(time.second());
+    std::copy(local.offset.cbegin(), local.offset.cend(), p);
+    return text;
 }
 
 GeotagResult GeotagJpegInZone(const QByteArray& jpeg, const TocEntry& entry,
