@@ -113,7 +113,9 @@ bool WriteGpx(const TrackEntries& entries, const TrackDocumentOptions& options, 
     if (options.time.isValid()) out << "    <time>" << UtcTimeText(options.time) << "</time>\n";
     Bounds(out, track.Points());
     out << "  </metadata>\n";
-    if (!entries(EntryPass::Whole, [&](const TrackEntry& t) {
+    // The pictures' file names go only into links.
+    const EntryPass pass = options.linksTo.isEmpty() ? EntryPass::Positions : EntryPass::Whole;
+    if (!entries(pass, [&](const TrackEntry& t) {
             if (IsPictureEntry(t.entry) && HasUsablePosition(t.entry)) Waypoint(out, t, options);
         }))
         return false;
