@@ -143,6 +143,39 @@ void GeoJsonTrack(DocumentOut& out, const MapLines& map, const HeldTrack& track)
     out << "]},\"properties\":{\"name\":\"Track\"}}";
 }
 
+// The digits of a date as EXIF gives it ("2024:03:05") and of a time of
+// day ("23:30:07"), made for every row without a format parse.
+char* TwoDigits(char* p, int value) {
+    *p++ = char('0' + value / 10 % 10);
+    *p++ = char('0' + value % 10);
+    return p;
+}
+
+void ExifDate(DocumentOut& out, const QDate& date) {
+    const int year = date.year();
+    if (year < 0 || year > 9999) {
+        out << date.toString(u"yyyy:MM:dd").toLatin1();
+        return;
+    }
+    char text[10];
+    char* p = TwoDigits(TwoDigits(text, year / 100), year % 100);
+    *p++ = ':';
+    p = TwoDigits(p, date.month());
+    *p++ = ':';
+    TwoDigits(p, date.day());
+    out << std::string_view(text, sizeof text);
+}
+
+void ClockTime(DocumentOut& out, const QTime& time) {
+    char text[8];
+    char* p = TwoDigits(text, time.hour());
+    *p++ = ':';
+    p = TwoDigits(p, time.minute());
+    *p++ = ':';
+    TwoDigits(p, time.second());
+    out << std::string_view(text, sizeof text);
+}
+
 void CsvRow(DocumentOut& out, const TrackEntry& t, const TrackDocumentOptions& options) {
     const auto tags = ComputeGpsTags(t.entry);
     QString source = PicturePath(t, options);
@@ -161,15 +194,19 @@ void CsvRow(DocumentOut& out, const TrackEntry& t, const TrackDocumentOptions& o
     } else {
         out << ",,";
     }
-    if (tags->date) out << tags->date->toString(u"yyyy:MM:dd").toLatin1();
+    if (tags->date) ExifDate(out, *tags->date);
     out << ',';
-    if (tags->utcTime) out << tags->utcTime->toString(u"HH:mm:ss").toLatin1();
+    if (tags->utcTime) ClockTime(out, *tags->utcTime);
     // The local time as extract --geotag writes it.
-    if (const std::optional<EntryLocalTime> local = LocalTimeOf(t.entry, std::nullopt))
-        out << ',' << local->local.toString(u"yyyy:MM:dd HH:mm:ss").toLatin1() << ','
-            << local->offset.toLatin1();
-    else
+    if (const std::optional<EntryLocalTime> local = LocalTimeOf(t.entry, std::nullopt)) {
+        out << ',';
+        ExifDate(out, local->local.date());
+        out << ' ';
+        ClockTime(out, local->local.time());
+        out << ',' << local->offset.toLatin1();
+    } else {
         out << ",,";
+    }
     out << '\n';
 }
 
