@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "geo/geo_text.h"
+#include "platform/core/number_text.h"
 
 namespace gpscard {
 
@@ -26,11 +27,6 @@ int64_t DaysBefore(int year, int month) {
     int64_t days = int64_t{365} * (year - 1980) + LeapYearsUpTo(year - 1) - LeapYearsUpTo(1979);
     for (int m = 1; m < month; ++m) days += DaysInMonth(year, m);
     return days;
-}
-
-void TwoDigits(char* at, int value) {
-    at[0] = static_cast<char>('0' + value / 10);
-    at[1] = static_cast<char>('0' + value % 10);
 }
 
 }  // namespace
@@ -64,15 +60,12 @@ void DocumentOut::UtcTime(uint32_t seconds) {
     }
     int month = 1;
     while (days >= DaysInMonth(year, month)) days -= DaysInMonth(year, month++);
-    char text[] = "0000-00-00T00:00:00Z";
-    TwoDigits(text, year / 100);
-    TwoDigits(text + 2, year % 100);
-    TwoDigits(text + 5, month);
-    TwoDigits(text + 8, static_cast<int>(days) + 1);
-    TwoDigits(text + 11, daySeconds / 3600);
-    TwoDigits(text + 14, daySeconds / 60 % 60);
-    TwoDigits(text + 17, daySeconds % 60);
-    *this << std::string_view(text, sizeof text - 1);
+    char text[20];
+    char* end = WriteDate(text, year, month, static_cast<int>(days) + 1, '-');
+    *end++ = 'T';
+    end = WriteClock(end, daySeconds / 3600, daySeconds / 60 % 60, daySeconds % 60);
+    *end = 'Z';
+    *this << std::string_view(text, sizeof text);
 }
 
 bool DocumentOut::Finish() {

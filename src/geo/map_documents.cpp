@@ -4,6 +4,7 @@
 #include "geo/gps_tags.h"
 #include "geo/picture_zone.h"
 #include "geo/track_documents.h"
+#include "platform/core/number_text.h"
 
 namespace gpscard {
 
@@ -143,36 +144,21 @@ void GeoJsonTrack(DocumentOut& out, const MapLines& map, const HeldTrack& track)
     out << "]},\"properties\":{\"name\":\"Track\"}}";
 }
 
-// The digits of a date as EXIF gives it ("2024:03:05") and of a time of
-// day ("23:30:07"), made for every row without a format parse.
-char* TwoDigits(char* p, int value) {
-    *p++ = char('0' + value / 10 % 10);
-    *p++ = char('0' + value % 10);
-    return p;
-}
-
+// A date as EXIF gives it ("2024:03:05") and a time of day ("23:30:07"),
+// made for every row without a format parse.
 void ExifDate(DocumentOut& out, const QDate& date) {
-    const int year = date.year();
-    if (year < 0 || year > 9999) {
+    if (date.year() < 0 || date.year() > 9999) {
         out << date.toString(u"yyyy:MM:dd").toLatin1();
         return;
     }
     char text[10];
-    char* p = TwoDigits(TwoDigits(text, year / 100), year % 100);
-    *p++ = ':';
-    p = TwoDigits(p, date.month());
-    *p++ = ':';
-    TwoDigits(p, date.day());
+    WriteDate(text, date.year(), date.month(), date.day(), ':');
     out << std::string_view(text, sizeof text);
 }
 
 void ClockTime(DocumentOut& out, const QTime& time) {
     char text[8];
-    char* p = TwoDigits(text, time.hour());
-    *p++ = ':';
-    p = TwoDigits(p, time.minute());
-    *p++ = ':';
-    TwoDigits(p, time.second());
+    WriteClock(text, time.hour(), time.minute(), time.second());
     out << std::string_view(text, sizeof text);
 }
 

@@ -1,11 +1,11 @@
 #include "geo/picture_zone.h"
 
 #include <QHash>
-#include <algorithm>
 #include <mutex>
 
 #include "geo/gps_tags.h"
 #include "geo/zone_map.h"
+#include "platform/core/number_text.h"
 
 namespace gpscard {
 
@@ -69,29 +69,14 @@ std::optional<EntryLocalTime> LocalTimeOf(const TocEntry& entry,
 QString IsoLocalText(const EntryLocalTime& local) {
     const QDate date = local.local.date();
     const QTime time = local.local.time();
-    const int year = date.year();
-    if (year < 0 || year > 9999) return local.local.toString(u"yyyy-MM-ddTHH:mm:ss") + local.offset;
+    if (date.year() < 0 || date.year() > 9999)
+        return local.local.toString(u"yyyy-MM-ddTHH:mm:ss") + local.offset;
     // Written digit by digit: this text is made for every picture of a document.
-    QString text(19 + local.offset.size(), Qt::Uninitialized);
-    QChar* p = text.data();
-    const auto two = [&p](int value) {
-        *p++ = QChar(u'0' + value / 10);
-        *p++ = QChar(u'0' + value % 10);
-    };
-    two(year / 100);
-    two(year % 100);
-    *p++ = u'-';
-    two(date.month());
-    *p++ = u'-';
-    two(date.day());
-    *p++ = u'T';
-    two(time.hour());
-    *p++ = u':';
-    two(time.minute());
-    *p++ = u':';
-    two(time.second());
-    std::copy(local.offset.cbegin(), local.offset.cend(), p);
-    return text;
+    char text[19];
+    char* end = WriteDate(text, date.year(), date.month(), date.day(), '-');
+    *end++ = 'T';
+    WriteClock(end, time.hour(), time.minute(), time.second());
+    return QLatin1StringView(text, sizeof text) + local.offset;
 }
 
 GeotagResult GeotagJpegInZone(const QByteArray& jpeg, const TocEntry& entry,

@@ -120,6 +120,28 @@ char* WriteTwoDigitsWhenSmall(char* out, int value) {
     return WriteInt(out, value);
 }
 
+char* WriteTwoDigits(char* out, int value) {
+    *out++ = static_cast<char>('0' + value / 10 % 10);
+    *out++ = static_cast<char>('0' + value % 10);
+    return out;
+}
+
+char* WriteDate(char* out, int year, int month, int day, char separator) {
+    out = WriteTwoDigits(WriteTwoDigits(out, year / 100), year % 100);
+    *out++ = separator;
+    out = WriteTwoDigits(out, month);
+    *out++ = separator;
+    return WriteTwoDigits(out, day);
+}
+
+char* WriteClock(char* out, int hour, int minute, int second) {
+    out = WriteTwoDigits(out, hour);
+    *out++ = ':';
+    out = WriteTwoDigits(out, minute);
+    *out++ = ':';
+    return WriteTwoDigits(out, second);
+}
+
 char* CopyWithPoint(char* out, QByteArrayView text) {
     for (const char c : text) *out++ = c == ',' ? '.' : c;
     return out;

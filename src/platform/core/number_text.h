@@ -32,6 +32,12 @@ char* WriteFloat(char* out, double value);
 char* WritePointFloat(char* out, double value);
 // A leading "0" before a value below 10; any other value in plain decimal.
 char* WriteTwoDigitsWhenSmall(char* out, int value);
+// Exactly two digits: the value's last two.
+char* WriteTwoDigits(char* out, int value);
+// A date of the years 0 to 9999 as "2024-03-05", with `separator` between
+// its parts, and a time of day as "23:30:07".
+char* WriteDate(char* out, int year, int month, int day, char separator);
+char* WriteClock(char* out, int hour, int minute, int second);
 // Copies a number text, every "," turned into ".": the point form of a
 // float text written once in the locale's form.
 char* CopyWithPoint(char* out, QByteArrayView text);
