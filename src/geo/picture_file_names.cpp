@@ -79,6 +79,8 @@ QString TimeText(int hour, int minute, int second) {
 QString ExpandNamePattern(const QString& pattern, const TocEntry& entry, int64_t number,
                           const std::optional<QTimeZone>& zone) {
     QString name;
+    // Room for the usual placeholders' texts, so that the name grows once.
+    name.reserve(pattern.size() + 48);
     std::optional<std::optional<EntryLocalTime>> local;
     const auto localTime = [&]() -> const std::optional<EntryLocalTime>& {
         if (!local) local = LocalTimeOf(entry, zone);

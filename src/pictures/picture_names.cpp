@@ -1,6 +1,7 @@
 #include "pictures/picture_names.h"
 
 #include <QHashFunctions>
+#include <algorithm>
 
 #include "platform/core/ansi.h"
 #include "platform/core/number_text.h"
@@ -15,14 +16,20 @@ bool IsUnassignedCp1252(unsigned char byte) {
     return byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
 }
 
+bool UnsafeInFileName(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return c == '/' || c == '\\' || byte < 32 || byte == 127 || IsUnassignedCp1252(byte);
+}
+
 }  // namespace
 
 QByteArray SafeFileNamePart(const QByteArray& cardFileName) {
+    // Most names are safe as they are: they stay shared then.
+    if (std::none_of(cardFileName.cbegin(), cardFileName.cend(), UnsafeInFileName))
+        return cardFileName;
     QByteArray safe = cardFileName;
-    for (char& c : safe) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '/' || c == '\\' || byte < 32 || byte == 127 || IsUnassignedCp1252(byte)) c = '_';
-    }
+    for (char& c : safe)
+        if (UnsafeInFileName(c)) c = '_';
     return safe;
 }
 
