@@ -65,11 +65,11 @@ void KmlPlacemark(DocumentOut& out, const TrackEntry& t, const TrackDocumentOpti
     out << "    <Placemark>\n"
         << "      <name>" << XmlEscaped(EntryFileName(t.entry)) << "</name>\n";
     const QString path = PicturePath(t, options);
-    if (!path.isEmpty()) {
-        const QString img = QStringLiteral("<img src=\"%1\" width=\"400\"/>")
-                                .arg(QString::fromLatin1(PathReference(path)));
-        out << "      <description>" << XmlEscaped(img) << "</description>\n";
-    }
+    // The description is the text of an <img> element, escaped.
+    if (!path.isEmpty())
+        out << "      <description>&lt;img src=&quot;"
+            << XmlEscaped(QString::fromLatin1(PathReference(path)))
+            << "&quot; width=&quot;400&quot;/&gt;</description>\n";
     // KML wants a feature's description before its time.
     if (p.time != HeldPoint::kNoTime) {
         out << "      <TimeStamp><when>";
