@@ -2,7 +2,8 @@
 # Builds the benchmarks in Release, makes their inputs, runs every case
 # against its floor and prints one line per case. Run ./test.sh once first
 # on a fresh machine: it installs what the build needs (and this script
-# fetches the browser driver the map page's case needs, if it is missing).
+# installs vipsthumbnail and the browser driver the map's cases need, if
+# they are missing).
 #
 #   bench/run.sh [--repeats N] [--only CASE,...]
 #
@@ -13,7 +14,9 @@ GPSCARD_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$GPSCARD_ROOT/build/bench"
 # shellcheck source=../tools/setup.sh
 source "$GPSCARD_ROOT/tools/setup.sh"
-# The map page's case drives chromium through playwright-core.
+# The map thumbnails' floor is vipsthumbnail; the map page's case drives
+# chromium through playwright-core.
+gpscard_install_packages "${GPSCARD_BENCH_PACKAGES[@]}"
 gpscard_install_browser_driver
 
 cmake -S "$GPSCARD_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \

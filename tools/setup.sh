@@ -17,6 +17,9 @@ GPSCARD_TEST_PACKAGES=(
   nbdkit nbd-client nbdfuse gddrescue
   chromium
 )
+# What only the bench runs beside the program: vipsthumbnail, the map
+# thumbnails' floor.
+GPSCARD_BENCH_PACKAGES=(libvips-tools)
 
 gpscard_missing_packages() {
   local missing=() pkg
