@@ -62,7 +62,8 @@ ResultLine TimeLine(const BenchConfig& config, const Document& document, const Q
                          FormatDocumentPlainly(image, document.kind, kCreator, kMadeAt, plain);
                          WriteInOneGo(plain, floorPath);
                      },
-                     {}};
+                     // Gone before the other side runs, as ours is below.
+                     [&] { QFile::remove(floorPath); }};
     int exitCode = -1;
     const Step ours{
         [&] { QFile::remove(ourPath); },
@@ -79,11 +80,12 @@ ResultLine TimeLine(const BenchConfig& config, const Document& document, const Q
             if (got.toStdString() != plain)
                 throw BenchError(
                     QStringLiteral("%1 differs from the floor's bytes").arg(document.name));
+            // Gone before the floor runs, so that it doesn't run beside
+            // hundreds of megabytes on their way to the disk.
+            QFile::remove(ourPath);
         }};
-    // A run takes seconds; three turns are enough for a median.
-    const Medians medians = MeasurePair(std::min(config.repeats, 3), floor, ours);
-    QFile::remove(floorPath);
-    QFile::remove(ourPath);
+    // A run takes seconds; five turns are enough for a median.
+    const Medians medians = MeasurePair(std::min(config.repeats, 5), floor, ours);
     return RatioLine(QStringLiteral("gpscard-cli %1, 1M entries").arg(document.name), medians, 2.0);
 }
 

@@ -99,6 +99,10 @@ std::vector<ResultLine> GeotagExtractionCase(const BenchConfig& config) {
                         if (files.size() < 50 || !first.open(QIODevice::ReadOnly) ||
                             HasDateTimeOriginal(first.readAll()) != geotag)
                             throw BenchError(QStringLiteral("pictures not written as asked"));
+                        // Gone before the other side runs, so that it doesn't
+                        // run beside this run's gigabyte on its way to the disk.
+                        first.close();
+                        QDir(dir).removeRecursively();
                     }};
     };
     const Medians demo =
@@ -109,8 +113,6 @@ std::vector<ResultLine> GeotagExtractionCase(const BenchConfig& config) {
     const Medians large = MeasurePair(std::min(config.repeats, 5),
                                       extract(QStringLiteral("plain"), false, photos, true),
                                       extract(QStringLiteral("tagged"), true, photos, true));
-    QDir(folder.Path(QStringLiteral("plain"))).removeRecursively();
-    QDir(folder.Path(QStringLiteral("tagged"))).removeRecursively();
     return {RatioLine(QStringLiteral("extract --geotag, demo card (floor: without --geotag)"), demo,
                       1.5),
             RatioLine(QStringLiteral("extract --geotag, 1 GiB, 800 photos (floor: without)"), large,
