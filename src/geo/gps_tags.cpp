@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/core/number_text.h"
+
 namespace gpscard {
 
 bool HasUsablePosition(const TocEntry& entry) {
@@ -60,11 +62,11 @@ std::optional<GpsTags> ComputeGpsTags(const TocEntry& entry) {
 
 QString OffsetText(int offsetSeconds) {
     const int minutes = std::abs(offsetSeconds) / 60;
-    const int hours = minutes / 60 % 100;
-    const char16_t text[] = {offsetSeconds < 0 ? u'-' : u'+',    char16_t(u'0' + hours / 10),
-                             char16_t(u'0' + hours % 10),        u':',
-                             char16_t(u'0' + minutes % 60 / 10), char16_t(u'0' + minutes % 10)};
-    return QString(reinterpret_cast<const QChar*>(text), 6);
+    char text[6] = {offsetSeconds < 0 ? '-' : '+'};
+    WriteTwoDigits(text + 1, minutes / 60);
+    text[3] = ':';
+    WriteTwoDigits(text + 4, minutes % 60);
+    return QLatin1StringView(text, sizeof text);
 }
 
 std::optional<LocalTime> ToLocalTime(const QDate& date, const QTime& utcTime,
