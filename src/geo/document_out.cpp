@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "geo/geo_text.h"
+#include "platform/core/json_line.h"
 #include "platform/core/number_text.h"
 
 namespace gpscard {
@@ -66,6 +67,20 @@ void DocumentOut::UtcTime(uint32_t seconds) {
     end = WriteClock(end, daySeconds / 3600, daySeconds / 60 % 60, daySeconds % 60);
     *end = 'Z';
     *this << std::string_view(text, sizeof text);
+}
+
+void DocumentOut::Text(QStringView text) {
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        for (const QChar c : text) buffer_ += static_cast<char>(c.unicode());
+        if (buffer_.size() >= kBlockBytes) Spill();
+    } else {
+        *this << text.toUtf8();
+    }
+}
+
+void DocumentOut::JsonText(QStringView text) {
+    AppendJsonString(buffer_, text);
+    if (buffer_.size() >= kBlockBytes) Spill();
 }
 
 bool DocumentOut::Finish() {

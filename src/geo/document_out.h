@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QStringView>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -30,6 +31,10 @@ public:
     void Real(double value);
     // "2024-03-05T23:30:07Z" of seconds counted as EntryUtcSeconds counts them.
     void UtcTime(uint32_t seconds);
+    // The text in UTF-8, and the text as a JSON string literal, written
+    // straight into the document.
+    void Text(QStringView text);
+    void JsonText(QStringView text);
 
     // Hands on what is left; false when any block could not be kept.
     bool Finish();

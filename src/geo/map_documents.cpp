@@ -49,6 +49,15 @@ MapLines LinesToDraw(const HeldTrack& track) {
     return map;
 }
 
+// The local time as IsoLocalText gives it, made for every picture: written
+// in place.
+void LocalTimeText(DocumentOut& out, const EntryLocalTime& local) {
+    char text[19];
+    if (!IsoLocalDigits(local, text)) return out.Text(IsoLocalText(local));
+    out << std::string_view(text, sizeof text);
+    out.Text(local.offset);
+}
+
 void CsvField(DocumentOut& out, const QString& text) {
     QByteArray bytes = text.toUtf8();
     if (!bytes.contains(',') && !bytes.contains('"') && !bytes.contains('\n') &&
@@ -76,13 +85,15 @@ void KmlPlacemark(DocumentOut& out, const TrackEntry& t, const TrackDocumentOpti
         out.UtcTime(p.time);
         out << "</when></TimeStamp>\n";
     }
-    if (const std::optional<EntryLocalTime> local = LocalTimeOf(t.entry, std::nullopt))
+    if (const std::optional<EntryLocalTime> local = LocalTimeOf(t.entry, std::nullopt)) {
         out << "      <ExtendedData>\n"
-            << "        <Data name=\"local_time\"><value>" << IsoLocalText(*local).toLatin1()
-            << "</value></Data>\n"
+            << "        <Data name=\"local_time\"><value>";
+        LocalTimeText(out, *local);
+        out << "</value></Data>\n"
             << "        <Data name=\"zone\"><value>" << XmlEscaped(local->zone)
             << "</value></Data>\n"
             << "      </ExtendedData>\n";
+    }
     out << "      <Point><coordinates>";
     LonLat(out, p);
     out << "</coordinates></Point>\n"
@@ -114,17 +125,24 @@ void GeoJsonPoint(DocumentOut& out, const TrackEntry& t, const TrackDocumentOpti
     const HeldPoint p = HoldPoint(t.entry);
     out << "{\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\",\"coordinates\":[";
     LonLat(out, p);
-    out << "]},\"properties\":{\"name\":" << JsonString(EntryFileName(t.entry));
+    out << "]},\"properties\":{\"name\":";
+    out.JsonText(EntryFileName(t.entry));
     if (p.time != HeldPoint::kNoTime) {
         out << ",\"time\":\"";
         out.UtcTime(p.time);
         out << '"';
     }
-    if (const std::optional<EntryLocalTime> local = LocalTimeOf(t.entry, std::nullopt))
-        out << ",\"local_time\":\"" << IsoLocalText(*local).toLatin1()
-            << "\",\"zone\":" << JsonString(local->zone);
+    if (const std::optional<EntryLocalTime> local = LocalTimeOf(t.entry, std::nullopt)) {
+        out << ",\"local_time\":\"";
+        LocalTimeText(out, *local);
+        out << "\",\"zone\":";
+        out.JsonText(local->zone);
+    }
     const QString path = PicturePath(t, options);
-    if (!path.isEmpty()) out << ",\"picture\":" << JsonString(path);
+    if (!path.isEmpty()) {
+        out << ",\"picture\":";
+        out.JsonText(path);
+    }
     out << "}}";
 }
 

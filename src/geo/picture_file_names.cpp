@@ -44,36 +44,66 @@ void TwoDigits(char16_t* at, int value) {
     at[1] = static_cast<char16_t>(u'0' + value % 10);
 }
 
+// The date's ten characters, false when a month or day byte needs three
+// digits.
+bool DateDigits(const std::array<int, 3>& dateBytes, char16_t (&text)[10]) {
+    if (dateBytes[1] > 99 || dateBytes[0] > 99) return false;
+    const int year = StoredYear(dateBytes[2]);
+    TwoDigits(text, year / 100);
+    TwoDigits(text + 2, year % 100);
+    text[4] = text[7] = u'-';
+    TwoDigits(text + 5, dateBytes[1]);
+    TwoDigits(text + 8, dateBytes[0]);
+    return true;
+}
+
+bool TimeDigits(int hour, int minute, int second, char16_t (&text)[6]) {
+    if (hour > 99 || minute > 99 || second > 99) return false;
+    TwoDigits(text, hour);
+    TwoDigits(text + 2, minute);
+    TwoDigits(text + 4, second);
+    return true;
+}
+
+// A picture's name is made for every picture of a card: its date and time
+// go straight into it.
+void AppendDateText(QString& name, const std::array<int, 3>& dateBytes) {
+    char16_t text[10];
+    if (DateDigits(dateBytes, text))
+        name.append(QStringView(text, 10));
+    else
+        name += DateText(dateBytes);
+}
+
+void AppendTimeText(QString& name, int hour, int minute, int second) {
+    char16_t text[6];
+    if (TimeDigits(hour, minute, second, text))
+        name.append(QStringView(text, 6));
+    else
+        name += TimeText(hour, minute, second);
+}
+
 }  // namespace
 
 QString DateText(const std::array<int, 3>& dateBytes) {
     // The date bytes are bytes, so the year has four digits and the month
     // and day at most three: those print as snprintf's %02d would.
-    const int year = StoredYear(dateBytes[2]);
-    if (dateBytes[1] > 99 || dateBytes[0] > 99)
-        return QStringLiteral("%1-%2-%3")
-            .arg(year)
-            .arg(dateBytes[1], 2, 10, QChar(u'0'))
-            .arg(dateBytes[0], 2, 10, QChar(u'0'));
-    char16_t text[] = u"0000-00-00";
-    TwoDigits(text, year / 100);
-    TwoDigits(text + 2, year % 100);
-    TwoDigits(text + 5, dateBytes[1]);
-    TwoDigits(text + 8, dateBytes[0]);
-    return QString(reinterpret_cast<const QChar*>(text), 10);
+    char16_t text[10];
+    if (DateDigits(dateBytes, text)) return QString(reinterpret_cast<const QChar*>(text), 10);
+    return QStringLiteral("%1-%2-%3")
+        .arg(StoredYear(dateBytes[2]))
+        .arg(dateBytes[1], 2, 10, QChar(u'0'))
+        .arg(dateBytes[0], 2, 10, QChar(u'0'));
 }
 
 QString TimeText(int hour, int minute, int second) {
-    if (hour > 99 || minute > 99 || second > 99)
-        return QStringLiteral("%1%2%3")
-            .arg(hour, 2, 10, QChar(u'0'))
-            .arg(minute, 2, 10, QChar(u'0'))
-            .arg(second, 2, 10, QChar(u'0'));
     char16_t text[6];
-    TwoDigits(text, hour);
-    TwoDigits(text + 2, minute);
-    TwoDigits(text + 4, second);
-    return QString(reinterpret_cast<const QChar*>(text), 6);
+    if (TimeDigits(hour, minute, second, text))
+        return QString(reinterpret_cast<const QChar*>(text), 6);
+    return QStringLiteral("%1%2%3")
+        .arg(hour, 2, 10, QChar(u'0'))
+        .arg(minute, 2, 10, QChar(u'0'))
+        .arg(second, 2, 10, QChar(u'0'));
 }
 
 QString ExpandNamePattern(const QString& pattern, const TocEntry& entry, int64_t number,
@@ -102,11 +132,11 @@ QString ExpandNamePattern(const QString& pattern, const TocEntry& entry, int64_t
         name += text.mid(done, open - done);
         const QStringView key = text.mid(open + 1, close - open - 1);
         if (key == u"file")
-            name += FromAnsi(SafeFileNamePart(entry.FileName));
+            AppendAnsi(name, SafeFileNamePart(entry.FileName));
         else if (key == u"date")
-            name += DateText(entry.DateBytes);
+            AppendDateText(name, entry.DateBytes);
         else if (key == u"time")
-            name += TimeText(entry.Hour, entry.Minute, entry.Second);
+            AppendTimeText(name, entry.Hour, entry.Minute, entry.Second);
         else if (key == u"localdate")
             name += localTime() ? localTime()->local.toString(u"yyyy-MM-dd")
                                 : DateText(entry.DateBytes);

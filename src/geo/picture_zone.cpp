@@ -66,16 +66,21 @@ std::optional<EntryLocalTime> LocalTimeOf(const TocEntry& entry,
     return EntryLocalTime{local->dateTime, zone.name, local->offset};
 }
 
-QString IsoLocalText(const EntryLocalTime& local) {
+bool IsoLocalDigits(const EntryLocalTime& local, char (&text)[19]) {
     const QDate date = local.local.date();
     const QTime time = local.local.time();
-    if (date.year() < 0 || date.year() > 9999)
-        return local.local.toString(u"yyyy-MM-ddTHH:mm:ss") + local.offset;
+    if (date.year() < 0 || date.year() > 9999) return false;
     // Written digit by digit: this text is made for every picture of a document.
-    char text[19];
     char* end = WriteDate(text, date.year(), date.month(), date.day(), '-');
     *end++ = 'T';
     WriteClock(end, time.hour(), time.minute(), time.second());
+    return true;
+}
+
+QString IsoLocalText(const EntryLocalTime& local) {
+    char text[19];
+    if (!IsoLocalDigits(local, text))
+        return local.local.toString(u"yyyy-MM-ddTHH:mm:ss") + local.offset;
     return QLatin1StringView(text, sizeof text) + local.offset;
 }
 

@@ -45,6 +45,9 @@ std::optional<EntryLocalTime> LocalTimeOf(const TocEntry& entry,
 
 // ISO 8601 with the offset: "2026-06-21T09:41:01+02:00".
 QString IsoLocalText(const EntryLocalTime& local);
+// Its first 19 characters, "2026-06-21T09:41:01", for a year of four
+// digits; false for any other year.
+bool IsoLocalDigits(const EntryLocalTime& local, char (&text)[19]);
 
 // GeotagJpeg with the local time in the picture's own zone, or in `forced`.
 // A picture that gets no local time for want of its zone says so among the

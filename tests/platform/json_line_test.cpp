@@ -88,9 +88,15 @@ TEST(JsonStringTest, EscapesQuotesBackslashesAndControls) {
         {QStringLiteral("Grüße °/"),
          "\"Gr\xc3\xbc\xc3\x9f"
          "e \xc2\xb0/\""},
+        {QStringLiteral("ü \"\\") + QChar(2), "\"\xc3\xbc \\\"\\\\\\u0002\""},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(JsonString(c.text).toStdString(), c.literal.toStdString());
+        // The same literal added to what a document holds already.
+        std::string document = "[";
+        AppendJsonString(document, c.text);
+        EXPECT_EQ(document, "[" + c.literal.toStdString()) << c.text.toStdString();
+    }
 }
 
 }  // namespace

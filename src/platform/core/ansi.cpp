@@ -20,10 +20,16 @@ char16_t DecodeByte(unsigned char b) {
 }  // namespace
 
 QString FromAnsi(const QByteArray& bytes) {
-    QString out(bytes.size(), Qt::Uninitialized);
-    QChar* dst = out.data();
-    for (char c : bytes) *dst++ = QChar(DecodeByte(static_cast<unsigned char>(c)));
+    QString out;
+    AppendAnsi(out, bytes);
     return out;
+}
+
+void AppendAnsi(QString& out, const QByteArray& bytes) {
+    const qsizetype at = out.size();
+    out.resize(at + bytes.size());
+    QChar* dst = out.data() + at;
+    for (char c : bytes) *dst++ = QChar(DecodeByte(static_cast<unsigned char>(c)));
 }
 
 QByteArray ToAnsi(const QString& text) {

@@ -8,6 +8,8 @@ namespace gpscard {
 // Texts from the card and the files we write are single bytes in the Windows
 // ANSI code page (CP1252). They stay bytes; they become Unicode only for display.
 QString FromAnsi(const QByteArray& bytes);
+// FromAnsi's text put at the end of `out`, with no string of its own between.
+void AppendAnsi(QString& out, const QByteArray& bytes);
 
 // Unicode to CP1252; a character the code page lacks becomes "?".
 QByteArray ToAnsi(const QString& text);

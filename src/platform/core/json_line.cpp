@@ -1,5 +1,6 @@
 #include "platform/core/json_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -13,30 +14,44 @@ void AppendInt(QByteArray& out, int64_t value) {
     out.append(digits, WriteInt(digits, value) - digits);
 }
 
+template <typename Bytes>
+void AppendJsonByte(Bytes& out, unsigned char byte) {
+    static const char hex[] = "0123456789abcdef";
+    if (byte == '"' || byte == '\\') {
+        out += '\\';
+        out += static_cast<char>(byte);
+    } else if (byte < 0x20) {
+        out += "\\u00";
+        out += hex[byte >> 4];
+        out += hex[byte & 15];
+    } else {
+        out += static_cast<char>(byte);
+    }
+}
+
+template <typename Bytes>
+void AppendJson(Bytes& out, QStringView text) {
+    out += '"';
+    // Names and zones are ASCII nearly always: their UTF-16 units are their
+    // UTF-8 bytes, with no conversion between.
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        for (const QChar c : text) AppendJsonByte(out, static_cast<unsigned char>(c.unicode()));
+    } else {
+        for (const char c : text.toUtf8()) AppendJsonByte(out, static_cast<unsigned char>(c));
+    }
+    out += '"';
+}
+
 }  // namespace
 
 QByteArray JsonString(const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
     QByteArray out;
-    out.reserve(utf8.size() + 2);
-    out += '"';
-    static const char hex[] = "0123456789abcdef";
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
-            out += "\\u00";
-            out += hex[byte >> 4];
-            out += hex[byte & 15];
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
+    out.reserve(text.size() + 2);
+    AppendJson(out, text);
     return out;
 }
+
+void AppendJsonString(std::string& out, QStringView text) { AppendJson(out, text); }
 
 void JsonLine::Key(const char* key) {
     if (bytes_.size() > 1) bytes_ += ',';

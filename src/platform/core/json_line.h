@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <string>
 
 namespace gpscard {
 
 // A JSON string literal of `text`, quotes included; controls as \u00XX.
 QByteArray JsonString(const QString& text);
+// The same literal put at the end of `out`.
+void AppendJsonString(std::string& out, QStringView text);
 
 // One JSON object written straight into bytes, its keys in the order they
 // are given: the JSON every command writes goes through it, so the same
