@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "geo/geo_text.h"
+#include "platform/core/ansi.h"
 #include "platform/core/json_line.h"
 #include "platform/core/number_text.h"
 
@@ -70,7 +71,7 @@ void DocumentOut::UtcTime(uint32_t seconds) {
 }
 
 void DocumentOut::Text(QStringView text) {
-    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+    if (IsAscii(text)) {
         for (const QChar c : text) buffer_ += static_cast<char>(c.unicode());
         if (buffer_.size() >= kBlockBytes) Spill();
     } else {

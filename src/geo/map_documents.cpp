@@ -207,7 +207,8 @@ void CsvRow(DocumentOut& out, const TrackEntry& t, const TrackDocumentOptions& o
         ExifDate(out, local->local.date());
         out << ' ';
         ClockTime(out, local->local.time());
-        out << ',' << local->offset.toLatin1();
+        out << ',';
+        out.Text(local->offset);
     } else {
         out << ",,";
     }

@@ -1,5 +1,6 @@
 #include "platform/core/ansi.h"
 
+#include <algorithm>
 #include <array>
 
 namespace gpscard {
@@ -30,6 +31,10 @@ void AppendAnsi(QString& out, const QByteArray& bytes) {
     out.resize(at + bytes.size());
     QChar* dst = out.data() + at;
     for (char c : bytes) *dst++ = QChar(DecodeByte(static_cast<unsigned char>(c)));
+}
+
+bool IsAscii(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
 QByteArray ToAnsi(const QString& text) {

@@ -1,9 +1,9 @@
 #include "platform/core/json_line.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 
+#include "platform/core/ansi.h"
 #include "platform/core/number_text.h"
 
 namespace gpscard {
@@ -34,7 +34,7 @@ void AppendJson(Bytes& out, QStringView text) {
     out += '"';
     // Names and zones are ASCII nearly always: their UTF-16 units are their
     // UTF-8 bytes, with no conversion between.
-    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+    if (IsAscii(text)) {
         for (const QChar c : text) AppendJsonByte(out, static_cast<unsigned char>(c.unicode()));
     } else {
         for (const char c : text.toUtf8()) AppendJsonByte(out, static_cast<unsigned char>(c));
