@@ -5,9 +5,9 @@
 
 #include "bench_form.h"
 #include "card/card_layout.h"
+#include "card_tools/image_creation.h"
 #include "cases.h"
 #include "io_floors.h"
-#include "tools/image_creation.h"
 
 namespace gpscard::bench {
 

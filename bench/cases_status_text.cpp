@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "card_tools/image_creation.h"
 #include "cases.h"
 #include "platform/core/latin1_text.h"
-#include "tools/image_creation.h"
 
 namespace gpscard::bench {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "geo/picture_zone.h"
+#include "geo/local_time.h"
 #include "image_records.h"
 #include "platform/core/hash_set.h"
 

@@ -5,7 +5,7 @@
 #include "card/card_reader.h"
 #include "cli/picture_naming.h"
 #include "geo/gps_tags.h"
-#include "geo/picture_zone.h"
+#include "geo/local_time.h"
 #include "platform/core/ansi.h"
 #include "platform/core/json_line.h"
 #include "platform/core/number_text.h"

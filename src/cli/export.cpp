@@ -3,37 +3,27 @@
 #include "cli/exit_codes.h"
 #include "cli/options.h"
 #include "cli/track_documents_run.h"
+#include "documents/document_formats.h"
 
 namespace gpscard::cli {
 namespace {
 
-// The formats --as names; the command's help is made from them.
-struct ExportFormat {
-    QString name;   // as --as takes it
-    QString title;  // as the help names it
-    TrackDocumentWriter writer;
-    QString summary;
-};
-
-const std::vector<ExportFormat>& Formats() {
-    static const std::vector<ExportFormat> formats{
-        {QStringLiteral("kml"), QStringLiteral("KML"), WriteKml,
-         QStringLiteral("a placemark per picture showing it, the track as lines")},
-        {QStringLiteral("geojson"), QStringLiteral("GeoJSON"), WriteGeoJson,
-         QStringLiteral("a point per picture, the track as a multi line string")},
-        {QStringLiteral("csv"), QStringLiteral("CSV"), WriteCsv,
-         QStringLiteral("one row per picture, signed degrees under exiftool's tag names")},
-    };
+// The formats --as names: every document but those with a command of their
+// own.
+std::vector<const DocumentFormat*> Formats() {
+    std::vector<const DocumentFormat*> formats;
+    for (const DocumentFormat& format : DocumentFormats())
+        if (!format.ownCommand) formats.push_back(&format);
     return formats;
 }
 
 // "kml, geojson or csv", and the like.
-QString FormatList(QString ExportFormat::*field, const QString& comma, const QString& last) {
+QString FormatList(QString DocumentFormat::*field, const QString& comma, const QString& last) {
     QString text;
-    const std::vector<ExportFormat>& formats = Formats();
+    const std::vector<const DocumentFormat*> formats = Formats();
     for (size_t i = 0; i < formats.size(); ++i) {
         if (i > 0) text += i + 1 == formats.size() ? last : comma;
-        text += formats[i].*field;
+        text += formats[i]->*field;
     }
     return text;
 }
@@ -42,7 +32,7 @@ QString Description() {
     QString text = QStringLiteral(
         "Writes the pictures with a position and the track in the format --as names:\n");
     std::vector<HelpRow> rows;
-    for (const ExportFormat& format : Formats()) rows.push_back({format.name, format.summary});
+    for (const DocumentFormat* format : Formats()) rows.push_back({format->name, format->summary});
     return text + HelpRows(rows) +
            QStringLiteral(
                "The track's lines split where the GPX's segments do (the time goes backwards);\n"
@@ -55,11 +45,11 @@ QString Description() {
 
 int RunExport(CommandContext& context) {
     const QString name = context.line.Value(opt::kAs);
-    for (const ExportFormat& format : Formats())
-        if (format.name == name) return RunTrackDocument(context, format.writer);
+    for (const DocumentFormat* format : Formats())
+        if (format->name == name) return RunTrackDocument(context, format->writer);
     context.messages.FailPlain(
         QStringLiteral("--as takes %1; got '%2'")
-            .arg(FormatList(&ExportFormat::name, QStringLiteral(", "), QStringLiteral(" or ")),
+            .arg(FormatList(&DocumentFormat::name, QStringLiteral(", "), QStringLiteral(" or ")),
                  name),
         kExitUsage);
 }
@@ -68,15 +58,15 @@ int RunExport(CommandContext& context) {
 
 Command ExportCommand() {
     const QString names =
-        FormatList(&ExportFormat::name, QStringLiteral(", "), QStringLiteral(" or "));
+        FormatList(&DocumentFormat::name, QStringLiteral(", "), QStringLiteral(" or "));
     std::vector<OptionSpec> options{opt::kAs.WithHelp(names)};
     for (OptionSpec& o : LinkOptions()) options.push_back(std::move(o));
     return Command{
         QStringLiteral("export"),
         QStringLiteral("the positions as ") +
-            FormatList(&ExportFormat::title, QStringLiteral(", "), QStringLiteral(" or ")),
+            FormatList(&DocumentFormat::title, QStringLiteral(", "), QStringLiteral(" or ")),
         QStringLiteral("--as %1 [-o FILE|-] [--force] [--links-to DIR] SOURCE")
-            .arg(FormatList(&ExportFormat::name, QStringLiteral("|"), QStringLiteral("|"))),
+            .arg(FormatList(&DocumentFormat::name, QStringLiteral("|"), QStringLiteral("|"))),
         Description(),
         options,
         SourceUse::Required,

@@ -2,7 +2,7 @@
 
 #include "cli/options.h"
 #include "geo/geotag.h"
-#include "geo/picture_zone.h"
+#include "geo/local_time.h"
 #include "geo/xmp_sidecar.h"
 #include "geo/zone_text.h"
 

@@ -1,18 +1,21 @@
 // gpx: the track and the pictures' positions as GPX 1.1.
 #include "cli/commands.h"
 #include "cli/track_documents_run.h"
+#include "documents/document_formats.h"
 
 namespace gpscard::cli {
 namespace {
 
-int RunGpx(CommandContext& context) { return RunTrackDocument(context, WriteGpx); }
+const DocumentFormat& Gpx() { return *FindDocumentFormat(QStringLiteral("gpx")); }
+
+int RunGpx(CommandContext& context) { return RunTrackDocument(context, Gpx().writer); }
 
 }  // namespace
 
 Command GpxCommand() {
     return Command{
-        QStringLiteral("gpx"),
-        QStringLiteral("the track and the pictures' positions as GPX 1.1"),
+        Gpx().name,
+        Gpx().summary,
         QStringLiteral("[-o FILE|-] [--force] [--links-to DIR [--name PATTERN]] SOURCE"),
         QStringLiteral(
             "Writes a GPX 1.1 document: a waypoint per picture with a position (its height,\n"

@@ -4,6 +4,7 @@
 
 #include "card/card_layout.h"
 #include "card/card_reader.h"
+#include "card_tools/image_copy.h"
 #include "cli/card_source.h"
 #include "cli/commands.h"
 #include "cli/destination.h"
@@ -12,7 +13,6 @@
 #include "cli/interrupt.h"
 #include "cli/options.h"
 #include "cli/rescue_files.h"
-#include "tools/image_copy.h"
 
 namespace gpscard::cli {
 namespace {

@@ -12,7 +12,7 @@
 #include "cli/terminal_text.h"
 #include "geo/geo_text.h"
 #include "geo/gps_tags.h"
-#include "geo/picture_zone.h"
+#include "geo/local_time.h"
 #include "platform/core/ansi.h"
 #include "platform/core/json_line.h"
 

@@ -10,7 +10,7 @@
 #include "cli/geotag_step.h"
 #include "cli/options.h"
 #include "cli/picture_naming.h"
-#include "geo/track_documents.h"
+#include "documents/track_documents.h"
 #include "map/map_data.h"
 #include "map/map_folder.h"
 #include "map/thumbnail.h"

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "card/card_layout.h"
-#include "geo/picture_file_names.h"
+#include "geo/name_pattern.h"
 #include "pictures/picture_names.h"
 
 namespace gpscard::cli {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "cli/command_table.h"
-#include "geo/track_documents.h"
+#include "documents/track_documents.h"
 
 namespace gpscard::cli {
 

@@ -4,7 +4,7 @@
 
 #include "geo/geo_text.h"
 #include "geo/gps_tags.h"
-#include "geo/picture_zone.h"
+#include "geo/local_time.h"
 #include "map/map_track.h"
 
 namespace gpscard {

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "geo/track_documents.h"
+#include "documents/track_documents.h"
 #include "map/page_assets.h"
 #include "platform/core/output_file.h"
 #include "platform/core/platform_error.h"

@@ -6,7 +6,7 @@
 #include "card/card_reader.h"
 #include "card/source_end.h"
 #include "geo/geo_text.h"
-#include "geo/picture_file_names.h"
+#include "geo/name_pattern.h"
 #include "map/map_data.h"
 #include "map/map_folder.h"
 #include "map/thumbnail.h"

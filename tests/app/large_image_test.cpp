@@ -8,8 +8,8 @@
 #include <QFile>
 #include <QProcess>
 
+#include "card_tools/tool_cards.h"
 #include "support/form_fixture.h"
-#include "tools/tool_cards.h"
 
 namespace gpscard::testing {
 namespace {

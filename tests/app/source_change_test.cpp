@@ -6,8 +6,8 @@
 #include <QFile>
 #include <functional>
 
+#include "card_tools/tool_cards.h"
 #include "support/form_fixture.h"
-#include "tools/tool_cards.h"
 
 namespace gpscard::testing {
 namespace {

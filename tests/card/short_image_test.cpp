@@ -2,8 +2,8 @@
 
 #include <QString>
 
+#include "card_tools/tool_cards.h"
 #include "support/form_fixture.h"
-#include "tools/tool_cards.h"
 
 namespace gpscard::testing {
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "documents/track_documents.h"
 #include "geo/geotag.h"
 #include "geo/gps_tags.h"
-#include "geo/track_documents.h"
 #include "geo/xmp_sidecar.h"
 #include "geotag_fuzz_input.h"
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <limits>
 
-#include "geo/picture_zone.h"
+#include "geo/local_time.h"
 #include "geo/zone_map.h"
 
 namespace gpscard::testing {

@@ -6,9 +6,9 @@
 #include <QByteArrayList>
 
 #include "app/card_report.h"
+#include "card_tools/toc_listing.h"
 #include "platform/core/line_store.h"
 #include "platform/core/number_text.h"
-#include "tools/toc_listing.h"
 #include "track/track_format.h"
 
 namespace gpscard {

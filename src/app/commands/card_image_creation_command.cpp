@@ -3,11 +3,11 @@
 #include "app/card_report.h"
 #include "card/card_layout.h"
 #include "card/source_end.h"
+#include "card_tools/image_copy.h"
+#include "card_tools/image_creation.h"
 #include "platform/core/number_text.h"
 #include "platform/core/output_file.h"
 #include "platform/core/tick_count.h"
-#include "tools/image_copy.h"
-#include "tools/image_creation.h"
 
 namespace gpscard {
 namespace {

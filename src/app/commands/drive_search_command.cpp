@@ -1,6 +1,6 @@
 // "Automatisch": finds the drive that holds a logger's card.
 #include "app/Unit1.h"
-#include "tools/drive_search.h"
+#include "card_tools/drive_search.h"
 
 namespace gpscard {
 

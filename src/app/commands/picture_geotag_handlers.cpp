@@ -2,7 +2,7 @@
 #include "app/commands/picture_geotag.h"
 #include "geo/geotag.h"
 #include "geo/geotag_report.h"
-#include "geo/picture_zone.h"
+#include "geo/local_time.h"
 
 namespace gpscard {
 

@@ -1,9 +1,9 @@
 // "TOC-Einträge lesen": lists a range of TOC entries and saves the listing.
 #include "app/Unit1.h"
+#include "card_tools/toc_listing.h"
 #include "platform/core/number_text.h"
 #include "platform/core/output_file.h"
 #include "platform/core/tick_count.h"
-#include "tools/toc_listing.h"
 
 namespace gpscard {
 

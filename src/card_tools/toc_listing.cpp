@@ -1,4 +1,4 @@
-#include "tools/toc_listing.h"
+#include "card_tools/toc_listing.h"
 
 #include "platform/core/line_store.h"
 #include "platform/core/number_text.h"

@@ -1,9 +1,9 @@
-#include "geo/picture_file_names.h"
+#include "geo/name_pattern.h"
 
 #include <QRegularExpression>
 #include <cstdio>
 
-#include "geo/picture_zone.h"
+#include "geo/local_time.h"
 #include "pictures/picture_names.h"
 #include "platform/core/ansi.h"
 

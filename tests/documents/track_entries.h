@@ -5,8 +5,8 @@
 #include <QTimeZone>
 #include <vector>
 
-#include "geo/track_documents.h"
-#include "geo_tools.h"
+#include "documents/track_documents.h"
+#include "geo/geo_tools.h"
 
 namespace gpscard::testing {
 

@@ -1,4 +1,4 @@
-#include "tools/drive_search.h"
+#include "card_tools/drive_search.h"
 
 namespace gpscard {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "card_tools/drive_search.h"
 #include "fixtures/card_image_builder.h"
 #include "support/form_fixture.h"
-#include "tools/drive_search.h"
 
 namespace gpscard::testing {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "card/sector_source.h"
+#include "card_tools/image_copy.h"
 #include "support/failing_sector_reader.h"
-#include "tools/image_copy.h"
 
 namespace gpscard::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/image_copy.h"
+#include "card_tools/image_copy.h"
 
 #include "platform/core/raw_device.h"
 

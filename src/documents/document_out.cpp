@@ -1,4 +1,4 @@
-#include "geo/document_out.h"
+#include "documents/document_out.h"
 
 #include <algorithm>
 #include <charconv>

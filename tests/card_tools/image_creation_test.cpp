@@ -1,4 +1,4 @@
-#include "tools/image_creation.h"
+#include "card_tools/image_creation.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "card/card_layout.h"
 #include "card/card_reader.h"  // IsPictureEntry
-#include "geo/document_out.h"
+#include "documents/document_out.h"
 
 namespace gpscard {
 

@@ -3,10 +3,10 @@
 #include <QDir>
 #include <vector>
 
+#include "card_tools/toc_listing.h"
+#include "card_tools/tool_cards.h"
 #include "support/form_fixture.h"
 #include "support/report_lines.h"
-#include "tools/toc_listing.h"
-#include "tools/tool_cards.h"
 
 namespace gpscard::testing {
 namespace {

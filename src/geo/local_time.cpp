@@ -1,4 +1,4 @@
-#include "geo/picture_zone.h"
+#include "geo/local_time.h"
 
 #include <QHash>
 #include <mutex>

@@ -4,9 +4,9 @@
 
 #include <QTimeZone>
 
-#include "geo/document_out.h"
+#include "documents/document_out.h"
 #include "geo/geo_text.h"
-#include "geo_tools.h"
+#include "geo/geo_tools.h"
 
 namespace gpscard::testing {
 namespace {

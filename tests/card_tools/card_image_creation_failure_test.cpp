@@ -4,9 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "card_tools/image_creation_fixture.h"
+#include "card_tools/tool_cards.h"
 #include "support/file_size_limit.h"
-#include "tools/image_creation_fixture.h"
-#include "tools/tool_cards.h"
 
 namespace gpscard::testing {
 namespace {

@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "documents/track_documents.h"
 #include "geo/geo_text.h"
 #include "geo/gps_tags.h"
-#include "geo/picture_zone.h"
-#include "geo/track_documents.h"
+#include "geo/local_time.h"
 
 namespace gpscard {
 
