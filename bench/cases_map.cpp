@@ -11,9 +11,9 @@
 #include "cases.h"
 #include "child_process.h"
 #include "fixtures/card_image_builder.h"
-#include "map/thumbnail.h"
 #include "pictures/bitmap.h"
 #include "pictures/jpeg_codec.h"
+#include "pictures/thumbnail.h"
 
 namespace gpscard::bench {
 namespace {

@@ -13,8 +13,8 @@
 #include "documents/track_documents.h"
 #include "map/map_data.h"
 #include "map/map_folder.h"
-#include "map/thumbnail.h"
 #include "pictures/picture_names.h"
+#include "pictures/thumbnail.h"
 
 #ifndef GPSCARD_VERSION
 #define GPSCARD_VERSION "unknown"

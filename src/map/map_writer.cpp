@@ -9,8 +9,8 @@
 #include "geo/name_pattern.h"
 #include "map/map_data.h"
 #include "map/map_folder.h"
-#include "map/thumbnail.h"
 #include "pictures/picture_names.h"
+#include "pictures/thumbnail.h"
 #include "platform/core/platform_error.h"
 
 namespace gpscard {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "map/thumbnail.h"
 #include "pictures/jpeg_codec.h"
+#include "pictures/thumbnail.h"
 
 namespace gpscard::testing {
 namespace {

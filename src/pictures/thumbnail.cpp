@@ -1,4 +1,4 @@
-#include "map/thumbnail.h"
+#include "pictures/thumbnail.h"
 
 #include <algorithm>
 #include <cstring>
