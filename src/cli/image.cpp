@@ -82,16 +82,24 @@ public:
         const double seconds = std::max(static_cast<double>(started_.elapsed()) / 1000.0, 1e-3);
         const double rate = static_cast<double>(bytes_) / seconds;
         const double left = rate > 0 ? static_cast<double>(last_ - done) * kSectorSize / rate : 0.0;
-        context_.progress.Show(QStringLiteral("image: %1 of %2 sectors (%3%), %4 bytes in %5 s, "
-                                              "%6/s, %7 s left")
-                                   .arg(done)
-                                   .arg(last_)
-                                   .arg(last_ > 0 ? done * 100 / last_ : 100)
-                                   .arg(bytes_)
-                                   .arg(seconds, 0, 'f', 1)
-                                   .arg(SiBytes(static_cast<int64_t>(rate)))
-                                   .arg(left, 0, 'f', 0),
-                               done >= last_);
+        const int64_t percent = last_ > 0 ? done * 100 / last_ : 100;
+        const QString perSecond = SiBytes(static_cast<int64_t>(rate)) + QStringLiteral("/s");
+        const QString timeLeft = DurationText(left) + QStringLiteral(" left");
+        context_.progress.Show(
+            QStringList{QStringLiteral("image: %1 of %2 sectors (%3%), %4 bytes in %5 s, %6, %7")
+                            .arg(done)
+                            .arg(last_)
+                            .arg(percent)
+                            .arg(bytes_)
+                            .arg(seconds, 0, 'f', 1)
+                            .arg(perSecond, timeLeft),
+                        QStringLiteral("image: %1 of %2 sectors (%3%), %4, %5")
+                            .arg(done)
+                            .arg(last_)
+                            .arg(percent)
+                            .arg(perSecond, timeLeft),
+                        QStringLiteral("image: %1%, %2, %3").arg(percent).arg(perSecond, timeLeft)},
+            done >= last_);
         return true;
     }
     void Problem(const CopyProblem&) override {}

@@ -51,6 +51,15 @@ QString SiBytes(int64_t bytes) {
     return QStringLiteral("%1 %2").arg(value, 0, 'f', value < 100 ? 1 : 0).arg(units[unit]);
 }
 
+QString DurationText(double seconds) {
+    if (!(seconds >= 0) || seconds > 1e9) return QStringLiteral("n/a");
+    const auto whole = static_cast<int64_t>(seconds + 0.5);
+    if (whole < 100) return QStringLiteral("%1 s").arg(whole);
+    const int64_t minutes = (whole + 30) / 60;
+    if (minutes < 100) return QStringLiteral("%1 min").arg(minutes);
+    return QStringLiteral("%1 h %2 min").arg(minutes / 60).arg(minutes % 60);
+}
+
 std::unique_ptr<RescueImageFile> RescueImageFile::Open(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     int fd;
@@ -148,24 +157,42 @@ bool RescueProgress::Save(const RescueMap& map) {
     return false;
 }
 
-QString RescueProgress::Line(const RescueMap& map) const {
+QStringList RescueProgress::Line(const RescueMap& map) const {
     const double seconds =
         std::max<double>(static_cast<double>(sinceStart_.elapsed()) / 1000.0, 1e-3);
     const auto rate = [](double bytesPerSecond) {
         return SiBytes(static_cast<int64_t>(bytesPerSecond)) + QStringLiteral("/s");
     };
-    return QStringLiteral(
-               "rescued %1, bad %2 in %3 areas, non-tried %4, non-trimmed %5, "
-               "non-scraped %6, rate %7 (average %8), last good read %9 s ago, %10")
-        .arg(SiBytes(map.BytesOf(BlockStatus::Finished)),
-             SiBytes(map.BytesOf(BlockStatus::BadSector)))
-        .arg(map.AreasOf(BlockStatus::BadSector))
-        .arg(SiBytes(map.BytesOf(BlockStatus::NonTried)),
-             SiBytes(map.BytesOf(BlockStatus::NonTrimmed)),
-             SiBytes(map.BytesOf(BlockStatus::NonScraped)), rate(currentRate_),
-             rate(static_cast<double>(rescuedThisRun_) / seconds))
-        .arg(sinceGoodRead_.elapsed() / 1000)
-        .arg(PhaseText(map));
+    const double average = static_cast<double>(rescuedThisRun_) / seconds;
+    const int64_t toDo = map.BytesOf(BlockStatus::NonTried) + map.BytesOf(BlockStatus::NonTrimmed) +
+                         map.BytesOf(BlockStatus::NonScraped);
+    const double pace = currentRate_ > 0 ? currentRate_ : average;
+    const QString left = DurationText(toDo == 0  ? 0.0
+                                      : pace > 0 ? static_cast<double>(toDo) / pace
+                                                 : -1.0) +
+                         QStringLiteral(" left");
+    const QString rescued = SiBytes(map.BytesOf(BlockStatus::Finished));
+    const QString bad = SiBytes(map.BytesOf(BlockStatus::BadSector));
+    const QString phase = PhaseText(map);
+    // From the whole line to the figures that matter most on a narrow
+    // terminal: rescued, bad, rate, time left and phase.
+    return {
+        QStringLiteral("rescued %1, bad %2 in %3 areas, non-tried %4, non-trimmed %5, "
+                       "non-scraped %6, rate %7 (average %8), last good read %9 s ago, ")
+                .arg(rescued, bad)
+                .arg(map.AreasOf(BlockStatus::BadSector))
+                .arg(SiBytes(map.BytesOf(BlockStatus::NonTried)),
+                     SiBytes(map.BytesOf(BlockStatus::NonTrimmed)),
+                     SiBytes(map.BytesOf(BlockStatus::NonScraped)), rate(currentRate_),
+                     rate(average))
+                .arg(sinceGoodRead_.elapsed() / 1000) +
+            left + QStringLiteral(", ") + phase,
+        QStringLiteral("rescued %1, bad %2 in %3 areas, rate %4, %5, %6")
+            .arg(rescued, bad)
+            .arg(map.AreasOf(BlockStatus::BadSector))
+            .arg(rate(pace), left, phase),
+        QStringLiteral("rescued %1, bad %2, %3, %4, %5").arg(rescued, bad, rate(pace), left, phase),
+        QStringLiteral("%1 ok, %2 bad, %3, %4").arg(rescued, bad, rate(pace), left)};
 }
 
 }  // namespace gpscard::cli

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -55,7 +56,7 @@ public:
     bool Save(const RescueMap& map);
 
 private:
-    QString Line(const RescueMap& map) const;
+    QStringList Line(const RescueMap& map) const;
 
     CommandContext& context_;
     RescueImageFile& image_;
@@ -74,5 +75,8 @@ private:
 
 // "12.5 MB", "4096 B": bytes as ddrescue shows them (SI units).
 QString SiBytes(int64_t bytes);
+// "45 s", "12 min", "3 h 20 min": a time left, rounded to what is worth
+// reading; "n/a" for none (a negative or unknown time).
+QString DurationText(double seconds);
 
 }  // namespace gpscard::cli
