@@ -10,6 +10,7 @@
 #include "card/card_structure.h"
 #include "cli/exit_codes.h"
 #include "cli/options.h"
+#include "cli/sector_numbers.h"
 #include "platform/core/platform_error.h"
 #include "platform/dbus/udisks_drive_lister.h"
 
@@ -116,10 +117,13 @@ Opening OpenPath(const QString& path, bool askService = true, bool tocMayFail = 
             return card;
         }
         if (bytes && *bytes < 2 * kSectorSize)
-            return Refusal{
-                kExitFailed,
-                QStringLiteral("is no card: %1 bytes hold no Master-TOC (sector 2)").arg(*bytes)};
-        return Refusal{kExitFailed, QStringLiteral("cannot read sector 2, the Master-TOC")};
+            return Refusal{kExitFailed,
+                           QStringLiteral("is no card: %1 bytes hold no Master-TOC (sector %2)")
+                               .arg(*bytes)
+                               .arg(kMasterTocDeviceSector)};
+        return Refusal{
+            kExitFailed,
+            QStringLiteral("cannot read sector %1, the Master-TOC").arg(kMasterTocDeviceSector)};
     }
     card->toc = DecodeMasterToc(sector.data());
     const CardStructure structure = JudgeCardStructure(card->toc, source);

@@ -20,6 +20,7 @@
 #include "cli/options.h"
 #include "cli/output_target.h"
 #include "cli/picture_naming.h"
+#include "cli/sector_numbers.h"
 #include "cli/sidecar_file.h"
 #include "geo/xmp_sidecar.h"
 #include "pictures/picture_names.h"
@@ -94,8 +95,8 @@ public:
             messages_.Say(QStringLiteral("%1: %2: %3 sector(s) from %4 to %5 %6")
                               .arg(what_, QLatin1String(code))
                               .arg(tally.count)
-                              .arg(tally.first)
-                              .arg(tally.last)
+                              .arg(DeviceSector(tally.first))
+                              .arg(DeviceSector(tally.last))
                               .arg(QLatin1String(what)));
             return 1;
         };
@@ -230,8 +231,8 @@ bool HeldWhole(Run& run, const QString& what, const PictureExtent& extent) {
         run.context.messages.Say(
             QStringLiteral("%1: %2: sectors %3 to %4 lie outside the source; not written")
                 .arg(what, QLatin1String(ProblemCode(CopyProblem::Kind::Outside)))
-                .arg(extent.firstSector)
-                .arg(extent.lastSector));
+                .arg(DeviceSector(extent.firstSector))
+                .arg(DeviceSector(extent.lastSector)));
         ++run.problems;
         return false;
     }
@@ -240,8 +241,8 @@ bool HeldWhole(Run& run, const QString& what, const PictureExtent& extent) {
     run.context.messages.Say(QStringLiteral("%1: %2: the source ends inside sectors %3 to %4; "
                                             "not written (--keep-incomplete writes what it holds)")
                                  .arg(what, QLatin1String(ProblemCode(CopyProblem::Kind::Outside)))
-                                 .arg(extent.firstSector)
-                                 .arg(extent.lastSector));
+                                 .arg(DeviceSector(extent.firstSector))
+                                 .arg(DeviceSector(extent.lastSector)));
     ++run.problems;
     return false;
 }
@@ -308,8 +309,8 @@ void ExtractPicture(Run& run, int32_t n, const TocEntry& entry) {
     } catch (const PlatformError&) {
         messages.Say(QStringLiteral("%1: bad_extent: sectors %2 to %3 can't be read; not written")
                          .arg(what)
-                         .arg(int64_t{entry.StartSector} + 1)
-                         .arg(int64_t{entry.EndSector} + 1));
+                         .arg(entry.StartSector)
+                         .arg(entry.EndSector));
         ++run.problems;
         return;
     }

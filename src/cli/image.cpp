@@ -13,6 +13,7 @@
 #include "cli/interrupt.h"
 #include "cli/options.h"
 #include "cli/rescue_files.h"
+#include "cli/sector_numbers.h"
 
 namespace gpscard::cli {
 namespace {
@@ -44,7 +45,7 @@ ImageExtent UsedExtent(OpenedCard& card, const Messages& messages, int& problems
             QStringLiteral("entry_unreadable: the record of the last entry (%1, TOC sector "
                            "%2) could not be read; the image holds the whole source")
                 .arg(card.toc.EntryCount)
-                .arg(LocateEntry(card.toc.EntryCount).sector));
+                .arg(DeviceSector(LocateEntry(card.toc.EntryCount).sector)));
         ++problems;
         return WholeExtent(card, messages);
     }
@@ -56,7 +57,7 @@ ImageExtent UsedExtent(OpenedCard& card, const Messages& messages, int& problems
     if (extent.last < 1)
         messages.Fail(QStringLiteral("the last entry (%1) is damaged: its file ends at sector %2")
                           .arg(card.toc.EntryCount)
-                          .arg(extent.last));
+                          .arg(last.EndSector));
     return extent;
 }
 
@@ -147,9 +148,9 @@ int RunImage(CommandContext& context) {
     if (sink.WriteFailed() || !out->Finish())
         context.messages.Fail(
             QStringLiteral("cannot write %1 (disk full?); removed").arg(out->Name()));
-    context.messages.Say(QStringLiteral("wrote %1: sectors 1 to %2, %3 bytes")
+    context.messages.Say(QStringLiteral("wrote %1: sectors 0 to %2, %3 bytes")
                              .arg(out->Name())
-                             .arg(result.sectors)
+                             .arg(result.sectors - 1)
                              .arg(result.bytes));
     if (result.unreadable > 0) {
         context.messages.Say(
@@ -160,7 +161,7 @@ int RunImage(CommandContext& context) {
     if (result.leftOutFrom) {
         context.messages.Say(QStringLiteral("beyond_end: sectors from %1 on lie past the end of "
                                             "the source and are missing from the image")
-                                 .arg(*result.leftOutFrom));
+                                 .arg(DeviceSector(*result.leftOutFrom)));
         ++problems;
     }
     return problems > 0 ? kExitProblems : kExitDone;
@@ -176,7 +177,7 @@ Command ImageCommand() {
                        "       gpscard-cli image --map FILE.map [--retries N] [--reverse] "
                        "[--whole-device] [--json] -o FILE.img SOURCE"),
         QStringLiteral(
-            "Copies the used part of the card, from sector 1 to the end of the last entry's\n"
+            "Copies the used part of the card, from sector 0 to the end of the last entry's\n"
             "file (the whole source when that entry's record can't be read), into FILE.img,\n"
             "which every command reads in place of the card (-o - writes it to stdout). A\n"
             "sector that can't be read is written as zeros, and the copy ends where the\n"
@@ -191,7 +192,9 @@ Command ImageCommand() {
             "each phase and when stopped (Ctrl-C, SIGTERM, SIGHUP); the same command goes\n"
             "on where it stopped, writing only what is not yet rescued into FILE.img, which\n"
             "is never cut. A map of another card or image is refused. The entries not\n"
-            "rescued whole go to stdout, with the bytes missing of each (exit status 3)."),
+            "rescued whole go to stdout, with the bytes missing of each (exit status 3).\n"
+            "Sectors are named from 0, as the card's records and ddrescuelog -b512 name\n"
+            "them: sector s is the 512 bytes at offset s * 512."),
         {opt::kOutput.WithValue(QStringLiteral("FILE.img"),
                                 QStringLiteral("write to FILE.img (\"-\" for stdout)")),
          opt::kWholeDevice, opt::kForce, opt::kMap, opt::kRetries, opt::kReverse,

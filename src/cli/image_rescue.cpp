@@ -2,6 +2,7 @@
 // mapfile that tells what is done, so that the rescue can stop and go on,
 // and ddrescue can take it over.
 #include "cli/image_rescue.h"
+#include "cli/sector_numbers.h"
 
 #include <sys/stat.h>
 #include <QFile>
@@ -100,9 +101,9 @@ int TellLost(CommandContext& context, const QString& imagePath, const RescueMap&
     const std::optional<std::vector<LostEntry>> lost =
         image ? LostEntries(*image, map) : std::nullopt;
     if (!lost) {
-        context.messages.Say(
-            QStringLiteral("the Master-TOC (sector 2) was not rescued: which "
-                           "entries are lost can't be told"));
+        context.messages.Say(QStringLiteral("the Master-TOC (sector %1) was not rescued: which "
+                                            "entries are lost can't be told")
+                                 .arg(kMasterTocDeviceSector));
         return 1;
     }
     const bool json = context.line.Has(opt::kJson);
@@ -111,12 +112,12 @@ int TellLost(CommandContext& context, const QString& imagePath, const RescueMap&
             context.out.Line(json ? JsonLine()
                                         .Int("n", e.n)
                                         .Text("status", QStringLiteral("record_lost"))
-                                        .Int("toc_sector", LocateEntry(e.n).sector)
+                                        .Int("toc_sector", DeviceSector(LocateEntry(e.n).sector))
                                         .Done()
                                   : QStringLiteral("entry %1: record_lost: its TOC sector %2 was "
                                                    "not rescued")
                                         .arg(e.n)
-                                        .arg(LocateEntry(e.n).sector)
+                                        .arg(DeviceSector(LocateEntry(e.n).sector))
                                         .toUtf8());
             continue;
         }

@@ -328,7 +328,7 @@ const Case kCases[] = {
      WithOutside,
      {"extract", "card.img"},
      3,
-     "entry 4: sectors_outside: sectors 9001 to 9004 lie outside the source; not written",
+     "entry 4: sectors_outside: sectors 9000 to 9003 lie outside the source; not written",
      [](const CliRun& run, const QDir& dir) {
          EXPECT_EQ(Lines(run.out).size(), 2);
          EXPECT_EQ(Lines(run.err).size(), 1);
@@ -390,13 +390,13 @@ const Case kCases[] = {
      EndingInItsLastFile,
      {"image", "-o", "copy.img", "card.img"},
      0,
-     "wrote copy.img: sectors 1 to ",
+     "wrote copy.img: sectors 0 to ",
      CopiesTheSource},
     {"image to stdout",
      EndingInItsLastFile,
      {"image", "-o", "-", "card.img"},
      0,
-     "wrote -: sectors 1 to ",
+     "wrote -: sectors 0 to ",
      [](const CliRun& run, const QDir& dir) {
          QFile source(dir.filePath(QStringLiteral("card.img")));
          ASSERT_TRUE(source.open(QIODevice::ReadOnly));
@@ -406,7 +406,7 @@ const Case kCases[] = {
      EndingInASector,
      {"image", "--whole-device", "-o", "copy.img", "card.img"},
      3,
-     "wrote copy.img: sectors 1 to 5, 2148 bytes",
+     "wrote copy.img: sectors 0 to 4, 2148 bytes",
      CopiesTheSource},
     {"hostile names listed",
      HostileNames,

@@ -272,7 +272,7 @@ TEST_F(CliLoopDeviceTest, ImageWithoutTheLastRecordHoldsTheWholeCard) {
         dir.path());
     EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains("entry_unreadable: the record of the last entry (60, TOC sector " +
-                                 QByteArray::number(sector) + ") could not be read"))
+                                 QByteArray::number(sector - 1) + ") could not be read"))
         << run.err.toStdString();
     QByteArray expected = demo;
     expected.replace((sector - 1) * kSectorSize, kSectorSize, QByteArray(kSectorSize, '\0'));

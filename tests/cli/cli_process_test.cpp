@@ -310,7 +310,7 @@ TEST(CliProcessTest, APictureWithAnUnreadableSectorIsTaggedWithZerosInItsPlace) 
                        QStringList{card},
                    dir.path());
     EXPECT_EQ(tagged.exitCode, 3) << tagged.err.toStdString();
-    EXPECT_TRUE(tagged.err.contains("entry 2: sector_unreadable: 1 sector(s) from 30 to 30"))
+    EXPECT_TRUE(tagged.err.contains("entry 2: sector_unreadable: 1 sector(s) from 29 to 29"))
         << tagged.err.toStdString();
 
     const QString name = QStringLiteral("/IMG0001_2026-06-21_074101.jpg");

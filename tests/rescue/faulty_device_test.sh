@@ -163,6 +163,18 @@ rescued=$(grep -o '[0-9]* of [0-9]* bytes rescued' "$work/final.err" | cut -d' '
 [ "$((finished * 512))" -eq "$rescued" ] \
   || { echo "ddrescuelog counts $((finished * 512)) bytes rescued, the rescue $rescued"; exit 1; }
 echo "ddrescuelog: $finished finished and $badlist bad sectors"
+# The TOC sector each lost record names is one that ddrescuelog -b512 lists
+# as bad: the same numbers, from 0.
+ddrescuelog -b 512 -l- "$work/card.map" >"$work/bad.txt"
+named=$(python3 -c '
+import json, sys
+print("\n".join(str(e["toc_sector"]) for e in map(json.loads, open(sys.argv[1]))
+                if e["status"] == "record_lost"))' "$work/lost.jsonl")
+[ -n "$named" ] || { echo "no lost record names its TOC sector"; exit 1; }
+for sector in $named; do
+  grep -qx "$sector" "$work/bad.txt" \
+    || { echo "TOC sector $sector is not among ddrescuelog's bad sectors: $(tr '\n' ' ' <"$work/bad.txt")"; exit 1; }
+done
 
 # extract tells the pictures the rescue did not get whole, or leaves them out.
 for skip in "" --skip-incomplete; do
