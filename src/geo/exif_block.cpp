@@ -1,49 +1,53 @@
 #include "geo/exif_block.h"
 
+#include <cstring>
 #include <vector>
+
+#include "pictures/jpeg_walker.h"
 
 namespace gpscard {
 
+namespace {
+
+// The segments the metadata library steps over as such. Others (the
+// reserved codes, DNL, DHP, EXP, JPGn and the standalone markers) leave the
+// picture to the library, which writes it as it reads it, or refuses it.
+bool LibraryStepsOver(uint8_t marker) {
+    using namespace jpeg_marker;
+    // SOF0 to SOF15 with DHT, JPG and DAC among them.
+    return (marker >= kSof0 && marker <= kSof15) || marker == kDqt || marker == kDri ||
+           IsApp(marker) || marker == kCom;
+}
+
+bool IsExif(const JpegSegment& segment) {
+    static constexpr char kExifHeader[] = {'E', 'x', 'i', 'f', 0, 0};
+    return segment.marker == jpeg_marker::kApp1 && segment.body.size() >= sizeof kExifHeader &&
+           std::memcmp(segment.body.data(), kExifHeader, sizeof kExifHeader) == 0;
+}
+
+}  // namespace
+
 std::optional<JpegLayout> ReadJpegLayout(const QByteArray& jpeg) {
-    const auto byte = [&](qsizetype i) { return uint8_t(jpeg[i]); };
-    if (jpeg.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8) return std::nullopt;
+    JpegWalker walker({reinterpret_cast<const uint8_t*>(jpeg.constData()), size_t(jpeg.size())});
+    const std::optional<JpegSegment> start = walker.Next();
+    if (!start || start->offset != 0 || start->marker != jpeg_marker::kSoi) return std::nullopt;
     JpegLayout layout;
     bool leadingApp0 = true;
-    qsizetype at = 2;
-    while (at + 4 <= jpeg.size()) {
-        if (byte(at) != 0xFF) return std::nullopt;
-        const uint8_t marker = byte(at + 1);
-        if (marker == 0xFF) {  // fill byte
-            ++at;
-            continue;
-        }
-        if (marker == 0xDA) return layout.width > 0 ? std::optional(layout) : std::nullopt;
-        // Markers without a segment, and those whose segment the metadata
-        // library does not step over as one (the reserved 0x02 to 0xBF,
-        // DNL, DHP, EXP, JPGn): such a picture is left to the library,
-        // which writes it as it reads it, or refuses it.
-        if (marker == 0xD8 || marker == 0xD9 || marker <= 0xBF ||
-            (marker >= 0xD0 && marker <= 0xD7) || marker == 0xDC || marker == 0xDE ||
-            marker == 0xDF || (marker >= 0xF0 && marker <= 0xFD))
-            return std::nullopt;
-        const int length = (byte(at + 2) << 8) | byte(at + 3);
-        if (length < 2 || at + 2 + length > jpeg.size()) return std::nullopt;
-        const qsizetype body = at + 4;
-        if (marker == 0xE1 && length >= 8 && jpeg.mid(body, 6) == QByteArray("Exif\0\0", 6))
-            layout.hasExif = true;
-        const bool frame =
-            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    while (const std::optional<JpegSegment> segment = walker.Next()) {
+        if (segment->marker == jpeg_marker::kSos)
+            return layout.width > 0 ? std::optional(layout) : std::nullopt;
+        if (!LibraryStepsOver(segment->marker)) return std::nullopt;
+        if (IsExif(*segment)) layout.hasExif = true;
         // One frame header only: a second makes readers disagree.
-        if (frame && layout.width > 0) return std::nullopt;
-        if (frame && length >= 7) {
-            layout.height = (byte(body + 1) << 8) | byte(body + 2);
-            layout.width = (byte(body + 3) << 8) | byte(body + 4);
+        if (jpeg_marker::IsFrameHeader(segment->marker) && layout.width > 0) return std::nullopt;
+        if (const std::optional<JpegFrameSize> frame = FrameSize(*segment)) {
+            layout.width = frame->width;
+            layout.height = frame->height;
         }
-        if (leadingApp0 && marker == 0xE0)
-            layout.insertAt = int(at + 2 + length);
+        if (leadingApp0 && segment->marker == jpeg_marker::kApp0)
+            layout.insertAt = int(segment->end());
         else
             leadingApp0 = false;
-        at += 2 + length;
     }
     return std::nullopt;
 }

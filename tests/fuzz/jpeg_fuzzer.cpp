@@ -1,7 +1,7 @@
-// Feeds arbitrary bytes to the picture decoder and to the turning of the
-// display picture. Errors the program reports ("JPEG-Fehler #n", file errors)
-// are expected; anything else (a crash, a sanitizer report, a leak, an
-// escaping exception, a broken promise below) is a finding.
+// Feeds arbitrary bytes to the picture decoder, to the turning of the
+// display picture and to the segment walker. Errors the program reports ("JPEG-Fehler #n", file
+// errors) are expected; anything else (a crash, a sanitizer report, a leak, an escaping exception,
+// a broken promise below) is a finding.
 
 #include <QDir>
 #include <QFile>
@@ -9,8 +9,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
+#include <vector>
 
 #include "pictures/jpeg_codec.h"
+#include "pictures/jpeg_walker.h"
 #include "pictures/picture_orientation.h"
 #include "platform/core/platform_error.h"
 
@@ -35,6 +38,41 @@ void WriteAll(const QString& path, const QByteArray& bytes) {
         Broken("cannot write the picture file");
 }
 
+// The segments of a walk over `bytes` from `state`, checked on the way: each
+// lies inside the bytes, after the one before, and starts with its marker.
+std::vector<gpscard::JpegSegment> Walk(std::span<const uint8_t> bytes, gpscard::JpegWalkState state,
+                                       gpscard::JpegWalkState* stoppedAt) {
+    gpscard::JpegWalker walker(bytes, gpscard::JpegGaps::Refuse, state);
+    std::vector<gpscard::JpegSegment> segments;
+    uint64_t after = state.offset;
+    while (const std::optional<gpscard::JpegSegment> segment = walker.Next()) {
+        if (segment->offset < after || segment->end() > bytes.size() ||
+            bytes[segment->offset] != 0xFF || bytes[segment->offset + 1] != segment->marker)
+            Broken("a segment outside its place");
+        after = segment->end();
+        segments.push_back(*segment);
+    }
+    if (walker.stop() == gpscard::JpegWalkStop::None) Broken("a walk ended without a reason");
+    if (stoppedAt) *stoppedAt = walker.state();
+    return segments;
+}
+
+// A walk cut at half the bytes and taken up again over all of them finds
+// what one walk finds.
+void CheckWalk(std::span<const uint8_t> bytes) {
+    const std::vector<gpscard::JpegSegment> whole = Walk(bytes, {}, nullptr);
+    gpscard::JpegWalkState cut;
+    std::vector<gpscard::JpegSegment> parts = Walk(bytes.first(bytes.size() / 2), {}, &cut);
+    if (parts.size() < whole.size()) {
+        const std::vector<gpscard::JpegSegment> rest = Walk(bytes, cut, nullptr);
+        parts.insert(parts.end(), rest.begin(), rest.end());
+    }
+    if (parts.size() != whole.size()) Broken("a walk taken up again found other segments");
+    for (size_t i = 0; i < parts.size(); ++i)
+        if (parts[i].offset != whole[i].offset || parts[i].size != whole[i].size)
+            Broken("a walk taken up again found other segments");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -47,6 +85,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using gpscard::PlatformError;
     const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    CheckWalk({data, size});
 
     bool decodes = true;
     int width = 0, height = 0;
