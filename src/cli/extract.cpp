@@ -25,6 +25,7 @@
 #include "geo/xmp_sidecar.h"
 #include "pictures/picture_names.h"
 #include "platform/core/ansi.h"
+#include "platform/core/folders.h"
 #include "platform/core/platform_error.h"
 
 namespace gpscard::cli {
@@ -324,6 +325,13 @@ void ExtractPicture(Run& run, int32_t n, const TocEntry& entry) {
     if (run.map &&
         !TakeRescued(run.context, *run.map, entry, what, run.skipIncomplete, run.problems))
         return;
+    // A pattern's folders are made as they are needed.
+    if (const int error = name.contains(u'/') ? MakeParentFolders(path) : 0) {
+        if (error == ENOTDIR)
+            return SayNotWritten(run, what, path,
+                                 QStringLiteral("a file stands where one of its folders would be"));
+        return SayCreateFailed(run, what, path, error);
+    }
     std::unique_ptr<OutputTarget> file;
     try {
         file = std::make_unique<OutputTarget>(path, OutputFile::Sync::No, run.force);
@@ -394,7 +402,8 @@ Command ExtractCommand() {
             "goes on. Each such problem is told on stderr, and the exit status is then 3.\n"
             "PATTERN names the files: {file} the card's file name, {date} YYYY-MM-DD from the\n"
             "date bytes (years below 80 are 20yy), {time} HHMMSS (universal time as stored),\n"
-            "{n} the entry number; default {file}_{date}_{time}.jpg. A name that comes twice\n"
+            "{n} the entry number; default {file}_{date}_{time}.jpg; a '/' stands between\n"
+            "folders below DIR, which are made as needed. A name that comes twice\n"
             "on the card gets _2, _3 ... before its extension (also names that differ only in\n"
             "case, in a folder that does not tell case apart), whatever --range takes. An\n"
             "existing file is not replaced; --skip-existing skips it when its size is the\n"

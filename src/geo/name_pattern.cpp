@@ -18,8 +18,14 @@ const QRegularExpression& Placeholder() {
 }  // namespace
 
 std::optional<QString> CheckNamePattern(const QString& pattern) {
-    if (pattern.contains(u'/'))
-        return QStringLiteral("the name pattern may hold no '/': use -C DIR for the folder");
+    if (pattern.startsWith(u'/'))
+        return QStringLiteral(
+            "the name pattern must not start with '/': use -C DIR for the folder");
+    for (const QStringView part : QStringView(pattern).split(u'/')) {
+        if (part.isEmpty()) return QStringLiteral("the name pattern holds an empty folder name");
+        if (part == u"." || part == u"..")
+            return QStringLiteral("the name pattern may hold no '%1' folder").arg(part);
+    }
     QString rest = pattern;
     for (const QRegularExpressionMatch& match : Placeholder().globalMatch(pattern)) {
         const QString name = match.captured(1);
@@ -37,6 +43,23 @@ std::optional<QString> CheckNamePattern(const QString& pattern) {
 }
 
 namespace {
+
+// A name may stand in folders of the pattern's own; a part that a card's
+// name leaves empty, "." or ".." must not name the folder it stands in or
+// the one above.
+QString SafeFolderParts(QString name) {
+    const auto unsafe = [](QStringView part) {
+        return part.isEmpty() || part == u"." || part == u"..";
+    };
+    if (!name.contains(u'/')) {
+        if (unsafe(name)) name.prepend(u'_');
+        return name;
+    }
+    QStringList parts = name.split(u'/');
+    for (QString& part : parts)
+        if (unsafe(part)) part.prepend(u'_');
+    return parts.join(u'/');
+}
 
 // Two decimal digits of 0..99 into `at`.
 void TwoDigits(char16_t* at, int value) {
@@ -151,10 +174,7 @@ QString ExpandNamePattern(const QString& pattern, const TocEntry& entry, int64_t
         done = close + 1;
     }
     name += text.mid(done);
-    // A card name of "." or ".." must not name a folder.
-    if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral(".."))
-        name.prepend(u'_');
-    return name;
+    return SafeFolderParts(std::move(name));
 }
 
 }  // namespace gpscard

@@ -22,6 +22,9 @@ namespace gpscard {
 //           without one
 //   {zone}  that zone's name with "-" for "/" (Europe-Berlin), "UTC" for a
 //           picture without one
+// A "/" in the pattern stands between folders (none at the start, no empty
+// part, no "." or ".."); a placeholder never gives one, and a folder or
+// file name that a card's name leaves empty, "." or ".." gets a "_" in front.
 // No tick count: the same card gives the same names every time.
 inline const QString kDefaultNamePattern = QStringLiteral("{file}_{date}_{time}.jpg");
 

@@ -205,6 +205,43 @@ TEST(CliExtractOutputTest, APictureThatCantBeMadeEndsNoRun) {
                 *card.Entry(2).content);
 }
 
+// A pattern with folders: they are made below -C DIR as needed, a picture
+// whose folder is a file is told and the others written, and a pattern
+// that would leave DIR is refused before anything is read.
+TEST(CliExtractOutputTest, APatternsFoldersAreMadeBelowTheFolder) {
+    QTemporaryDir dir;
+    CardImageBuilder card;
+    card.Add(At("ONE", 1, 300)).Add(At("TWO", 2, 400).Date(3, 4, 27));
+    ASSERT_TRUE(WriteAll(dir.filePath(QStringLiteral("card.img")), card.Build()));
+    const CliRun run = RunCli(
+        {"extract", "-C", "out", "--name", "{date}/{file}/{time}.jpg", "card.img"}, dir.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList written{QStringLiteral("out/2027-02-01/ONE/000001.jpg"),
+                              QStringLiteral("out/2027-04-03/TWO/000002.jpg")};
+    EXPECT_EQ(Paths(run.out), written);
+    for (int n : {1, 2})
+        EXPECT_TRUE(ReadAll(dir.filePath(written[n - 1])) == *card.Entry(n).content) << n;
+
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("again")));
+    ASSERT_TRUE(WriteAll(dir.filePath(QStringLiteral("again/2027-02-01")), "a file"));
+    const CliRun blocked =
+        RunCli({"extract", "-C", "again", "--name", "{date}/{file}.jpg", "card.img"}, dir.path());
+    EXPECT_EQ(blocked.exitCode, 3);
+    EXPECT_EQ(blocked.err, QByteArray("gpscard-cli: card.img: entry 1: not_written: "
+                                      "again/2027-02-01/ONE.jpg: a file stands where one of "
+                                      "its folders would be\n"));
+    EXPECT_EQ(Paths(blocked.out), QStringList{QStringLiteral("again/2027-04-03/TWO.jpg")});
+
+    for (const char* pattern : {"../{file}.jpg", "/tmp/{file}.jpg", "a//{file}.jpg"}) {
+        SCOPED_TRACE(pattern);
+        const CliRun refused =
+            RunCli({"extract", "-C", "third", "--name", pattern, "card.img"}, dir.path());
+        EXPECT_EQ(refused.exitCode, 2);
+        EXPECT_TRUE(refused.out.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("third"))));
+    }
+}
+
 // Two runs into one folder at once, without --force: each file is written
 // by one of them, the other tells it as existing; none is written twice.
 TEST(CliExtractOutputTest, TwoRunsIntoOneFolderNeverReplaceEachOther) {

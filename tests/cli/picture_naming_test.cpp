@@ -36,6 +36,12 @@ TEST(PictureNamingTest, PatternsExpand) {
         {"{file}", Entry("..", {}, 0, 0, 0), 1, "_.."},
         {"{file}", Entry("", {}, 0, 0, 0), 1, "_"},
         {"{time}{time}", Entry("", {}, 1, 2, 3), 1, "010203010203"},
+        // Folders of the pattern's own; a card's name makes none, nor an
+        // empty, "." or ".." part.
+        {"{date}/{file}.jpg", Entry("a/b", {5, 1, 0}, 0, 0, 0), 1, "2000-01-05/a_b.jpg"},
+        {"x/{file}/y.jpg", Entry("..", {}, 0, 0, 0), 1, "x/_../y.jpg"},
+        {"x/{file}/y.jpg", Entry(".", {}, 0, 0, 0), 1, "x/_./y.jpg"},
+        {"x/{file}", Entry("", {}, 0, 0, 0), 1, "x/_"},
         // Bytes of three digits stand whole, the others with two at least.
         {"{date}_{time}", Entry("X", {255, 200, 99}, 255, 0, 7), 1, "1999-200-255_2550007"},
         {"a{date}b{n}c", Entry("X", {5, 1, 0}, 0, 0, 0), 7, "a2000-01-05b7c"},
@@ -85,7 +91,13 @@ TEST(PictureNamingTest, PatternChecks) {
         {"{tick}.jpg", "unknown placeholder '{tick}' in the name pattern"},
         {"{file.jpg", "unmatched brace in the name pattern"},
         {"file}.jpg", "unmatched brace in the name pattern"},
-        {"{date}/{file}.jpg", "the name pattern may hold no '/': use -C DIR for the folder"},
+        {"{date}/{file}.jpg", ""},
+        {"{localdate}/{zone}/{file}_{localtime}.jpg", ""},
+        {"/{file}.jpg", "the name pattern must not start with '/': use -C DIR for the folder"},
+        {"{date}//{file}.jpg", "the name pattern holds an empty folder name"},
+        {"{date}/", "the name pattern holds an empty folder name"},
+        {"../{file}.jpg", "the name pattern may hold no '..' folder"},
+        {"{date}/./{file}.jpg", "the name pattern may hold no '.' folder"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pattern);
