@@ -9,7 +9,7 @@ namespace gpscard::cli {
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands{
         DevicesCommand(), InfoCommand(), ListCommand(),  ExtractCommand(), GpxCommand(),
-        ExportCommand(),  MapCommand(),  ImageCommand(), TagCommand(),
+        ExportCommand(),  MapCommand(),  ImageCommand(), TagCommand(),     ImportCommand(),
     };
     return commands;
 }

@@ -20,8 +20,9 @@ struct CommandContext {
 };
 
 // Whether a command reads a card: SOURCE (or --auto) is then required; or
-// --card SOURCE (or --auto), beside one or more operands of its own.
-enum class SourceUse { None, Required, CardOption };
+// --card SOURCE (or --auto), beside one or more operands of its own; or
+// SOURCE as for Required, but none with --list.
+enum class SourceUse { None, Required, CardOption, RequiredUnlessList };
 
 // One command of the program. A new command is one more entry in
 // Commands(); a new option is one more OptionSpec in cli/options.h, named in

@@ -14,5 +14,7 @@ Command ImageCommand();
 Command ExportCommand();
 Command MapCommand();
 Command TagCommand();
+Command ImportCommand();
+Command WatchCommand();
 
 }  // namespace gpscard::cli

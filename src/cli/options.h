@@ -108,4 +108,19 @@ inline const OptionSpec kTz{
                    "name, UTC, +HH:MM or system (default: the zone at "
                    "each picture's position)")};
 
+inline const OptionSpec kLibrary =
+    kDir.WithValue(QStringLiteral("LIBRARY"),
+                   QStringLiteral("the library: its folders of pictures and its catalog"));
+inline const OptionSpec kAlso{QStringLiteral("also"),
+                              {},
+                              QStringLiteral("BACKUP"),
+                              QStringLiteral("write and verify every picture in BACKUP as well")};
+inline const OptionSpec kRestore{
+    QStringLiteral("restore"),
+    {},
+    {},
+    QStringLiteral("import anew the pictures whose files were removed from the library")};
+inline const OptionSpec kList{
+    QStringLiteral("list"), {}, {}, QStringLiteral("list the cards the library knows")};
+
 }  // namespace gpscard::cli::opt

@@ -12,7 +12,8 @@ namespace {
 void CheckOperands(const Command& command, const ParsedLine& line, const Messages& messages) {
     const auto fail = [&](const QString& text) { messages.FailUsage(text, command.name); };
     const bool automatic = line.Has(opt::kAuto);
-    if (command.source == SourceUse::None) {
+    const bool listing = command.source == SourceUse::RequiredUnlessList && line.Has(opt::kList);
+    if (command.source == SourceUse::None || listing) {
         if (automatic) fail(QStringLiteral("'%1' takes no --auto").arg(command.name));
         if (!line.operands.isEmpty())
             fail(QStringLiteral("'%1' takes no SOURCE, but got '%2'")

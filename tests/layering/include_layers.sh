@@ -20,7 +20,8 @@ declare -A allowed=(
   [documents]="platform/core card pictures track geo"
   [map]="platform/core card pictures track geo documents"
   [app]="platform/core platform/dbus platform/widgets card pictures track card_tools geo documents map"
-  [cli]="platform/core platform/dbus card pictures track card_tools geo documents map"
+  [library]="platform/core platform/dbus card pictures track geo"
+  [cli]="platform/core platform/dbus card pictures track card_tools geo documents map library"
 )
 
 # The layer of a path below src/: its first folder, or platform/ and the next.
