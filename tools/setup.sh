@@ -6,6 +6,7 @@ set -euo pipefail
 GPSCARD_PACKAGES=(
   build-essential cmake ninja-build pkg-config help2man dpkg-dev
   qt6-base-dev libjpeg62-turbo-dev libexiv2-dev libqt6svg6 qt6-translations-l10n
+  libsqlite3-dev libssl-dev
   libjs-leaflet libjs-leaflet.markercluster
   fonts-dejavu-core fonts-liberation2 fonts-comic-neue
 )
@@ -14,7 +15,7 @@ GPSCARD_TEST_PACKAGES=(
   clang clang-format libclang-rt-14-dev dbus-daemon locales
   exiv2 libimage-exiftool-perl libxml2-utils dosfstools fusefat lintian
   gdal-bin python3-geojson
-  nbdkit nbd-client nbdfuse gddrescue
+  nbdkit nbd-client nbdfuse gddrescue sqlite3 udisks2
   chromium
 )
 # What only the bench runs beside the program: vipsthumbnail, the map
