@@ -61,9 +61,58 @@ QString ProgramHelp() {
     return text;
 }
 
+namespace {
+
+// Whether `required` names the option, as "-o" or as "--output".
+bool NamedIn(const OptionSpec& option, const QString& required) {
+    const QStringList words = required.split(u' ', Qt::SkipEmptyParts);
+    return words.contains(QStringLiteral("--") + option.longName) ||
+           (!option.shortName.isNull() && words.contains(QStringLiteral("-") + option.shortName));
+}
+
+QString OptionInUsage(const OptionSpec& option) {
+    QString text = option.shortName.isNull() ? QStringLiteral("--") + option.longName
+                                             : QStringLiteral("-") + option.shortName;
+    if (!option.valueName.isEmpty()) text += u' ' + option.valueName;
+    return u'[' + text + u']';
+}
+
+// What follows "gpscard-cli NAME", in pieces that stay on one line.
+QStringList UsagePieces(const Command& command) {
+    QStringList pieces;
+    if (!command.required.isEmpty()) pieces << command.required;
+    for (const OptionSpec& option : command.options)
+        if (!NamedIn(option, command.required)) pieces << OptionInUsage(option);
+    if (!command.operands.isEmpty()) pieces << command.operands;
+    return pieces;
+}
+
+// The usage line in lines of up to 79 columns, those after the first
+// indented below the command's first piece.
+QString WrappedUsage(const Command& command) {
+    QString text = QStringLiteral("Usage: %1 %2").arg(kProgramName, command.name);
+    const QString indent(text.size() + 1, u' ');
+    qsizetype column = text.size();
+    for (const QString& piece : UsagePieces(command)) {
+        if (column + 1 + piece.size() > 79 && column > indent.size()) {
+            text += u'\n' + indent + piece;
+            column = indent.size() + piece.size();
+        } else {
+            text += u' ' + piece;
+            column += 1 + piece.size();
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+QString UsageLine(const Command& command) {
+    return (QStringList{kProgramName, command.name} + UsagePieces(command)).join(u' ');
+}
+
 QString CommandHelp(const Command& command) {
-    QString text = QStringLiteral("Usage: gpscard-cli ") + command.name;
-    if (!command.arguments.isEmpty()) text += u' ' + command.arguments;
+    QString text = WrappedUsage(command);
     text += u'\n' + command.description + u'\n';
     if (!command.options.empty())
         text += QStringLiteral("\nOptions:\n") + OptionHelp(command.options);

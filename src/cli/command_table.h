@@ -29,8 +29,12 @@ enum class SourceUse { None, Required, CardOption, RequiredUnlessList };
 // the lists of the commands that take it.
 struct Command {
     QString name;
-    QString summary;      // one line, for the program's --help
-    QString arguments;    // after "gpscard-cli NAME", e.g. "[options] SOURCE"
+    QString summary;  // one line, for the program's --help
+    // The usage line is made from these and the option table: "gpscard-cli
+    // NAME", the options that must be given ("-o FILE.img"), every other
+    // option of the table in brackets, then the operands ("SOURCE").
+    QString required;
+    QString operands;
     QString description;  // the paragraph of the command's --help
     std::vector<OptionSpec> options;
     SourceUse source = SourceUse::Required;
@@ -47,6 +51,8 @@ const std::vector<OptionSpec>& GlobalOptions();
 
 QString ProgramHelp();
 QString CommandHelp(const Command& command);
+// "gpscard-cli NAME REQUIRED [--option VALUE] ... OPERANDS".
+QString UsageLine(const Command& command);
 QString VersionText();
 
 }  // namespace gpscard::cli

@@ -48,7 +48,8 @@ Command DevicesCommand() {
     return Command{
         QStringLiteral("devices"),
         QStringLiteral("list the drives, and which of them hold a card"),
-        QStringLiteral("[--json]"),
+        {},
+        {},
         QStringLiteral("Lists the block devices, one line per drive: path, size in bytes, model,\n"
                        "whether it is removable (a card reader), and whether it holds a card\n"
                        "(yes, no, or \"no access\" for a drive the user may not read; in the JSON\n"

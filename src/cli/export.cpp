@@ -65,8 +65,9 @@ Command ExportCommand() {
         QStringLiteral("export"),
         QStringLiteral("the positions as ") +
             FormatList(&DocumentFormat::title, QStringLiteral(", "), QStringLiteral(" or ")),
-        QStringLiteral("--as %1 [-o FILE|-] [--force] [--links-to DIR] SOURCE")
-            .arg(FormatList(&DocumentFormat::name, QStringLiteral("|"), QStringLiteral("|"))),
+        QStringLiteral("--as %1").arg(
+            FormatList(&DocumentFormat::name, QStringLiteral("|"), QStringLiteral("|"))),
+        QStringLiteral("SOURCE"),
         Description(),
         options,
         SourceUse::Required,

@@ -390,9 +390,8 @@ Command ExtractCommand() {
     return Command{
         QStringLiteral("extract"),
         QStringLiteral("the pictures as JPEG files"),
-        QStringLiteral("[--range A-B] [-C DIR] [--name PATTERN] [--skip-existing|--force] "
-                       "[--keep-incomplete] [--geotag] [--sidecar] [--tz ZONE] "
-                       "[--map FILE.map [--skip-incomplete]] SOURCE"),
+        {},
+        QStringLiteral("SOURCE"),
         QStringLiteral(
             "Writes every picture entry (folder BILDER) as a JPEG file, byte for byte as the\n"
             "card holds it, and prints the path of each file written. A sector that can't be\n"

@@ -16,7 +16,8 @@ Command GpxCommand() {
     return Command{
         Gpx().name,
         Gpx().summary,
-        QStringLiteral("[-o FILE|-] [--force] [--links-to DIR [--name PATTERN]] SOURCE"),
+        {},
+        QStringLiteral("SOURCE"),
         QStringLiteral(
             "Writes a GPX 1.1 document: a waypoint per picture with a position (its height,\n"
             "time in UTC and name; with --links-to a link to its extracted file), then the\n"

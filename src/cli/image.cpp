@@ -173,9 +173,8 @@ Command ImageCommand() {
     return Command{
         QStringLiteral("image"),
         QStringLiteral("copy the card into an image file"),
-        QStringLiteral("-o FILE.img [--whole-device] [--force] SOURCE\n"
-                       "       gpscard-cli image --map FILE.map [--retries N] [--reverse] "
-                       "[--whole-device] [--json] -o FILE.img SOURCE"),
+        QStringLiteral("-o FILE.img"),
+        QStringLiteral("SOURCE"),
         QStringLiteral(
             "Copies the used part of the card, from sector 0 to the end of the last entry's\n"
             "file (the whole source when that entry's record can't be read), into FILE.img,\n"

@@ -151,7 +151,8 @@ Command InfoCommand() {
     return Command{
         QStringLiteral("info"),
         QStringLiteral("the Master-TOC, and what the entries hold"),
-        QStringLiteral("[--json] SOURCE"),
+        {},
+        QStringLiteral("SOURCE"),
         QStringLiteral(
             "Shows the Master-TOC (label, sizes, counts, TOC begin and end), the number of\n"
             "entries per folder, how many entries carry a position, the first entry that lies\n"

@@ -40,7 +40,8 @@ Command ListCommand() {
     return Command{
         QStringLiteral("list"),
         QStringLiteral("one row per TOC entry"),
-        QStringLiteral("[--range A-B] [--folder NAME] [--json] SOURCE"),
+        {},
+        QStringLiteral("SOURCE"),
         QStringLiteral(
             "Lists the card's TOC entries as tab-separated values with a header line:\n"
             "number, folder, file, date bytes (as stored: day/month/year), time (HH:MM:SS,\n"

@@ -169,7 +169,8 @@ Command MapCommand() {
     return Command{
         QStringLiteral("map"),
         QStringLiteral("a folder with a page showing the pictures on a map"),
-        QStringLiteral("-C DIR [--range A-B] [--tiles URL|none] [--geotag] [--force] SOURCE"),
+        QStringLiteral("-C DIR"),
+        QStringLiteral("SOURCE"),
         QStringLiteral(
             "Writes a folder to open in a web browser, from the file system, without a\n"
             "server: DIR/index.html shows the track and a marker per picture with a\n"

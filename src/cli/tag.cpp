@@ -145,8 +145,8 @@ Command TagCommand() {
     return Command{
         QStringLiteral("tag"),
         QStringLiteral("tag pictures extracted before"),
-        QStringLiteral("--card SOURCE [--name PATTERN] [--sidecar] [--geotag] [--force] "
-                       "[--tz ZONE] DIR|FILE..."),
+        QStringLiteral("--card SOURCE"),
+        QStringLiteral("DIR|FILE..."),
         QStringLiteral(
             "Finds the card's pictures among the files given, or in the folders given, by\n"
             "the names extract gives them (--name as for extract), and writes each entry's\n"

@@ -31,6 +31,31 @@ TEST(CliUsageTest, EveryCommandHasHelpOnStdout) {
     }
 }
 
+// The usage lines of a command's help, as the program prints them, name
+// every option the command takes, so none can be left out of them.
+TEST(CliUsageTest, UsageLinesNameEveryOptionOfTheTable) {
+    for (const cli::Command& command : cli::Commands()) {
+        SCOPED_TRACE(command.name.toStdString());
+        const CliRun run = RunCli({command.name, QStringLiteral("--help")});
+        ASSERT_EQ(run.exitCode, 0);
+        const QByteArray usage =
+            run.out.left(run.out.indexOf("\n" + command.description.left(20).toUtf8()));
+        ASSERT_TRUE(usage.startsWith("Usage: gpscard-cli " + command.name.toUtf8()));
+        for (const QByteArray& line : usage.split('\n'))
+            EXPECT_LT(line.size(), 80) << line.constData();
+        const QList<QByteArray> words =
+            usage.simplified().replace('[', ' ').replace(']', ' ').split(' ');
+        for (const cli::OptionSpec& option : command.options) {
+            const QByteArray longName = "--" + option.longName.toUtf8();
+            const QByteArray shortName =
+                option.shortName.isNull() ? QByteArray() : "-" + QString(option.shortName).toUtf8();
+            EXPECT_TRUE(words.contains(longName) ||
+                        (!shortName.isEmpty() && words.contains(shortName)))
+                << longName.constData() << " missing from " << usage.constData();
+        }
+    }
+}
+
 TEST(CliUsageTest, VersionOnStdout) {
     const CliRun run = RunCli({QStringLiteral("--version")});
     EXPECT_EQ(run.exitCode, 0);
