@@ -1,4 +1,6 @@
 // list: one row per entry, as TSV or JSON lines.
+#include <set>
+
 #include "cli/card_source.h"
 #include "cli/commands.h"
 #include "cli/entry_fields.h"
@@ -21,16 +23,30 @@ int RunList(CommandContext& context) {
     const QString folder = context.line.Value(opt::kFolder);
     if (!json) WriteTsvRow(context.out, EntryHeader());
     SectorSource& source = card.reader->Source();
+    // The card writes its folder names in capitals ("BILDER"); a name typed
+    // in small letters means the same folder.
+    std::set<QString> folders;
+    bool matched = false;
     const LoopEnd end = ForEachEntry(
         card, range, context, QStringLiteral("list"),
         [&](int32_t n, const TocEntry& entry, bool pastEnd, bool unreadable) {
-            if (filtered && FromAnsi(entry.FolderName) != folder) return;
+            const QString entryFolder = FromAnsi(entry.FolderName);
+            if (filtered && !pastEnd && !unreadable) folders.insert(entryFolder);
+            if (filtered && entryFolder.compare(folder, Qt::CaseInsensitive) != 0) return;
+            matched = true;
             const QString entryStatus = EntryStatus(entry, pastEnd, unreadable, source);
             if (json)
                 context.out.Line(EntryJson(n, entry, entryStatus));
             else
                 WriteTsvRow(context.out, EntryRow(n, entry, entryStatus));
         });
+    if (filtered && !matched)
+        context.messages.Say(
+            QStringLiteral("no entry of the folder '%1'; the entries' folders: %2")
+                .arg(folder,
+                     folders.empty()
+                         ? QStringLiteral("none")
+                         : QStringList(folders.begin(), folders.end()).join(QStringLiteral(", "))));
     return LoopHadProblems(context.messages, end, card) ? kExitProblems : kExitDone;
 }
 

@@ -32,10 +32,11 @@ inline const OptionSpec kRange{QStringLiteral("range"),
                                {},
                                QStringLiteral("A-B"),
                                QStringLiteral("entries A to B (or A alone), from 1; default all")};
-inline const OptionSpec kFolder{QStringLiteral("folder"),
-                                {},
-                                QStringLiteral("NAME"),
-                                QStringLiteral("only entries of this folder (BILDER, INIT ...)")};
+inline const OptionSpec kFolder{
+    QStringLiteral("folder"),
+    {},
+    QStringLiteral("NAME"),
+    QStringLiteral("only entries of this folder (BILDER, INIT ...), in any case")};
 inline const OptionSpec kDir{QStringLiteral("dir"), u'C', QStringLiteral("DIR"),
                              QStringLiteral("write the files into DIR (made when missing)")};
 inline const OptionSpec kName{QStringLiteral("name"),

@@ -210,6 +210,25 @@ const Case kCases[] = {
          EXPECT_EQ(rows[0]["n"].toInt(), 2);
          EXPECT_EQ(rows[1]["file"].toString(), QStringLiteral("IMG2"));
      }},
+    {"list folder in small letters",
+     [] { return SmallCard().Build(); },
+     {"list", "--json", "--folder", "bilder", "card.img"},
+     0,
+     "",
+     [](const CliRun& run, const QDir&) {
+         const QList<QJsonObject> rows = JsonLines(run.out);
+         ASSERT_EQ(rows.size(), 2);
+         EXPECT_EQ(rows[0]["folder"].toString(), QStringLiteral("BILDER"));
+         EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+     }},
+    {"list folder the card lacks",
+     [] { return SmallCard().Build(); },
+     {"list", "--json", "--folder", "FOTOS", "card.img"},
+     0,
+     "no entry of the folder 'FOTOS'; the entries' folders: BILDER, INIT",
+     [](const CliRun& run, const QDir&) {
+         EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+     }},
     {"list and info by position",
      Positions,
      {"list", "--json", "card.img"},
