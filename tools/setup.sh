@@ -16,7 +16,7 @@ GPSCARD_TEST_PACKAGES=(
   exiv2 libimage-exiftool-perl libxml2-utils dosfstools fusefat lintian
   gdal-bin python3-geojson
   nbdkit nbd-client nbdfuse gddrescue sqlite3 udisks2
-  chromium
+  chromium desktop-file-utils appstream unzip file man-db
 )
 # What only the bench runs beside the program: vipsthumbnail, the map
 # thumbnails' floor.

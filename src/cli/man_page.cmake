@@ -1,7 +1,8 @@
 # Writes the manual page of gpscard-cli from its own --help texts: the
 # program's help through help2man, and every command's help in a COMMANDS
 # section, so the page never tells other options than the program takes.
-# Called as: cmake -DPROGRAM=... -DHELP2MAN=... -DVERSION=... -DOUTPUT=... -P man_page.cmake
+# Called as: cmake -DPROGRAM=... -DHELP2MAN=... -DVERSION=... -DEXAMPLES=... -DOUTPUT=...
+#   -P man_page.cmake
 set(ENV{ASAN_OPTIONS} "detect_leaks=0")
 execute_process(COMMAND ${PROGRAM} --help OUTPUT_VARIABLE program_help RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -23,6 +24,8 @@ foreach(head IN LISTS command_heads)
   string(REGEX REPLACE "\n\\." "\n\\\\&." help "${help}")
   string(APPEND include_text ".SS ${command}\n.nf\n${help}\n.fi\n")
 endforeach()
+file(READ "${EXAMPLES}" examples_text)
+string(APPEND include_text "${examples_text}")
 string(APPEND include_text "[SEE ALSO]\ngpscard(1), the window program for the same cards.\n")
 get_filename_component(output_dir "${OUTPUT}" DIRECTORY)
 file(WRITE "${output_dir}/gpscard-cli.h2m" "${include_text}")
