@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The README's command-line session on the demo card, run as written: each
-# "$ COMMAND" line is run in a folder that holds the card, and what it prints
-# (stdout and stderr) must be the lines that follow it, byte for byte.
+# The README's command-line sessions on the demo card, run as written and
+# in the order a reader pastes them: every block of "$ COMMAND" lines, one
+# after the other, in one folder that holds the card at the start. What each
+# command prints (stdout and stderr) must be the lines that follow it, byte
+# for byte.
 # Usage: session_test.sh README.md GPSCARD_CLI_BINARY DEMO_CARD_IMAGE
 set -euo pipefail
 readme=$(realpath "$1")
@@ -14,11 +16,14 @@ mkdir "$work/bin" "$work/run"
 ln -s "$cli" "$work/bin/gpscard-cli"
 cp "$card" "$work/run/demo_card.img"
 
-# The block that follows the line naming the session.
-awk '/^A session on the demo card/ { found = 1; next }
-     found && /^```$/ { if (inside) exit; inside = 1; next }
-     inside { print }' "$readme" >"$work/session"
+# The fenced blocks that hold a "$ " line, in the README's order.
+awk '/^```/ { if (inside) { if (session) printf "%s", block; inside = 0 }
+              else { inside = 1; block = ""; session = 0 }
+              next }
+     inside { block = block $0 "\n"; if ($0 ~ /^\$ /) session = 1 }' "$readme" >"$work/session"
 [ -s "$work/session" ] || { echo "FAIL: no session found in $readme"; exit 1; }
+grep -q '^\$ gpscard-cli info demo_card.img$' "$work/session" ||
+  { echo "FAIL: the first session is not among the blocks found"; exit 1; }
 
 commands=0
 failed=0
