@@ -32,6 +32,10 @@ set(CPACK_STRIP_FILES ON)
 # qt6-translations-l10n; without it they are English.
 set_property(GLOBAL APPEND PROPERTY GPSCARD_DEBIAN_DEPENDS qt6-qpa-plugins libqt6svg6)
 set_property(GLOBAL APPEND PROPERTY GPSCARD_DEBIAN_RECOMMENDS qt6-translations-l10n)
+# "Karte erstellen" opens the map in the desktop's browser through xdg-open;
+# without it the map is made all the same and the status line says why it
+# was not opened.
+set_property(GLOBAL APPEND PROPERTY GPSCARD_DEBIAN_RECOMMENDS xdg-utils)
 get_property(depends GLOBAL PROPERTY GPSCARD_DEBIAN_DEPENDS)
 list(REMOVE_DUPLICATES depends)
 list(JOIN depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)

@@ -8,7 +8,7 @@ GPSCARD_PACKAGES=(
   qt6-base-dev libjpeg62-turbo-dev libexiv2-dev libqt6svg6 qt6-translations-l10n
   libsqlite3-dev libssl-dev
   libjs-leaflet libjs-leaflet.markercluster
-  fonts-dejavu-core fonts-liberation2 fonts-comic-neue
+  fonts-dejavu-core fonts-liberation2 fonts-comic-neue xdg-utils
 )
 GPSCARD_TEST_PACKAGES=(
   libgtest-dev xvfb xdotool imagemagick libjpeg-turbo-progs gpsbabel
