@@ -20,7 +20,10 @@ QStringList OptionWords(const std::vector<OptionSpec>& options) {
 // What bash offers after the option: "compgen" arguments.
 QString ValueCompletion(const OptionSpec& option) {
     const QString& value = option.valueName;
-    if (value == QLatin1String("DIR")) return QStringLiteral("-d");
+    // Folders: the output's, a library's, its backup's.
+    if (value == QLatin1String("DIR") || value == QLatin1String("LIBRARY") ||
+        value == QLatin1String("BACKUP"))
+        return QStringLiteral("-d");
     if (value.startsWith(QLatin1String("FILE")) || value == QLatin1String("SOURCE"))
         return QStringLiteral("-f");
     if (value == QLatin1String("FORMAT")) {

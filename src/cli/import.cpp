@@ -69,9 +69,8 @@ Command ImportCommand() {
     return Command{
         QStringLiteral("import"),
         QStringLiteral("the new pictures into a library, verified, with a catalog"),
-        QStringLiteral("-C LIBRARY [--also BACKUP] [--name PATTERN] [--geotag] [--sidecar] "
-                       "[--tz ZONE] [--restore] SOURCE\n"
-                       "       gpscard-cli import --list -C LIBRARY [--json]"),
+        QStringLiteral("-C LIBRARY"),
+        QStringLiteral("SOURCE"),
         QStringLiteral(
             "Copies the picture entries of the card that the library's catalog\n"
             "(LIBRARY/.gpscard/catalog.sqlite) lacks into LIBRARY, and prints the path of\n"
