@@ -38,6 +38,17 @@ namespace {
 // Streams a picture into its file, sector by sector, or into `buffer` when
 // it is to be tagged first. Ctrl-C and a failed write end the command; the
 // file, dropped on the way, is taken back.
+//
+// The window's sinks ("Bilder lesen", app/commands/picture_extraction_command.cpp)
+// share the copy (CopyPictureSectors) and the held picture (HeldPicture)
+// with this one, and nothing else, as the two commands differ in every
+// other step: the window times each read for its card rate, writes one line
+// per problem into Memo1, writes a sector it can't read as zeros even where
+// it is the first past an image's end, has no Ctrl-C, and ends on a failed
+// write with the error box; this sink sums problems up per kind with their
+// codes, leaves that first sector out with the others outside the source,
+// keeps the head for a sidecar, and writes through OutputTarget, which
+// gives a file its name only when it is complete.
 class FileSink : public CopySink {
 public:
     // With `buffer`, the picture is collected there instead; with `head`,

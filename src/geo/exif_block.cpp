@@ -1,13 +1,18 @@
 #include "geo/exif_block.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "geo/exif_tags.h"
 #include "pictures/jpeg_walker.h"
 
 namespace gpscard {
 
 namespace {
+
+// What an APP1 segment of EXIF begins with.
+constexpr char kExifHeader[] = {'E', 'x', 'i', 'f', 0, 0};
 
 // The segments the metadata library steps over as such. Others (the
 // reserved codes, DNL, DHP, EXP, JPGn and the standalone markers) leave the
@@ -20,7 +25,6 @@ bool LibraryStepsOver(uint8_t marker) {
 }
 
 bool IsExif(const JpegSegment& segment) {
-    static constexpr char kExifHeader[] = {'E', 'x', 'i', 'f', 0, 0};
     return segment.marker == jpeg_marker::kApp1 && segment.body.size() >= sizeof kExifHeader &&
            std::memcmp(segment.body.data(), kExifHeader, sizeof kExifHeader) == 0;
 }
@@ -80,30 +84,53 @@ void Put32(QByteArray& out, uint32_t v) {
     out.append(bytes, 4);
 }
 
-Entry Ascii(uint16_t tag, const QByteArray& text) {
-    return {tag, kAscii, uint32_t(text.size() + 1), text + '\0'};
-}
-Entry Short(uint16_t tag, uint16_t v) {
-    Entry e{tag, kShort, 1, {}};
-    Put16(e.value, v);
-    return e;
-}
 Entry Long(uint16_t tag, uint32_t v) {
     Entry e{tag, kLong, 1, {}};
     Put32(e.value, v);
     return e;
 }
-Entry Bytes(uint16_t tag, Type type, const QByteArray& bytes) {
-    return {tag, type, uint32_t(bytes.size()), bytes};
-}
-Entry Rationals(uint16_t tag, const std::vector<URational>& values) {
-    Entry e{tag, kRational, uint32_t(values.size()), {}};
-    e.value.reserve(qsizetype(8 * values.size()));
-    for (const URational& r : values) {
-        Put32(e.value, r.numerator);
-        Put32(e.value, r.denominator);
+
+Entry ToEntry(const ExifTagValue& v) {
+    using Kind = ExifTagValue::Kind;
+    const uint16_t tag = v.tag.number;
+    switch (v.kind) {
+        case Kind::Bytes:
+            return {tag, kByte, uint32_t(v.bytes.size()), v.bytes};
+        case Kind::Undefined:
+            return {tag, kUndefined, uint32_t(v.bytes.size()), v.bytes};
+        case Kind::Ascii:
+            return {tag, kAscii, uint32_t(v.bytes.size() + 1), v.bytes + '\0'};
+        case Kind::Short: {
+            Entry e{tag, kShort, 1, {}};
+            Put16(e.value, uint16_t(v.number));
+            return e;
+        }
+        case Kind::Long:
+            return Long(tag, v.number);
+        case Kind::Rationals: {
+            Entry e{tag, kRational, uint32_t(v.rationals.size()), {}};
+            e.value.reserve(qsizetype(8 * v.rationals.size()));
+            for (const URational& r : v.rationals) {
+                Put32(e.value, r.numerator);
+                Put32(e.value, r.denominator);
+            }
+            return e;
+        }
     }
-    return e;
+    return {};
+}
+
+// The entries of one directory, in tag order.
+std::vector<Entry> Entries(ExifIfd ifd, std::initializer_list<std::vector<ExifTagValue>> lists) {
+    std::vector<const ExifTagValue*> values;
+    for (const std::vector<ExifTagValue>& list : lists)
+        for (const ExifTagValue& v : list)
+            if (v.tag.ifd == ifd) values.push_back(&v);
+    std::stable_sort(values.begin(), values.end(),
+                     [](const auto* x, const auto* y) { return x->tag.number < y->tag.number; });
+    std::vector<Entry> entries;
+    for (const ExifTagValue* v : values) entries.push_back(ToEntry(*v));
+    return entries;
 }
 
 // Values longer than an entry's four bytes lie after the IFD, each padded
@@ -147,52 +174,28 @@ void AppendIfd(QByteArray& out, const std::vector<Entry>& entries, uint32_t star
 
 QByteArray NewExifSegment(const GpsTags& tags, const std::optional<LocalTime>& local, int width,
                           int height) {
-    std::vector<Entry> gps;
-    for (const GpsTagValue& t : GpsTagList(tags)) {
-        switch (t.kind) {
-            case GpsTagValue::Kind::Bytes:
-                gps.push_back(Bytes(t.tag, kByte, t.bytes));
-                break;
-            case GpsTagValue::Kind::Ascii:
-                gps.push_back(Ascii(t.tag, t.bytes));
-                break;
-            case GpsTagValue::Kind::Rationals:
-                gps.push_back(Rationals(t.tag, t.rationals));
-                break;
-        }
-    }
-
-    std::vector<Entry> exif{Bytes(0x9000, kUndefined, "0232")};
-    if (local) {
-        const QByteArray text = local->dateTime.toString(u"yyyy:MM:dd HH:mm:ss").toLatin1();
-        const QByteArray offset = local->offset.toLatin1();
-        exif.insert(exif.end(), {Ascii(0x9003, text), Ascii(0x9004, text), Ascii(0x9011, offset),
-                                 Ascii(0x9012, offset)});
-    }
-    exif.insert(exif.end(), {Bytes(0x9101, kUndefined, QByteArray("\1\2\3\0", 4)),
-                             Bytes(0xA000, kUndefined, "0100"), Short(0xA001, 1),
-                             Long(0xA002, uint32_t(width)), Long(0xA003, uint32_t(height))});
-
-    // IFD0 first; its two pointers are filled in once the sizes are known.
-    std::vector<Entry> ifd0{Rationals(0x011A, {URational{72, 1}}),
-                            Rationals(0x011B, {URational{72, 1}}),
-                            Short(0x0128, 2),
-                            Short(0x0213, 1),
-                            Long(0x8769, 0),
-                            Long(0x8825, 0)};
-    const uint32_t exifStart = 8 + IfdSize(ifd0);
+    using namespace exif_tag;
+    const std::vector<ExifTagValue> base = BaseTagList(width, height);
+    const std::vector<ExifTagValue> time =
+        local ? LocalTimeTagList(*local) : std::vector<ExifTagValue>{};
+    const std::vector<Entry> gps = Entries(ExifIfd::Gps, {GpsTagList(tags)});
+    const std::vector<Entry> exif = Entries(ExifIfd::Photo, {base, time});
+    // IFD0 first, ending with the pointers to the other two: two entries
+    // more, whose values fit in them.
+    std::vector<Entry> ifd0 = Entries(ExifIfd::Image, {base});
+    const uint32_t exifStart = 8 + IfdSize(ifd0) + 2 * 12;
     const uint32_t gpsStart = exifStart + IfdSize(exif);
-    ifd0[4] = Long(0x8769, exifStart);
-    ifd0[5] = Long(0x8825, gpsStart);
+    ifd0.push_back(Long(kExifIfdPointer.number, exifStart));
+    ifd0.push_back(Long(kGpsIfdPointer.number, gpsStart));
     const uint32_t tiffSize = gpsStart + IfdSize(gps);
 
     const int length = 2 + 6 + int(tiffSize);
     QByteArray segment;
     segment.reserve(2 + length);
-    segment.append("\xFF\xE1", 2);
+    segment.append(char(jpeg_marker::kFill)).append(char(jpeg_marker::kApp1));
     segment.append(char(length >> 8));
     segment.append(char(length & 0xFF));
-    segment.append("Exif\0\0", 6);
+    segment.append(kExifHeader, sizeof kExifHeader);
     segment.append("II*\0\x08\0\0\0", 8);
     AppendIfd(segment, ifd0, 8);
     AppendIfd(segment, exif, exifStart);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "geo/exif_block.h"
+#include "geo/exif_tags.h"
 #include "geo/gps_tags.h"
 
 namespace gpscard {
@@ -20,60 +21,65 @@ void MuteMetadataLog() {
     (void)muted;
 }
 
-// Tags by number, as the block stores them.
-struct Tag {
-    uint16_t number;
-    const char* group;
-};
-constexpr Tag kGpsLatitude{0x0002, "GPSInfo"}, kXResolution{0x011a, "Image"},
-    kYResolution{0x011b, "Image"}, kResolutionUnit{0x0128, "Image"},
-    kYCbCrPositioning{0x0213, "Image"}, kExifVersion{0x9000, "Photo"},
-    kDateTimeOriginal{0x9003, "Photo"}, kDateTimeDigitized{0x9004, "Photo"},
-    kOffsetTimeOriginal{0x9011, "Photo"}, kOffsetTimeDigitized{0x9012, "Photo"},
-    kComponentsConfiguration{0x9101, "Photo"}, kFlashpixVersion{0xa000, "Photo"},
-    kColorSpace{0xa001, "Photo"}, kPixelXDimension{0xa002, "Photo"},
-    kPixelYDimension{0xa003, "Photo"};
+Exiv2::ExifKey Key(const ExifTag& tag) {
+    switch (tag.ifd) {
+        case ExifIfd::Image:
+            return Exiv2::ExifKey(tag.number, "Image");
+        case ExifIfd::Photo:
+            return Exiv2::ExifKey(tag.number, "Photo");
+        case ExifIfd::Gps:
+            break;
+    }
+    return Exiv2::ExifKey(tag.number, "GPSInfo");
+}
+
+std::unique_ptr<Exiv2::Value> Value(const ExifTagValue& v) {
+    using Kind = ExifTagValue::Kind;
+    const auto data = [&](Exiv2::TypeId type) {
+        auto value = std::make_unique<Exiv2::DataValue>(type);
+        value->read(reinterpret_cast<const Exiv2::byte*>(v.bytes.constData()), long(v.bytes.size()),
+                    Exiv2::littleEndian);
+        return value;
+    };
+    switch (v.kind) {
+        case Kind::Bytes:
+            return data(Exiv2::unsignedByte);
+        case Kind::Undefined:
+            return data(Exiv2::undefined);
+        case Kind::Ascii: {
+            auto value = std::make_unique<Exiv2::AsciiValue>();
+            value->read(v.bytes.toStdString());  // adds the closing NUL the count includes
+            return value;
+        }
+        case Kind::Short: {
+            auto value = std::make_unique<Exiv2::UShortValue>();
+            value->value_.push_back(uint16_t(v.number));
+            return value;
+        }
+        case Kind::Long: {
+            auto value = std::make_unique<Exiv2::ULongValue>();
+            value->value_.push_back(v.number);
+            return value;
+        }
+        case Kind::Rationals:
+            break;
+    }
+    auto value = std::make_unique<Exiv2::URationalValue>();
+    for (const URational& r : v.rationals) value->value_.emplace_back(r.numerator, r.denominator);
+    return value;
+}
 
 // Adds the tag, or replaces its value where the picture has it already.
-void Put(Exiv2::ExifData& exif, const Tag& tag, const Exiv2::Value& value, bool mayExist) {
-    const Exiv2::ExifKey key(tag.number, tag.group);
+void Put(Exiv2::ExifData& exif, const ExifTagValue& tag, bool mayExist) {
+    const Exiv2::ExifKey key = Key(tag.tag);
+    const std::unique_ptr<Exiv2::Value> value = Value(tag);
     if (mayExist) {
         if (const auto it = exif.findKey(key); it != exif.end()) {
-            it->setValue(&value);
+            it->setValue(value.get());
             return;
         }
     }
-    exif.add(key, &value);
-}
-
-void PutRationals(Exiv2::ExifData& exif, const Tag& tag, std::initializer_list<URational> values) {
-    Exiv2::URationalValue value;
-    for (const URational& r : values) value.value_.emplace_back(r.numerator, r.denominator);
-    Put(exif, tag, value, false);
-}
-
-void PutData(Exiv2::ExifData& exif, const Tag& tag, Exiv2::TypeId type, const char* bytes) {
-    Exiv2::DataValue value(type);
-    value.read(bytes);
-    Put(exif, tag, value, false);
-}
-
-void PutShort(Exiv2::ExifData& exif, const Tag& tag, uint16_t number) {
-    Exiv2::UShortValue value;
-    value.value_.push_back(number);
-    Put(exif, tag, value, false);
-}
-
-void PutLong(Exiv2::ExifData& exif, const Tag& tag, uint32_t number) {
-    Exiv2::ULongValue value;
-    value.value_.push_back(number);
-    Put(exif, tag, value, false);
-}
-
-void PutAscii(Exiv2::ExifData& exif, const Tag& tag, const QString& text, bool mayExist = false) {
-    Exiv2::AsciiValue value;
-    value.read(text.toStdString());  // adds the closing NUL the count includes
-    Put(exif, tag, value, mayExist);
+    exif.add(key, value.get());
 }
 
 void EraseGpsTags(Exiv2::ExifData& exif) {
@@ -87,56 +93,24 @@ void EraseGpsTags(Exiv2::ExifData& exif) {
 
 // Into a block without GPS tags.
 void WriteGpsTags(Exiv2::ExifData& exif, const GpsTags& tags) {
-    for (const GpsTagValue& t : GpsTagList(tags)) {
-        const Tag tag{t.tag, "GPSInfo"};
-        switch (t.kind) {
-            case GpsTagValue::Kind::Bytes: {
-                Exiv2::DataValue value(Exiv2::unsignedByte);
-                value.read(reinterpret_cast<const Exiv2::byte*>(t.bytes.constData()),
-                           long(t.bytes.size()), Exiv2::littleEndian);
-                Put(exif, tag, value, false);
-                break;
-            }
-            case GpsTagValue::Kind::Ascii:
-                PutAscii(exif, tag, QString::fromLatin1(t.bytes));
-                break;
-            case GpsTagValue::Kind::Rationals: {
-                Exiv2::URationalValue value;
-                for (const URational& r : t.rationals)
-                    value.value_.emplace_back(r.numerator, r.denominator);
-                Put(exif, tag, value, false);
-                break;
-            }
-        }
-    }
+    for (const ExifTagValue& t : GpsTagList(tags)) Put(exif, t, false);
 }
 
 // The tags a reader expects in every EXIF block; written only where we make
 // the block ourselves.
 void WriteBaseTags(Exiv2::ExifData& exif, const Exiv2::Image& image) {
-    PutRationals(exif, kXResolution, {URational{72, 1}});
-    PutRationals(exif, kYResolution, {URational{72, 1}});
-    PutShort(exif, kResolutionUnit, 2);
-    PutShort(exif, kYCbCrPositioning, 1);
-    PutData(exif, kExifVersion, Exiv2::undefined, "48 50 51 50");
-    PutData(exif, kComponentsConfiguration, Exiv2::undefined, "1 2 3 0");
-    PutData(exif, kFlashpixVersion, Exiv2::undefined, "48 49 48 48");
-    PutShort(exif, kColorSpace, 1);
-    PutLong(exif, kPixelXDimension, uint32_t(image.pixelWidth()));
-    PutLong(exif, kPixelYDimension, uint32_t(image.pixelHeight()));
+    for (const ExifTagValue& t : BaseTagList(image.pixelWidth(), image.pixelHeight()))
+        Put(exif, t, false);
 }
 
 // Into a block without DateTimeOriginal; the other three may be there.
 void WriteLocalTime(Exiv2::ExifData& exif, const LocalTime& local) {
-    const QString text = local.dateTime.toString(u"yyyy:MM:dd HH:mm:ss");
-    PutAscii(exif, kDateTimeOriginal, text);
-    PutAscii(exif, kDateTimeDigitized, text, true);
-    PutAscii(exif, kOffsetTimeOriginal, local.offset, true);
-    PutAscii(exif, kOffsetTimeDigitized, local.offset, true);
+    for (const ExifTagValue& t : LocalTimeTagList(local))
+        Put(exif, t, t.tag.number != exif_tag::kDateTimeOriginal.number);
 }
 
-bool HasKey(const Exiv2::ExifData& exif, const Tag& tag) {
-    return exif.findKey(Exiv2::ExifKey(tag.number, tag.group)) != exif.end();
+bool HasKey(const Exiv2::ExifData& exif, const ExifTag& tag) {
+    return exif.findKey(Key(tag)) != exif.end();
 }
 
 QByteArray ReadBack(Exiv2::BasicIo& io) {
@@ -166,7 +140,7 @@ std::unique_ptr<Exiv2::Image> OpenJpeg(const QByteArray& jpeg) {
 }
 
 bool ReadsBackTagged(const QByteArray& jpeg) {
-    return HasKey(OpenJpeg(jpeg)->exifData(), kGpsLatitude);
+    return HasKey(OpenJpeg(jpeg)->exifData(), exif_tag::kGpsLatitude);
 }
 
 GeotagResult Unchanged(const QByteArray& jpeg, QString code, QString text) {
@@ -219,7 +193,7 @@ GeotagResult GeotagJpeg(const QByteArray& jpeg, const TocEntry& entry, const QTi
         Exiv2::ExifData& exif = image->exifData();
         const bool newBlock = exif.empty();
         GeotagResult result;
-        result.hadDateTimeOriginal = HasKey(exif, kDateTimeOriginal);
+        result.hadDateTimeOriginal = HasKey(exif, exif_tag::kDateTimeOriginal);
         EraseGpsTags(exif);
         if (newBlock) WriteBaseTags(exif, *image);
         WriteGpsTags(exif, *tags);
@@ -258,7 +232,7 @@ bool HasDateTimeOriginal(const QByteArray& jpeg) {
     MuteMetadataLog();
     if (!IsJpeg(jpeg)) return false;
     try {
-        return HasKey(OpenJpeg(jpeg)->exifData(), kDateTimeOriginal);
+        return HasKey(OpenJpeg(jpeg)->exifData(), exif_tag::kDateTimeOriginal);
     } catch (const std::exception&) {
         return false;
     }

@@ -78,33 +78,4 @@ std::optional<LocalTime> ToLocalTime(const QDate& date, const QTime& utcTime,
     return LocalTime{local, OffsetText(local.offsetFromUtc())};
 }
 
-std::vector<GpsTagValue> GpsTagList(const GpsTags& tags) {
-    using Kind = GpsTagValue::Kind;
-    const auto coordinate = [](const Coordinate& c) {
-        return std::vector<URational>{c.dms[0], c.dms[1], c.dms[2]};
-    };
-    std::vector<GpsTagValue> list{
-        {0x0000, Kind::Bytes, QByteArray("\2\3\0\0", 4), {}},  // version 2.3
-        {0x0001, Kind::Ascii, QByteArray(1, tags.latitude.ref), {}},
-        {0x0002, Kind::Rationals, {}, coordinate(tags.latitude)},
-        {0x0003, Kind::Ascii, QByteArray(1, tags.longitude.ref), {}},
-        {0x0004, Kind::Rationals, {}, coordinate(tags.longitude)},
-    };
-    if (tags.altitudeRef) {
-        list.push_back({0x0005, Kind::Bytes, QByteArray(1, char(*tags.altitudeRef)), {}});
-        list.push_back({0x0006, Kind::Rationals, {}, {tags.altitude}});
-    }
-    if (tags.utcTime)
-        list.push_back({0x0007,
-                        Kind::Rationals,
-                        {},
-                        {URational{uint32_t(tags.utcTime->hour()), 1},
-                         URational{uint32_t(tags.utcTime->minute()), 1},
-                         URational{uint32_t(tags.utcTime->second()), 1}}});
-    list.push_back({0x0012, Kind::Ascii, "WGS-84", {}});
-    if (tags.date)
-        list.push_back({0x001d, Kind::Ascii, tags.date->toString(u"yyyy:MM:dd").toLatin1(), {}});
-    return list;
-}
-
 }  // namespace gpscard

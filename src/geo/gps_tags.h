@@ -60,19 +60,6 @@ std::optional<QTime> EntryUtcTime(const TocEntry& entry);
 // Empty when the entry has no usable position.
 std::optional<GpsTags> ComputeGpsTags(const TocEntry& entry);
 
-// One tag of the GPS block, as every EXIF encoder of the program writes it:
-// bytes (BYTE), a text (ASCII, its closing NUL added by the encoder) or
-// rationals (RATIONAL).
-struct GpsTagValue {
-    enum class Kind { Bytes, Ascii, Rationals };
-    uint16_t tag = 0;
-    Kind kind = Kind::Bytes;
-    QByteArray bytes;  // Bytes and Ascii
-    std::vector<URational> rationals;
-};
-// The GPS block for `tags`, in tag order.
-std::vector<GpsTagValue> GpsTagList(const GpsTags& tags);
-
 // The local time of the stored universal date and time in `zone`, and the
 // zone's offset then as "+01:00".
 struct LocalTime {

@@ -35,7 +35,8 @@ struct ExtractionRun {
 
 // A picture's problems go into Memo1; each read from the card is timed for
 // the card rate, a read of many sectors sharing its time among them. Its
-// bytes go where the kind of sink puts them.
+// bytes go where the kind of sink puts them. (Why the command line's extract
+// has a sink of its own: see its FileSink.)
 class TimedSink : public CopySink {
 public:
     TimedSink(TForm1& form, ExtractionRun& run)
