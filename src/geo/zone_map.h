@@ -5,6 +5,8 @@
 #include <QString>
 #include <memory>
 
+#include "geo/polygon_grid.h"
+
 namespace gpscard {
 
 // The time-zone boundaries the program ships (data/zones.bin, made by
@@ -42,15 +44,14 @@ public:
 
 private:
     bool Open(const QString& path);
-    int LeafZone(uint32_t at, double x, double y) const;
 
     QFile file_;
     const uchar* base_ = nullptr;
     qint64 size_ = 0;
     QString error_;
-    int gridBits_ = 0;
+    PolygonGrid grid_;
     int zoneCount_ = 0;
-    uint32_t namesAt_ = 0, gridAt_ = 0, nodesAt_ = 0, nodesEnd_ = 0;
+    uint32_t namesAt_ = 0, gridAt_ = 0;
 };
 
 // The nautical zone of a longitude in 15° bands centred on multiples of 15°:
