@@ -313,7 +313,8 @@ bool WritePicture(Run& run, const TocEntry& entry, const PictureExtent& extent, 
 void ExtractPicture(Run& run, int32_t n, const TocEntry& entry) {
     const Messages& messages = run.context.messages;
     const QString what = QStringLiteral("entry %1").arg(n);
-    const QString name = run.names.Claim(ExpandNamePattern(run.pattern, entry, n, run.geo.zone));
+    const QString name =
+        run.names.Claim(ExpandNamePattern(run.pattern, entry, n, run.geo.zone, run.geo.places));
     const QString path = run.dir.isEmpty() ? name : QDir(run.dir).filePath(name);
     PictureExtent extent;
     try {
@@ -386,7 +387,7 @@ int RunExtract(CommandContext& context) {
             0,
             RescueMapOption(context),
             line.Has(opt::kSkipIncomplete)};
-    ClaimNamesBefore(run.card, range.first, pattern, geo.zone, run.names);
+    ClaimNamesBefore(run.card, range.first, pattern, geo.zone, run.names, geo.places);
     const LoopEnd end = ForEachEntry(run.card, range, context, QStringLiteral("extract"),
                                      [&](int32_t n, const TocEntry& entry, bool, bool) {
                                          if (IsPictureEntry(entry)) ExtractPicture(run, n, entry);
@@ -430,7 +431,7 @@ Command ExtractCommand() {
             "lacks) and written with zeros there, or left out with --skip-incomplete."),
         {opt::kRange, opt::kDir, opt::kName, opt::kSkipExisting,
          opt::kForce.WithHelp(QStringLiteral("replace existing files")), opt::kKeepIncomplete,
-         opt::kGeotag, opt::kSidecar, opt::kTz,
+         opt::kGeotag, opt::kSidecar, opt::kTz, opt::kNoPlaces, opt::kPlaceRadius,
          opt::kMap.WithValue(QStringLiteral("FILE.map"),
                              QStringLiteral("the map of the rescue that made the image: a picture "
                                             "it did not get whole is told as incomplete")),

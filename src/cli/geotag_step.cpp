@@ -3,16 +3,48 @@
 #include "cli/options.h"
 #include "geo/geotag.h"
 #include "geo/local_time.h"
+#include "geo/place_tags.h"
 #include "geo/xmp_sidecar.h"
 #include "geo/zone_text.h"
 
 namespace gpscard::cli {
+
+PlaceSettings PlaceSettingsOf(const CommandContext& context) {
+    const ParsedLine& line = context.line;
+    PlaceSettings settings;
+    settings.enabled = !line.Has(opt::kNoPlaces);
+    if (line.Has(opt::kPlaceRadius)) {
+        bool ok = false;
+        const double km = line.Value(opt::kPlaceRadius).toDouble(&ok);
+        if (!ok || !(km > 0 && km <= 1000))
+            context.messages.FailPlain(
+                QStringLiteral("--place-radius takes a number of kilometres above 0, at most "
+                               "1000; got '%1'")
+                    .arg(line.Value(opt::kPlaceRadius)),
+                kExitUsage);
+        settings.radiusKm = km;
+    }
+    return settings;
+}
+
+PlaceNames PictureNames(const PlaceSettings& settings, const TocEntry& entry,
+                        const CommandContext& context, std::atomic<bool>& told, int& problems) {
+    PicturePlace place = PlaceOfPicture(entry, settings);
+    if (place.problem && !told.exchange(true)) {
+        context.messages.Say(
+            QStringLiteral("%1: %2").arg(place.problem->code, place.problem->text));
+        ++problems;
+    }
+    return place.names;
+}
 
 GeotagSettings GeotagSettingsOf(const CommandContext& context) {
     const ParsedLine& line = context.line;
     GeotagSettings settings;
     settings.geotag = line.Has(opt::kGeotag);
     settings.sidecar = line.Has(opt::kSidecar);
+    settings.places = PlaceSettingsOf(context);
+    settings.replacePlaces = line.Has(opt::kForce);
     if (line.Has(opt::kTz)) {
         const QString text = line.Value(opt::kTz);
         if (text == u"system") {
@@ -39,17 +71,27 @@ TaggedPicture TagPicture(const GeotagSettings& settings, const QByteArray& pictu
     TaggedPicture out{picture, {}};
     std::vector<GeoProblem> told;
     bool hadDateTimeOriginal = false;
+    const PlaceNames place =
+        PictureNames(settings.places, entry, context, *settings.placeProblemTold, problems);
     if (settings.geotag) {
         GeotagResult result = GeotagJpegInZone(picture, entry, settings.zone);
         out.picture = std::move(result.bytes);
         hadDateTimeOriginal = result.hadDateTimeOriginal;
         told = std::move(result.problems);
+        if (result.tagged && !place.IsEmpty()) {
+            if (std::optional<QByteArray> named =
+                    WritePlaceTags(out.picture, place, settings.replacePlaces))
+                out.picture = std::move(*named);
+            else
+                told.push_back({QStringLiteral("metadata_refused"),
+                                QStringLiteral("the place's names could not be written")});
+        }
     } else {
         hadDateTimeOriginal = HasDateTimeOriginal(picture);
     }
     if (settings.sidecar) {
         PictureZone zone = ZoneOfPicture(entry, settings.zone);
-        out.sidecar = XmpSidecar(entry, zone.zone, !hadDateTimeOriginal);
+        out.sidecar = XmpSidecar(entry, zone.zone, !hadDateTimeOriginal, place);
         if (zone.problem && !settings.geotag && !hadDateTimeOriginal && !out.sidecar.isEmpty())
             told.push_back(std::move(*zone.problem));
         if (out.sidecar.isEmpty() && !settings.geotag)

@@ -123,5 +123,15 @@ inline const OptionSpec kRestore{
     QStringLiteral("import anew the pictures whose files were removed from the library")};
 inline const OptionSpec kList{
     QStringLiteral("list"), {}, {}, QStringLiteral("list the cards the library knows")};
+inline const OptionSpec kNoPlaces{
+    QStringLiteral("no-places"),
+    {},
+    {},
+    QStringLiteral("leave out the place names (city, region, country)")};
+inline const OptionSpec kPlaceRadius{
+    QStringLiteral("place-radius"),
+    {},
+    QStringLiteral("KM"),
+    QStringLiteral("name the nearest place of the country within KM km (default 30)")};
 
 }  // namespace gpscard::cli::opt

@@ -57,10 +57,11 @@ bool FolderFoldsCase(const QString& dir, bool mayWrite) {
 }
 
 void ClaimNamesBefore(OpenedCard& card, int32_t first, const QString& pattern,
-                      const std::optional<QTimeZone>& zone, RunPictureNames& names) {
+                      const std::optional<QTimeZone>& zone, RunPictureNames& names,
+                      const PlaceSettings& places) {
     if (first <= 1) return;
     card.reader->ReadEntries(1, first - 1, [&](int32_t n, const TocEntry& entry, bool) {
-        if (IsPictureEntry(entry)) names.Claim(ExpandNamePattern(pattern, entry, n, zone));
+        if (IsPictureEntry(entry)) names.Claim(ExpandNamePattern(pattern, entry, n, zone, places));
     });
 }
 

@@ -8,6 +8,7 @@
 
 #include "card/card_layout.h"
 #include "geo/name_pattern.h"
+#include "geo/place_names.h"
 #include "pictures/picture_names.h"
 
 namespace gpscard::cli {
@@ -34,6 +35,7 @@ struct OpenedCard;
 // `first`, so that a run from `first` names each picture as a run over the
 // whole card does.
 void ClaimNamesBefore(OpenedCard& card, int32_t first, const QString& pattern,
-                      const std::optional<QTimeZone>& zone, RunPictureNames& names);
+                      const std::optional<QTimeZone>& zone, RunPictureNames& names,
+                      const PlaceSettings& places = {});
 
 }  // namespace gpscard::cli

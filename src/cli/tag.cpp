@@ -121,7 +121,8 @@ int RunTag(CommandContext& context) {
         *card, LoopRange{1, card->toc.EntryCount}, context, QStringLiteral("tag"),
         [&](int32_t n, const TocEntry& entry, bool, bool) {
             if (!IsPictureEntry(entry)) return;
-            const QString name = names.Claim(ExpandNamePattern(pattern, entry, n, run.geo.zone));
+            const QString name =
+                names.Claim(ExpandNamePattern(pattern, entry, n, run.geo.zone, run.geo.places));
             for (const QString& path : PlacesOf(run, name)) {
                 ++found;
                 TagFile(run, QStringLiteral("entry %1").arg(n), path, entry);
@@ -160,7 +161,7 @@ Command TagCommand() {
         {opt::kCard, opt::kName, opt::kSidecar, opt::kGeotag,
          opt::kForce.WithHelp(QStringLiteral("put the GPS and date properties into existing "
                                              "sidecars")),
-         opt::kTz},
+         opt::kTz, opt::kNoPlaces, opt::kPlaceRadius},
         SourceUse::CardOption,
         RunTag,
     };

@@ -29,10 +29,11 @@ std::optional<QString> CheckNamePattern(const QString& pattern) {
     QString rest = pattern;
     for (const QRegularExpressionMatch& match : Placeholder().globalMatch(pattern)) {
         const QString name = match.captured(1);
-        static const QStringList known{QStringLiteral("file"),      QStringLiteral("date"),
-                                       QStringLiteral("time"),      QStringLiteral("n"),
-                                       QStringLiteral("localdate"), QStringLiteral("localtime"),
-                                       QStringLiteral("zone")};
+        static const QStringList known{
+            QStringLiteral("file"),    QStringLiteral("date"),      QStringLiteral("time"),
+            QStringLiteral("n"),       QStringLiteral("localdate"), QStringLiteral("localtime"),
+            QStringLiteral("zone"),    QStringLiteral("city"),      QStringLiteral("region"),
+            QStringLiteral("country"), QStringLiteral("cc")};
         if (!known.contains(name))
             return QStringLiteral("unknown placeholder '{%1}' in the name pattern").arg(name);
     }
@@ -106,6 +107,16 @@ void AppendTimeText(QString& name, int hour, int minute, int second) {
         name += TimeText(hour, minute, second);
 }
 
+// A place's name in a file name: never a folder, never a control character.
+void AppendPlacePart(QString& name, const QString& part) {
+    if (part.isEmpty()) {
+        name += QStringLiteral("unknown");
+        return;
+    }
+    for (const QChar c : part)
+        name += (c == u'/' || c == u'\\' || c.category() == QChar::Other_Control) ? QChar(u'_') : c;
+}
+
 }  // namespace
 
 QString DateText(const std::array<int, 3>& dateBytes) {
@@ -130,7 +141,7 @@ QString TimeText(int hour, int minute, int second) {
 }
 
 QString ExpandNamePattern(const QString& pattern, const TocEntry& entry, int64_t number,
-                          const std::optional<QTimeZone>& zone) {
+                          const std::optional<QTimeZone>& zone, const PlaceSettings& places) {
     QString name;
     // Room for the usual placeholders' texts, so that the name grows once.
     name.reserve(pattern.size() + 48);
@@ -138,6 +149,11 @@ QString ExpandNamePattern(const QString& pattern, const TocEntry& entry, int64_t
     const auto localTime = [&]() -> const std::optional<EntryLocalTime>& {
         if (!local) local = LocalTimeOf(entry, zone);
         return *local;
+    };
+    std::optional<PlaceNames> place;
+    const auto placeNames = [&]() -> const PlaceNames& {
+        if (!place) place = PlaceOfPicture(entry, places).names;
+        return *place;
     };
     // Placeholders are "{key}" with no brace inside, as CheckNamePattern
     // takes them; the pattern is read by hand, once per picture.
@@ -169,6 +185,14 @@ QString ExpandNamePattern(const QString& pattern, const TocEntry& entry, int64_t
         else if (key == u"zone")
             name += localTime() ? QString(localTime()->zone).replace(u'/', u'-')
                                 : QStringLiteral("UTC");
+        else if (key == u"city")
+            AppendPlacePart(name, placeNames().city);
+        else if (key == u"region")
+            AppendPlacePart(name, placeNames().region);
+        else if (key == u"country")
+            AppendPlacePart(name, placeNames().country);
+        else if (key == u"cc")
+            AppendPlacePart(name, placeNames().countryCode);
         else
             name += QString::number(number);
         done = close + 1;

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "card/card_layout.h"
+#include "geo/place_names.h"
 
 namespace gpscard {
 
@@ -22,6 +23,10 @@ namespace gpscard {
 //           without one
 //   {zone}  that zone's name with "-" for "/" (Europe-Berlin), "UTC" for a
 //           picture without one
+//   {city} {region} {country} {cc}  where the picture was taken (PlaceAt,
+//           with `places`): the place, its region, the country and its
+//           ISO 3166-1 alpha-2 code; "/", "\" and control characters as
+//           "_"; "unknown" where the position or the data names none
 // A "/" in the pattern stands between folders (none at the start, no empty
 // part, no "." or ".."); a placeholder never gives one, and a folder or
 // file name that a card's name leaves empty, "." or ".." gets a "_" in front.
@@ -36,6 +41,6 @@ QString TimeText(int hour, int minute, int second);
 // `zone` is the local time's zone for every picture (--tz); empty for each
 // picture's own.
 QString ExpandNamePattern(const QString& pattern, const TocEntry& entry, int64_t number,
-                          const std::optional<QTimeZone>& zone);
+                          const std::optional<QTimeZone>& zone, const PlaceSettings& places = {});
 
 }  // namespace gpscard

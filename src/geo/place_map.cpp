@@ -99,13 +99,12 @@ bool PlaceMap::Open(const QString& path) {
     stringsAt_ = U32(base_ + 56);
     stringsEnd_ = U32(base_ + 60);
     const uint64_t cells = uint64_t(360) * 180 * cellsPerDegree_ * cellsPerDegree_ + 1;
-    bool sound = std::memcmp(base_, "GPSPLAC1", 8) == 0 && grid_.Fits(size) &&
-                 cellsPerDegree_ >= 1 && cellsPerDegree_ <= 20 &&
-                 BlockFits(countriesAt_, 16ull * countryCount_, size) &&
-                 BlockFits(regionsAt_, 8ull * regionCount_, size) &&
-                 BlockFits(cellsAt_, 4 * cells, size) &&
-                 BlockFits(placesAt_, 16ull * placeCount_, size) && stringsAt_ < stringsEnd_ &&
-                 stringsEnd_ <= size && base_[stringsEnd_ - 1] == 0;
+    bool sound =
+        std::memcmp(base_, "GPSPLAC1", 8) == 0 && grid_.Fits(size) && cellsPerDegree_ >= 1 &&
+        cellsPerDegree_ <= 20 && BlockFits(countriesAt_, 16ull * countryCount_, size) &&
+        BlockFits(regionsAt_, 8ull * regionCount_, size) && BlockFits(cellsAt_, 4 * cells, size) &&
+        BlockFits(placesAt_, 16ull * placeCount_, size) && stringsAt_ < stringsEnd_ &&
+        stringsEnd_ <= size && base_[stringsEnd_ - 1] == 0;
     for (int c = 0; sound && c < countryCount_; ++c) {
         const uchar* at = base_ + countriesAt_ + 16 * c;
         sound = U32(at + 8) < stringsEnd_ - stringsAt_ && U32(at + 12) < stringsEnd_ - stringsAt_;
@@ -119,12 +118,12 @@ bool PlaceMap::Open(const QString& path) {
 
 int PlaceMap::CountryAt(double latitude, double longitude) const {
     if (!base_ || !OnGlobe(latitude, longitude)) return kNone;
-    const int area = grid_.AreaAt(latitude, longitude);
+    // The borders are cut at 180°; the cells' west edges belong to them.
+    const int area = grid_.AreaAt(latitude, longitude == 180 ? -180 : longitude);
     return area >= 0 ? area : (area == PolygonGrid::kNone ? kNone : kBroken);
 }
 
-int PlaceMap::NearestPlace(double latitude, double longitude, double radiusKm,
-                           int country) const {
+int PlaceMap::NearestPlace(double latitude, double longitude, double radiusKm, int country) const {
     if (!base_ || !OnGlobe(latitude, longitude) || !(radiusKm > 0)) return kNone;
     const int k = cellsPerDegree_, cols = 360 * k, rows = 180 * k;
     // Distances on the plane of degrees, longitudes shrunk to the latitude's
@@ -142,8 +141,9 @@ int PlaceMap::NearestPlace(double latitude, double longitude, double radiusKm,
     for (int pass = 0; pass < 2; ++pass) {
         for (int r = std::max(0, row - rowSpan); r <= std::min(rows - 1, row + rowSpan); ++r) {
             const double south = double(r) / k - 90, north = south + 1.0 / k;
-            const double dy = latitude < south ? south - latitude
-                              : latitude > north ? latitude - north : 0;
+            const double dy = latitude < south   ? south - latitude
+                              : latitude > north ? latitude - north
+                                                 : 0;
             if (dy * dy > best) continue;
             for (int dc = -colSpan; dc <= colSpan; ++dc) {
                 if ((pass == 0) != (r == row && dc == 0)) continue;

@@ -14,7 +14,7 @@ namespace gpscard {
 // alone.
 struct PlaceNames {
     QString city;
-    QString region;        // first-level: state, province, canton ...
+    QString region;  // first-level: state, province, canton ...
     QString country;
     QString countryCode;   // ISO 3166-1 alpha-2, "DE"
     QString countryCode3;  // alpha-3, "DEU"

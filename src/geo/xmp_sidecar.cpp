@@ -5,6 +5,7 @@
 
 #include "geo/geo_text.h"
 #include "geo/gps_tags.h"
+#include "geo/place_tags.h"
 
 namespace gpscard {
 
@@ -49,7 +50,8 @@ void Attribute(QByteArray& out, const char* name, const QByteArray& value) {
 
 QString SidecarName(const QString& pictureName) { return pictureName + QStringLiteral(".xmp"); }
 
-QByteArray XmpSidecar(const TocEntry& entry, const QTimeZone& zone, bool withDateTimeOriginal) {
+QByteArray XmpSidecar(const TocEntry& entry, const QTimeZone& zone, bool withDateTimeOriginal,
+                      const PlaceNames& place) {
     const auto tags = ComputeGpsTags(entry);
     if (!tags) return {};
     // The packet wrapper, not an XML declaration: exiv2 (and so digiKam)
@@ -60,6 +62,7 @@ QByteArray XmpSidecar(const TocEntry& entry, const QTimeZone& zone, bool withDat
         " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
         "  <rdf:Description rdf:about=\"\"\n"
         "    xmlns:exif=\"http://ns.adobe.com/exif/1.0/\"\n";
+    out += PlaceXmpAttributes(place);
     Attribute(out, "GPSVersionID", "2.3.0.0");
     Attribute(out, "GPSLatitude", XmpCoordinate(tags->latitude));
     Attribute(out, "GPSLongitude", XmpCoordinate(tags->longitude));
@@ -91,9 +94,12 @@ std::optional<QByteArray> MergeXmpSidecar(const QByteArray& existing, const QByt
     const std::optional<Exiv2::XmpData> tags = DecodeXmp(ours);
     if (!merged || !tags) return std::nullopt;
     const bool newDate = tags->findKey(Exiv2::XmpKey(kDateKey)) != tags->end();
+    bool newPlace = false;
+    for (const Exiv2::Xmpdatum& datum : *tags)
+        newPlace = newPlace || IsPlaceXmpKey(datum.key().c_str());
     for (auto it = merged->begin(); it != merged->end();) {
         const std::string key = it->key();
-        bool replaced = newDate && key == kDateKey;
+        bool replaced = (newDate && key == kDateKey) || (newPlace && IsPlaceXmpKey(key.c_str()));
         for (const char* gps : kGpsKeys) replaced = replaced || key == gps;
         it = replaced ? merged->erase(it) : it + 1;
     }
