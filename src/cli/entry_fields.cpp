@@ -76,7 +76,21 @@ QList<QByteArray> EntryRow(int32_t n, const TocEntry& entry, const QString& stat
             status.toLatin1()};
 }
 
-QByteArray EntryJson(int32_t n, const TocEntry& entry, const QString& status) {
+void PlaceJson(JsonLine& line, const PlaceNames& place) {
+    const auto text = [&](const char* key, const QString& value) {
+        if (value.isEmpty())
+            line.Null(key);
+        else
+            line.Text(key, value);
+    };
+    text("city", place.city);
+    text("region", place.region);
+    text("country", place.country);
+    text("country_code", place.countryCode);
+}
+
+QByteArray EntryJson(int32_t n, const TocEntry& entry, const QString& status,
+                     const PlaceNames& place) {
     const auto& date = entry.DateBytes;
     JsonLine line;
     line.Int("n", n)
@@ -89,6 +103,7 @@ QByteArray EntryJson(int32_t n, const TocEntry& entry, const QString& status) {
         line.Text("local_time", IsoLocalText(*local)).Text("zone", local->zone);
     else
         line.Null("local_time").Null("zone");
+    PlaceJson(line, place);
     return line.StoredReal("latitude", entry.North)
         .StoredReal("longitude", entry.East)
         .StoredReal("altitude", entry.Altitude)

@@ -5,6 +5,8 @@
 
 #include "card/card_layout.h"
 #include "card/sector_source.h"
+#include "geo/place_names.h"
+#include "platform/core/json_line.h"
 
 namespace gpscard::cli {
 
@@ -26,6 +28,12 @@ QString EntryStatus(const TocEntry& entry, bool pastEnd, bool unreadable, Sector
 // TSV fields or as one JSON object.
 QList<QByteArray> EntryHeader();
 QList<QByteArray> EntryRow(int32_t n, const TocEntry& entry, const QString& status);
-QByteArray EntryJson(int32_t n, const TocEntry& entry, const QString& status);
+// The JSON object has the place where the entry was taken (city, region,
+// country, country_code; null where unknown).
+QByteArray EntryJson(int32_t n, const TocEntry& entry, const QString& status,
+                     const PlaceNames& place = {});
+
+// The place's four keys, null where empty.
+void PlaceJson(JsonLine& line, const PlaceNames& place);
 
 }  // namespace gpscard::cli

@@ -6,6 +6,7 @@
 #include "cli/entry_fields.h"
 #include "cli/entry_loop.h"
 #include "cli/exit_codes.h"
+#include "cli/geotag_step.h"
 #include "cli/options.h"
 #include "cli/table_out.h"
 #include "platform/core/ansi.h"
@@ -27,6 +28,9 @@ int RunList(CommandContext& context) {
     // in small letters means the same folder.
     std::set<QString> folders;
     bool matched = false;
+    const PlaceSettings places = PlaceSettingsOf(context);
+    std::atomic<bool> placeProblemTold = false;
+    int placeProblems = 0;
     const LoopEnd end = ForEachEntry(
         card, range, context, QStringLiteral("list"),
         [&](int32_t n, const TocEntry& entry, bool pastEnd, bool unreadable) {
@@ -36,7 +40,9 @@ int RunList(CommandContext& context) {
             matched = true;
             const QString entryStatus = EntryStatus(entry, pastEnd, unreadable, source);
             if (json)
-                context.out.Line(EntryJson(n, entry, entryStatus));
+                context.out.Line(EntryJson(
+                    n, entry, entryStatus,
+                    PictureNames(places, entry, context, placeProblemTold, placeProblems)));
             else
                 WriteTsvRow(context.out, EntryRow(n, entry, entryStatus));
         });
@@ -65,9 +71,11 @@ Command ListCommand() {
             "and end segment bytes (as stored, counted from 0), and a status: ok, beyond_end\n"
             "(past the end of the source), entry_unreadable (its record could not be read),\n"
             "sectors_outside (a picture that leaves the source), bad_extent (sector numbers\n"
-            "that can't be used), no_position.\n"
+            "that can't be used), no_position. --json gives each entry's local time and zone\n"
+            "and where it was taken: city, region, country, country_code (null where unknown;\n"
+            "--no-places: null throughout).\n"
             "A loop stops after the first entry past the end of the source (exit status 3)."),
-        {opt::kRange, opt::kFolder, opt::kJson},
+        {opt::kRange, opt::kFolder, opt::kJson, opt::kNoPlaces, opt::kPlaceRadius},
         SourceUse::Required,
         RunList,
     };

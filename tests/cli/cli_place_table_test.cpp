@@ -61,7 +61,7 @@ TEST(CliPlaceTableTest, EachBorderTownGetsItsOwnCountry) {
     const CliRun run =
         RunCli({"extract", "--geotag", "-C", "out", "--name", "{n}_{cc}.jpg", image}, dir.path());
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    const std::map<QString, QJsonObject> byName = TagsByName(dir.filePath("out"), kPlaceTags);
+    std::map<QString, QJsonObject> byName = TagsByName(dir.filePath("out"), kPlaceTags);
     EXPECT_EQ(byName.size(), std::size(kBorderPoints));
 
     n = 0;
@@ -89,6 +89,29 @@ TEST(CliPlaceTableTest, EachBorderTownGetsItsOwnCountry) {
         EXPECT_EQ(t["Country-PrimaryLocationCode"].toString().size(), 3);
         EXPECT_EQ(t["Country-PrimaryLocationName"].toString(), t["Country"].toString());
         EXPECT_EQ(t["CodedCharacterSet"].toString(), u"UTF8");
+    }
+
+    // list --json: the same names, null at sea.
+    const CliRun list = RunCli({"list", "--json", image}, dir.path());
+    ASSERT_EQ(list.exitCode, 0) << list.err.toStdString();
+    const QList<QByteArray> lines = list.out.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), qsizetype(std::size(kBorderPoints)));
+    n = 0;
+    for (const BorderPoint& p : kBorderPoints) {
+        SCOPED_TRACE(p.what);
+        const QJsonObject entry = QJsonDocument::fromJson(lines[n]).object();
+        const QJsonObject& t =
+            byName[QStringLiteral("%1_%2.jpg").arg(++n).arg(p.country ? p.country : "unknown")];
+        for (const char* key : {"city", "region", "country", "country_code"})
+            EXPECT_TRUE(entry.contains(key)) << key;
+        if (!p.country) {
+            EXPECT_TRUE(entry["city"].isNull() && entry["country"].isNull() &&
+                        entry["country_code"].isNull());
+            continue;
+        }
+        EXPECT_EQ(entry["country_code"].toString(), QString::fromLatin1(p.country));
+        EXPECT_EQ(entry["city"].toString(), t["City"].toString());
+        EXPECT_EQ(entry["country"].toString(), t["Country"].toString());
     }
 }
 
