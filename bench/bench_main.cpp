@@ -40,6 +40,7 @@ const Case kCases[] = {
     {"cli-memory", CliMemoryCase},
     {"cli-documents", CliDocumentsCase},
     {"zones", ZoneLookupCase},
+    {"places", PlaceLookupCase},
     {"map", MapCase},
 };
 

@@ -59,6 +59,7 @@ std::vector<ResultLine> CliListGrowthCase(const BenchConfig& config);
 std::vector<ResultLine> CliMemoryCase(const BenchConfig& config);
 std::vector<ResultLine> CliDocumentsCase(const BenchConfig& config);
 std::vector<ResultLine> ZoneLookupCase(const BenchConfig& config);
+std::vector<ResultLine> PlaceLookupCase(const BenchConfig& config);
 std::vector<ResultLine> MapCase(const BenchConfig& config);
 
 // The child-process halves of ImageLoadCase: one "Image laden", or the
