@@ -14,6 +14,8 @@ QByteArray GeotagProblemLine(const QString& pictureName, const GeoProblem& probl
         text = QStringLiteral("ungültiges Datum, ohne Datumsangaben geschrieben");
     else if (problem.code == u"bad_time")
         text = QStringLiteral("ungültige Uhrzeit, ohne Zeitangaben geschrieben");
+    else if (problem.code == u"no_place_data")
+        text = QStringLiteral("keine Ortsdaten, ohne Ortsnamen geschrieben");
     else
         text = QStringLiteral("GPS-Daten nicht schreibbar, unverändert geschrieben");
     return ToAnsi(pictureName + QStringLiteral(": ") + text);

@@ -7,6 +7,7 @@
 
 #include "geo/geotag.h"
 #include "geo/geotag_report.h"
+#include "geo/place_tags.h"
 #include "pictures/picture_cards.h"
 #include "pictures/picture_names.h"
 
@@ -68,10 +69,18 @@ TEST_F(GeotagFormTest, UncheckedThePicturesStayTheCardsBytes) {
 
 TEST_F(GeotagFormTest, CheckedWritesTheTagsOfTheStoredEntry) {
     const QByteArrayList files = Extract(true);
-    // As gpscard-cli extract --geotag tags it: in the zone of its position.
-    EXPECT_EQ(files[0], GeotagJpeg(*tagged.content, fixtures::StoredEntry(tagged),
-                                   QTimeZone("Australia/Sydney"))
-                            .bytes);
+    // As gpscard-cli extract --geotag tags it: in the zone of its position,
+    // with the place's names, here in German.
+    PlaceSettings german;
+    german.names = PlaceMap::Names::kGerman;
+    const PlaceNames place = PlaceAt(PlaceMap::Installed(), -33.5, 151.25, german);
+    EXPECT_EQ(place.country, u"Australien");
+    EXPECT_EQ(place.region, u"New South Wales");
+    EXPECT_EQ(files[0], WritePlaceTags(GeotagJpeg(*tagged.content, fixtures::StoredEntry(tagged),
+                                                  QTimeZone("Australia/Sydney"))
+                                           .bytes,
+                                       place, false));
+    EXPECT_TRUE(files[0].contains("Australien"));
     EXPECT_NE(files[0], *tagged.content);
     EXPECT_EQ(files[1], *noFix.content);
     EXPECT_EQ(files[2], *notJpeg.content);
