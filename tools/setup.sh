@@ -6,7 +6,7 @@ set -euo pipefail
 GPSCARD_PACKAGES=(
   build-essential cmake ninja-build pkg-config help2man dpkg-dev
   qt6-base-dev libjpeg62-turbo-dev libexiv2-dev libqt6svg6 qt6-translations-l10n
-  libsqlite3-dev libssl-dev
+  libsqlite3-dev libssl-dev zlib1g-dev
   libjs-leaflet libjs-leaflet.markercluster
   fonts-dejavu-core fonts-liberation2 fonts-comic-neue xdg-utils
 )

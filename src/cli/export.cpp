@@ -1,4 +1,6 @@
 // export: the positions for map programs and for exiftool.
+#include <unistd.h>
+
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/options.h"
@@ -45,8 +47,16 @@ QString Description() {
 
 int RunExport(CommandContext& context) {
     const QString name = context.line.Value(opt::kAs);
-    for (const DocumentFormat* format : Formats())
-        if (format->name == name) return RunTrackDocument(context, format->writer);
+    for (const DocumentFormat* format : Formats()) {
+        if (format->name != name) continue;
+        const QString output = context.line.Value(opt::kOutput);
+        if (format->binary && (output.isEmpty() || output == u'-') && ::isatty(1) == 1)
+            context.messages.FailUsage(
+                QStringLiteral("%1 is no text for a terminal: give -o FILE.%2, or a pipe")
+                    .arg(format->title, format->name),
+                QStringLiteral("export"));
+        return RunTrackDocument(context, format->writer);
+    }
     context.messages.FailPlain(
         QStringLiteral("--as takes %1; got '%2'")
             .arg(FormatList(&DocumentFormat::name, QStringLiteral(", "), QStringLiteral(" or ")),

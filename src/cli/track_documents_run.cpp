@@ -61,8 +61,11 @@ int RunTrackDocument(CommandContext& context, TrackDocumentWriter write) {
     OpenedCard& card = *opened;
     const std::unique_ptr<Destination> out = Destination::Open(context);
 
-    const TrackDocumentOptions options{card.toc.VolumeLabel, ProgramAndVersion(),
-                                       QDateTime::currentDateTimeUtc(), line.Value(opt::kLinksTo)};
+    TrackDocumentOptions options{card.toc.VolumeLabel, ProgramAndVersion(),
+                                 QDateTime::currentDateTimeUtc(), line.Value(opt::kLinksTo)};
+    options.pictureBytes = [&card](const TocEntry& entry) {
+        return card.reader->ReadPicture(entry).bytes;
+    };
     // Named as extract names them in that folder, if it is there already.
     CardEntries entries(context, card, pattern, FolderFoldsCase(line.Value(opt::kLinksTo), false));
     DocumentOut document([&](const char* data, size_t size) {

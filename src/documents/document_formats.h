@@ -17,6 +17,8 @@ struct DocumentFormat {
     QString summary;
     // Written by a command of its own rather than by export --as.
     bool ownCommand = false;
+    // Bytes rather than text: never written onto a terminal.
+    bool binary = false;
 };
 
 const std::vector<DocumentFormat>& DocumentFormats();

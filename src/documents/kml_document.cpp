@@ -1,4 +1,5 @@
 // KML: a placemark per picture, showing it, and the track as lines.
+#include "documents/kml_body.h"
 #include "documents/map_formats.h"
 #include "documents/track_documents.h"
 #include "geo/geo_text.h"
@@ -9,16 +10,20 @@ namespace gpscard {
 
 namespace {
 
-void KmlPlacemark(DocumentOut& out, const TrackEntry& t, const TrackDocumentOptions& options) {
-    const HeldPoint p = HoldPoint(t.entry);
-    out << "    <Placemark>\n"
-        << "      <name>" << XmlEscaped(EntryFileName(t.entry)) << "</name>\n";
+// The description is the text of an <img> element, escaped.
+void PictureBalloon(DocumentOut& out, const TrackEntry& t, const TrackDocumentOptions& options) {
     const QString path = PicturePath(t, options);
-    // The description is the text of an <img> element, escaped.
     if (!path.isEmpty())
         out << "      <description>&lt;img src=&quot;"
             << XmlEscaped(QString::fromLatin1(PathReference(path)))
             << "&quot; width=&quot;400&quot;/&gt;</description>\n";
+}
+
+void KmlPlacemark(DocumentOut& out, const TrackEntry& t, const KmlBalloon& balloon) {
+    const HeldPoint p = HoldPoint(t.entry);
+    out << "    <Placemark>\n"
+        << "      <name>" << XmlEscaped(EntryFileName(t.entry)) << "</name>\n";
+    balloon(out, t);
     // KML wants a feature's description before its time.
     if (p.time != HeldPoint::kNoTime) {
         out << "      <TimeStamp><when>";
@@ -63,7 +68,8 @@ void KmlTrack(DocumentOut& out, const HeldTrack& track) {
 
 }  // namespace
 
-bool WriteKml(const TrackEntries& entries, const TrackDocumentOptions& options, DocumentOut& out) {
+bool WriteKmlWith(const TrackEntries& entries, const TrackDocumentOptions& options,
+                  DocumentOut& out, const KmlBalloon& balloon) {
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n"
            "  <Document>\n";
@@ -71,7 +77,7 @@ bool WriteKml(const TrackEntries& entries, const TrackDocumentOptions& options, 
     if (!name.isEmpty()) out << "    <name>" << XmlEscaped(name) << "</name>\n";
     HeldTrack track;
     if (!entries(EntryPass::Whole, [&](const TrackEntry& t) {
-            if (IsMappedPicture(t)) KmlPlacemark(out, t, options);
+            if (IsMappedPicture(t)) KmlPlacemark(out, t, balloon);
             if (HasUsablePosition(t.entry)) track.Add(t.entry);
         }))
         return false;
@@ -79,6 +85,12 @@ bool WriteKml(const TrackEntries& entries, const TrackDocumentOptions& options, 
     out << "  </Document>\n"
            "</kml>\n";
     return true;
+}
+
+bool WriteKml(const TrackEntries& entries, const TrackDocumentOptions& options, DocumentOut& out) {
+    return WriteKmlWith(entries, options, out, [&](DocumentOut& o, const TrackEntry& t) {
+        PictureBalloon(o, t, options);
+    });
 }
 
 }  // namespace gpscard

@@ -23,6 +23,9 @@ struct TrackDocumentOptions {
     QString creator;         // program name and version
     QDateTime time;          // when the document was made
     QString linksTo;         // folder of the extracted pictures; empty: no links
+    // The bytes of a picture entry's file, for a document that carries the
+    // pictures (KMZ); empty when they can't be had.
+    std::function<QByteArray(const TocEntry&)> pictureBytes = {};
 };
 
 // The entries of a document, handed to `visit` one by one in card order;
@@ -50,6 +53,11 @@ bool WriteGpx(const TrackEntries& entries, const TrackDocumentOptions& options, 
 
 // KML: a placemark per picture, showing the picture, and the track as a line.
 bool WriteKml(const TrackEntries& entries, const TrackDocumentOptions& options, DocumentOut& out);
+
+// KMZ: the KML in a ZIP as doc.kml, its first entry, with the pictures'
+// thumbnails under files/ (from options.pictureBytes), each placemark's
+// balloon showing its thumbnail and times.
+bool WriteKmz(const TrackEntries& entries, const TrackDocumentOptions& options, DocumentOut& out);
 
 // GeoJSON: a point feature per picture and the track as a line string.
 bool WriteGeoJson(const TrackEntries& entries, const TrackDocumentOptions& options,

@@ -31,7 +31,7 @@ expect() {
 expect 'gpscard-cli ex' 'export extract '
 expect 'gpscard-cli --progress li' 'list '
 expect 'gpscard-cli --no' '--no-progress '
-expect 'gpscard-cli export --as ' 'csv geojson kml '
+expect 'gpscard-cli export --as ' 'csv geojson kml kmz '
 expect 'gpscard-cli list --fo' '--folder '
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/gpscard-completion.XXXXXX")

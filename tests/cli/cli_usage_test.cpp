@@ -78,7 +78,7 @@ TEST(CliUsageTest, UsageErrorsExitTwoWithNothingOnStdout) {
          "'Mars/Olympus'\n"},
         {{"extract", "--geotag", "--tz", "+14:01", "card.img"}, "gpscard-cli: --tz takes system"},
         {{"export", "--as", "shp", "card.img"},
-         "gpscard-cli: --as takes kml, geojson or csv; got 'shp'\n"},
+         "gpscard-cli: --as takes kml, kmz, geojson or csv; got 'shp'\n"},
         {{"gpx", "--name", "{nope}", "card.img"}, "gpscard-cli: "},
     };
     for (const auto& c : cases) {

@@ -1,5 +1,5 @@
-// The map documents read by other programs: GDAL reads the KML, the
-// GeoJSON and the CSV with the lines and points gpsbabel reads from the
+// The map documents read by other programs: GDAL reads the KML, the KMZ
+// (and gpsbabel its doc.kml), the GeoJSON and the CSV with the lines and points gpsbabel reads from the
 // GPX, every point where the GPX has it (so in its own hemisphere) and no
 // height made up; python3-geojson finds the GeoJSON valid.
 #include <gtest/gtest.h>
@@ -33,9 +33,9 @@ struct Shape {
 // The waypoints and the track segments of a GPX as gpsbabel reads them
 // (written out again by gpsbabel as GPX, which says where each segment
 // starts).
-Shape GpsbabelShape(const QString& gpx) {
+Shape GpsbabelShape(const QString& path, const QString& format = QStringLiteral("gpx")) {
     const ToolRun run =
-        RunTool("gpsbabel", {"-w", "-t", "-i", "gpx", "-f", gpx, "-o", "gpx", "-F", "-"});
+        RunTool("gpsbabel", {"-w", "-t", "-i", format, "-f", path, "-o", "gpx", "-F", "-"});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     Shape shape;
     QXmlStreamReader xml(run.out);
@@ -109,7 +109,7 @@ void ExpectSamePoints(const Line& got, const Line& expected, const std::string& 
 }
 
 TEST(TrackDocumentsReadersTest, GdalReadsTheGpxsLinesAndPointsAndGeojsonFindsItValid) {
-    if (const QString missing = MissingTool({"gpsbabel", "ogrinfo"}); !missing.isEmpty())
+    if (const QString missing = MissingTool({"gpsbabel", "ogrinfo", "unzip"}); !missing.isEmpty())
         GTEST_SKIP() << missing.toStdString() << " is not installed (./test.sh installs it)";
     // Debian's python3-geojson is there for Debian's own Python, which
     // another one earlier on the PATH would not see.
@@ -137,6 +137,12 @@ TEST(TrackDocumentsReadersTest, GdalReadsTheGpxsLinesAndPointsAndGeojsonFindsItV
         ASSERT_FALSE(expected.lines.empty()) << name;
 
         const QString geojson = write({"export", "--as", "geojson"}, ".geojson");
+        // The KMZ as GDAL opens it, and its doc.kml unzipped as gpsbabel reads it.
+        const QString kmz = write({"export", "--as", "kmz"}, ".kmz");
+        const QString unzipped = dir.filePath(QFileInfo(card).baseName() + "-kmz");
+        ASSERT_EQ(RunTool("unzip", {"-q", "-d", unzipped, kmz}).exitCode, 0) << name;
+        ExpectSamePoints(GpsbabelShape(unzipped + "/doc.kml", "kml").points, expected.points,
+                         name + " kmz by gpsbabel");
         const Shape csv =
             GdalShape(write({"export", "--as", "csv"}, ".csv"),
                       {"-oo", "X_POSSIBLE_NAMES=GPSLongitude", "-oo",
@@ -147,6 +153,8 @@ TEST(TrackDocumentsReadersTest, GdalReadsTheGpxsLinesAndPointsAndGeojsonFindsItV
             bool hasTrack;
         } read[] = {
             {"kml", GdalShape(write({"export", "--as", "kml"}, ".kml")), true},
+            {"kmz", GdalShape(kmz), true},
+            {"kmz doc.kml", GdalShape(unzipped + "/doc.kml"), true},
             {"geojson", GdalShape(geojson), true},
             {"csv", csv, false},
         };
