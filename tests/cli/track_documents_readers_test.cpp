@@ -1,7 +1,8 @@
 // The map documents read by other programs: GDAL reads the KML, the KMZ
-// (and gpsbabel its doc.kml), the GeoJSON and the CSV with the lines and points gpsbabel reads from the
-// GPX, every point where the GPX has it (so in its own hemisphere) and no
-// height made up; python3-geojson finds the GeoJSON valid.
+// (and gpsbabel its doc.kml), the GeoJSON and the CSV with the lines and
+// points gpsbabel reads from the GPX, every point where the GPX has it (so
+// in its own hemisphere) and no height made up; python3-geojson finds the
+// GeoJSON valid.
 #include <gtest/gtest.h>
 
 #include <QDir>
