@@ -14,6 +14,7 @@
 #include "cli/commands.h"
 #include "cli/entry_loop.h"
 #include "cli/exit_codes.h"
+#include "cli/extracted_pictures.h"
 #include "cli/geotag_step.h"
 #include "cli/image_rescue.h"
 #include "cli/interrupt.h"
@@ -23,6 +24,7 @@
 #include "cli/sector_numbers.h"
 #include "cli/sidecar_file.h"
 #include "geo/xmp_sidecar.h"
+#include "pictures/folder_case.h"
 #include "pictures/picture_names.h"
 #include "platform/core/ansi.h"
 #include "platform/core/folders.h"
@@ -52,10 +54,16 @@ namespace {
 class FileSink : public CopySink {
 public:
     // With `buffer`, the picture is collected there instead; with `head`,
-    // its first kHeadBytes are kept there as well.
+    // its first kHeadBytes are kept there as well; `tap` is handed every
+    // byte for the file.
     FileSink(OutputTarget& file, SectorSource& source, const Messages& messages, QString what,
-             QByteArray* buffer = nullptr, QByteArray* head = nullptr)
-        : file_(file), source_(source), messages_(messages), what_(std::move(what)), head_(head) {
+             QByteArray* buffer = nullptr, QByteArray* head = nullptr, PictureTap* tap = nullptr)
+        : file_(file),
+          source_(source),
+          messages_(messages),
+          what_(std::move(what)),
+          head_(head),
+          tap_(tap) {
         if (buffer) held_.emplace(*buffer);
     }
     // Enough for the segments before a picture's image data.
@@ -67,6 +75,7 @@ public:
     bool Bytes(const CopyPiece& piece) override {
         if (piece.mapped) return file_.WriteMapped(piece.data, piece.size);
         if (std::exchange(dropNext_, false)) return true;
+        if (tap_) tap_->Bytes(piece.data, piece.size);
         if (head_ && head_->size() < kHeadBytes)
             head_->append(reinterpret_cast<const char*>(piece.data),
                           std::min<qsizetype>(qsizetype(piece.size), kHeadBytes - head_->size()));
@@ -78,9 +87,9 @@ public:
     }
     // A picture to be tagged is read straight into its bytes.
     uint8_t* Room(size_t size) override { return held_ ? held_->Room(size) : nullptr; }
-    // Whether the runs of a mapped image may come mapped; the head is kept
-    // from bytes read.
-    bool TakesMapped() const { return !held_ && !head_; }
+    // Whether the runs of a mapped image may come mapped; the head and the
+    // tap are kept from bytes read.
+    bool TakesMapped() const { return !held_ && !head_ && !tap_; }
     // The picture to be tagged.
     QByteArray& Held() { return held_->Bytes(); }
     // Summed up: one line per picture and kind, however many sectors it met.
@@ -129,6 +138,7 @@ private:
     const Messages& messages_;
     QString what_;
     QByteArray* head_;
+    PictureTap* tap_;
     std::optional<HeldPicture> held_;  // for a picture to be tagged
 };
 
@@ -262,7 +272,7 @@ bool HeldWhole(Run& run, const QString& what, const PictureExtent& extent) {
 // Reads the picture into `file`, tagged as asked, the sidecar in `tagged`;
 // false when it is left out (said and counted).
 bool WritePicture(Run& run, const TocEntry& entry, const PictureExtent& extent, OutputTarget& file,
-                  const QString& what, TaggedPicture& tagged) {
+                  const QString& what, TaggedPicture& tagged, PictureTap* tap) {
     const Messages& messages = run.context.messages;
     const int64_t pictureBytes =
         (int64_t{extent.lastSector} - extent.firstSector + 1) * kSectorSize;
@@ -273,7 +283,7 @@ bool WritePicture(Run& run, const TocEntry& entry, const PictureExtent& extent, 
         picture.reserve(static_cast<qsizetype>(pictureBytes));
     FileSink sink(file, run.card.reader->Source(), messages, what,
                   run.geo.Any() && !streamed ? &picture : nullptr,
-                  run.geo.sidecar && streamed ? &head : nullptr);
+                  run.geo.sidecar && streamed ? &head : nullptr, tap);
     run.card.reader->ReadPicture(entry, sink, sink.TakesMapped());
     // The source may have been cut short while it was read.
     if (sink.LeftOut() && !run.keepIncomplete) {
@@ -310,12 +320,12 @@ bool WritePicture(Run& run, const TocEntry& entry, const PictureExtent& extent, 
     return true;
 }
 
-void ExtractPicture(Run& run, int32_t n, const TocEntry& entry) {
+// Writes picture entry n as `path`, its folders made first with
+// `makeFolders`; false when it was left out (said and counted).
+bool ExtractPictureAs(Run& run, int32_t n, const TocEntry& entry, const QString& path,
+                      bool makeFolders, PictureTap* tap) {
     const Messages& messages = run.context.messages;
     const QString what = QStringLiteral("entry %1").arg(n);
-    const QString name =
-        run.names.Claim(ExpandNamePattern(run.pattern, entry, n, run.geo.zone, run.geo.places));
-    const QString path = run.dir.isEmpty() ? name : QDir(run.dir).filePath(name);
     PictureExtent extent;
     try {
         extent = PictureExtentOf(entry);
@@ -325,39 +335,52 @@ void ExtractPicture(Run& run, int32_t n, const TocEntry& entry) {
                          .arg(entry.StartSector)
                          .arg(entry.EndSector));
         ++run.problems;
-        return;
+        return false;
     }
     if (PathTaken(path) && !run.force) {
         if (!run.skipExisting)
-            return SayExists(run, what, path, "--force replaces it, --skip-existing skips it");
-        if (SizeFits(run, path, extent)) return;
-        return SayExists(run, what, path, "but not with the picture's size; --force replaces it");
+            SayExists(run, what, path, "--force replaces it, --skip-existing skips it");
+        else if (!SizeFits(run, path, extent))
+            SayExists(run, what, path, "but not with the picture's size; --force replaces it");
+        return false;
     }
-    if (!HeldWhole(run, what, extent)) return;
+    if (!HeldWhole(run, what, extent)) return false;
     if (run.map &&
         !TakeRescued(run.context, *run.map, entry, what, run.skipIncomplete, run.problems))
-        return;
+        return false;
     // A pattern's folders are made as they are needed.
-    if (const int error = name.contains(u'/') ? MakeParentFolders(path) : 0) {
+    if (const int error = makeFolders ? MakeParentFolders(path) : 0) {
         if (error == ENOTDIR)
-            return SayNotWritten(run, what, path,
-                                 QStringLiteral("a file stands where one of its folders would be"));
-        return SayCreateFailed(run, what, path, error);
+            SayNotWritten(run, what, path,
+                          QStringLiteral("a file stands where one of its folders would be"));
+        else
+            SayCreateFailed(run, what, path, error);
+        return false;
     }
     std::unique_ptr<OutputTarget> file;
     try {
         file = std::make_unique<OutputTarget>(path, OutputFile::Sync::No, run.force);
     } catch (const PlatformError&) {
-        return SayCreateFailed(run, what, path, errno);
+        SayCreateFailed(run, what, path, errno);
+        return false;
     }
     TaggedPicture tagged;
-    if (!WritePicture(run, entry, extent, *file, what, tagged)) return;
+    if (!WritePicture(run, entry, extent, *file, what, tagged, tap)) return false;
     if (!file->Commit()) {
-        if (file->NameTaken()) return SayExists(run, what, path, "made meanwhile; left as it is");
-        FailWrite(messages, path);
+        if (!file->NameTaken()) FailWrite(messages, path);
+        SayExists(run, what, path, "made meanwhile; left as it is");
+        return false;
     }
     run.context.out.Line(path.toUtf8());
     if (!tagged.sidecar.isEmpty()) WriteSidecar(run, what, path, tagged.sidecar);
+    return true;
+}
+
+void ExtractPicture(Run& run, int32_t n, const TocEntry& entry) {
+    const QString name =
+        run.names.Claim(ExpandNamePattern(run.pattern, entry, n, run.geo.zone, run.geo.places));
+    ExtractPictureAs(run, n, entry, run.dir.isEmpty() ? name : QDir(run.dir).filePath(name),
+                     name.contains(u'/'), nullptr);
 }
 
 int RunExtract(CommandContext& context) {
@@ -397,6 +420,22 @@ int RunExtract(CommandContext& context) {
 }
 
 }  // namespace
+
+struct ExtractedPictures::State : Run {};
+
+ExtractedPictures::ExtractedPictures(CommandContext& context, OpenedCard& card, bool force,
+                                     const GeotagSettings& geo)
+    : run_(new State{
+          {context, card, {}, {}, force, false, false, geo, RunPictureNames(), 0, {}, false}}) {}
+
+ExtractedPictures::~ExtractedPictures() = default;
+
+bool ExtractedPictures::Write(int32_t n, const TocEntry& entry, const QString& path,
+                              PictureTap& tap) {
+    return ExtractPictureAs(*run_, n, entry, path, false, &tap);
+}
+
+int ExtractedPictures::Problems() const { return run_->problems; }
 
 Command ExtractCommand() {
     return Command{

@@ -1,30 +1,17 @@
 // map: a folder with a page that shows the pictures on a map, opened from
 // the file system.
-#include <QDir>
-#include <QFile>
-
 #include "cli/card_source.h"
 #include "cli/commands.h"
 #include "cli/entry_loop.h"
 #include "cli/exit_codes.h"
+#include "cli/extracted_pictures.h"
 #include "cli/geotag_step.h"
 #include "cli/options.h"
-#include "cli/picture_naming.h"
-#include "documents/track_documents.h"
-#include "map/map_data.h"
-#include "map/map_folder.h"
-#include "pictures/picture_names.h"
-#include "pictures/thumbnail.h"
-
-#ifndef GPSCARD_VERSION
-#define GPSCARD_VERSION "unknown"
-#endif
+#include "cli/version.h"
+#include "map/map_writer.h"
 
 namespace gpscard::cli {
 namespace {
-
-const QString kPictures = QStringLiteral("pictures/");
-const QString kThumbs = QStringLiteral("thumbs/");
 
 const OptionSpec kTiles{QStringLiteral("tiles"),
                         {},
@@ -45,77 +32,53 @@ std::optional<TileSource> TilesOf(const CommandContext& context) {
     return TileSource{value, false};
 }
 
-// The entries of the range, and the picture entries named as extract names
-// them in the same range.
-struct ReadCard {
-    std::vector<TocEntry> entries;
-    std::vector<MapPicture> pictures;
-    LoopEnd end;
-};
-ReadCard ReadEntries(OpenedCard& card, const LoopRange& range, CommandContext& context,
-                     const QString& picturesDir, const std::optional<QTimeZone>& zone) {
-    ReadCard read;
-    RunPictureNames names(FolderFoldsCase(picturesDir, true));
-    ClaimNamesBefore(card, range.first, kDefaultNamePattern, zone, names);
-    read.end = ForEachEntry(
-        card, range, context, QStringLiteral("read"),
-        [&](int32_t n, const TocEntry& entry, bool pastEnd, bool) {
-            if (pastEnd) return;
-            read.entries.push_back(entry);
-            if (!IsPictureEntry(entry)) return;
-            read.pictures.push_back(MapPicture{
-                n, entry, names.Claim(ExpandNamePattern(kDefaultNamePattern, entry, n, zone)),
-                false});
-        });
-    return read;
-}
+// The map's progress on the progress line, its problems on stderr, the
+// files written on stdout.
+class CliMapReporter : public MapReporter {
+public:
+    explicit CliMapReporter(CommandContext& context) : context_(context) {}
 
-// Runs extract into DIR/pictures with the options of this run that it takes.
-int ExtractInto(CommandContext& context, const QString& dir) {
-    ParsedLine line = context.line;
-    line.command = QStringLiteral("extract");
-    line.values.erase(kTiles.longName);
-    line.values[QStringLiteral("dir")] = QDir(dir).filePath(QStringLiteral("pictures"));
-    CommandContext extract{line, context.messages, context.progress, context.out};
-    return ExtractCommand().run(extract);
-}
-
-// Makes the thumbnails of the pictures extract wrote; gives the problems.
-int WriteThumbnails(std::vector<MapPicture>& pictures, const QString& dir,
-                    CommandContext& context) {
-    int problems = 0;
-    for (MapPicture& p : pictures) {
-        QFile file(QDir(dir).filePath(kPictures + p.file));
-        if (!file.open(QIODevice::ReadOnly)) {
-            p.file.clear();
-            continue;
+    [[noreturn]] void Fail(const MapFailure& failure) override {
+        const Messages& messages = context_.messages;
+        switch (failure.kind) {
+            case MapFailure::Kind::NoLeaflet:
+                messages.FailPlain(failure.detail);
+            case MapFailure::Kind::Taken: {
+                // The first file that stands in the way, and how many more do.
+                QString text = QStringLiteral("not_written: %1 exists").arg(failure.taken.front());
+                if (failure.taken.size() > 1)
+                    text += QStringLiteral(" (and %1 more)").arg(failure.taken.size() - 1);
+                messages.Fail(text + QStringLiteral("; --force replaces them; nothing written"));
+            }
+            case MapFailure::Kind::NoFolder:
+                messages.FailPlain(QStringLiteral("cannot make the folder %1").arg(failure.detail));
+            case MapFailure::Kind::CannotWrite:
+                messages.Fail(QStringLiteral("cannot write %1").arg(failure.detail));
+            case MapFailure::Kind::PageFailed:
+                break;
         }
-        const std::optional<QByteArray> thumb = MakeThumbnail(file.readAll());
-        const QString what = QStringLiteral("entry %1").arg(p.number);
-        if (!thumb) {
-            context.messages.Say(
-                QStringLiteral("%1: no_thumbnail: %2 can't be decoded").arg(what, file.fileName()));
-            ++problems;
-            continue;
-        }
-        if (!WriteMapFile(dir, kThumbs + p.file, *thumb)) {
-            context.messages.Say(
-                QStringLiteral("cannot write %1").arg(QDir(dir).filePath(kThumbs + p.file)));
-            return -1;
-        }
-        p.thumb = true;
-        context.out.Line(QDir(dir).filePath(kThumbs + p.file).toUtf8());
+        messages.Fail(failure.detail);
     }
-    return problems;
-}
+    void Progress(int done, int total) override {
+        if (done < total)
+            context_.progress.Update(QStringLiteral("map"), done, total,
+                                     QStringLiteral("pictures"));
+        else
+            context_.progress.Clear();
+    }
+    void Written(const QString& path) override { context_.out.Line(path.toUtf8()); }
+    void NoThumbnail(const MapPicture& picture, const QString& picturePath) override {
+        context_.messages.Say(QStringLiteral("entry %1: no_thumbnail: %2 can't be decoded")
+                                  .arg(picture.number)
+                                  .arg(picturePath));
+        ++problems_;
+    }
+    int Problems() const { return problems_; }
 
-// Tells the first file that stands in the way, and how many more do.
-void RefuseTaken(const QStringList& taken, CommandContext& context) {
-    if (taken.isEmpty()) return;
-    QString text = QStringLiteral("not_written: %1 exists").arg(taken.front());
-    if (taken.size() > 1) text += QStringLiteral(" (and %1 more)").arg(taken.size() - 1);
-    context.messages.Fail(text + QStringLiteral("; --force replaces them; nothing written"));
-}
+private:
+    CommandContext& context_;
+    int problems_ = 0;
+};
 
 int RunMap(CommandContext& context) {
     const ParsedLine& line = context.line;
@@ -125,33 +88,31 @@ int RunMap(CommandContext& context) {
                                    QStringLiteral("map"));
     const std::optional<TileSource> tiles = TilesOf(context);
     const GeotagSettings geo = GeotagSettingsOf(context);
-    const QString leaflet = SystemLeafletDir();
-    if (const std::optional<QString> missing = CheckLeaflet(leaflet))
-        context.messages.FailPlain(*missing);
     const std::unique_ptr<OpenedCard> card = OpenCard(context);
     const LoopRange range = EntryRangeOf(context, card->toc);
     const bool force = line.Has(opt::kForce);
-    if (!force) RefuseTaken(TakenPaths(dir, PageFiles()), context);
-    const QString picturesDir = QDir(dir).filePath(QStringLiteral("pictures"));
-    if (!QDir().mkpath(picturesDir))
-        context.messages.FailPlain(QStringLiteral("cannot make the folder %1").arg(picturesDir));
-    ReadCard read = ReadEntries(*card, range, context, picturesDir, geo.zone);
-    QStringList paths;
-    for (const MapPicture& p : read.pictures) paths << kPictures + p.file << kThumbs + p.file;
-    if (!force) RefuseTaken(TakenPaths(dir, paths), context);
+    context.out.KeepGoingWhenReaderLeaves();
 
-    const int extracted = ExtractInto(context, dir);
-    const int thumbProblems = WriteThumbnails(read.pictures, dir, context);
-    const QByteArray data =
-        MapDataScript(read.pictures, read.entries, MapDataOptions{card->toc.VolumeLabel, tiles});
-    const PageWritten page =
-        WriteMapPage(dir, leaflet, data,
-                     MapTrackGpx(read.entries, read.pictures, card->toc.VolumeLabel,
-                                 QStringLiteral("gpscard-cli " GPSCARD_VERSION)));
-    if (page.error) context.messages.Fail(*page.error);
-    for (const QString& path : page.paths) context.out.Line(path.toUtf8());
-    const bool problems = extracted == kExitProblems || thumbProblems > 0 ||
-                          LoopHadProblems(context.messages, read.end, *card);
+    LoopEnd end;
+    MapCard map{card->toc.VolumeLabel,
+                [&](const MapEntryVisitor& visit) {
+                    end = ForEachEntry(*card, range, context, QStringLiteral("read"),
+                                       [&](int32_t n, const TocEntry& entry, bool pastEnd, bool) {
+                                           if (!pastEnd) visit(n, entry);
+                                       });
+                },
+                {}};
+    if (range.first > 1)
+        map.entriesBefore = [&](const MapEntryVisitor& visit) {
+            card->reader->ReadEntries(
+                1, range.first - 1,
+                [&](int32_t n, const TocEntry& entry, bool) { visit(n, entry); });
+        };
+    CliMapReporter reporter(context);
+    ExtractedPictures pictures(context, *card, force, geo);
+    WriteMap(dir, map, MapOptions{tiles, ProgramAndVersion(), geo.zone, force}, pictures, reporter);
+    const bool problems = pictures.Problems() > 0 || reporter.Problems() > 0 ||
+                          LoopHadProblems(context.messages, end, *card);
     return problems ? kExitProblems : kExitDone;
 }
 

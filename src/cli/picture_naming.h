@@ -24,12 +24,6 @@ struct CommandContext;
 // a usage failure.
 QString NamePatternOption(const CommandContext& context);
 
-// Whether names that differ only in case are one name in folder `dir`
-// (FAT, exFAT, a folder made case-insensitive): a name found there is looked
-// up in other case; in a folder with no such name, and only when
-// `mayWrite`, a probe file is made and removed.
-bool FolderFoldsCase(const QString& dir, bool mayWrite);
-
 struct OpenedCard;
 // Claims in `names` the names of the card's picture entries before entry
 // `first`, so that a run from `first` names each picture as a run over the

@@ -17,6 +17,7 @@
 #include "cli/picture_naming.h"
 #include "cli/sidecar_file.h"
 #include "geo/xmp_sidecar.h"
+#include "pictures/folder_case.h"
 #include "platform/core/platform_error.h"
 
 namespace gpscard::cli {

@@ -7,6 +7,7 @@
 #include "cli/options.h"
 #include "cli/picture_naming.h"
 #include "cli/version.h"
+#include "pictures/folder_case.h"
 #include "pictures/picture_names.h"
 
 namespace gpscard::cli {

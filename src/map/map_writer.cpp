@@ -1,14 +1,13 @@
 #include "map/map_writer.h"
 
-#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 
 #include "card/card_reader.h"
 #include "card/source_end.h"
-#include "geo/geo_text.h"
 #include "geo/name_pattern.h"
-#include "map/map_data.h"
 #include "map/map_folder.h"
+#include "pictures/folder_case.h"
 #include "pictures/picture_names.h"
 #include "pictures/thumbnail.h"
 #include "platform/core/platform_error.h"
@@ -17,96 +16,135 @@ namespace gpscard {
 
 namespace {
 
-struct CardEntries {
-    MasterToc toc;
+const QString kPictures = QStringLiteral("pictures/");
+const QString kThumbs = QStringLiteral("thumbs/");
+
+// A picture's bytes as they come, for its thumbnail.
+class HeldBytes : public PictureTap {
+public:
+    void Bytes(const uint8_t* data, size_t size) override {
+        bytes_.append(reinterpret_cast<const char*>(data), qsizetype(size));
+    }
+    const QByteArray& Held() const { return bytes_; }
+
+private:
+    QByteArray bytes_;
+};
+
+struct MapEntriesRead {
     std::vector<TocEntry> entries;
     std::vector<MapPicture> pictures;
 };
 
-// Every entry up to the first wholly past the end of the source, the
-// pictures named as extract names them.
-CardEntries ReadCard(SectorSource& source) {
-    CardEntries card;
-    card.toc = ReadMasterToc(source);
-    EntryLoopEnd end(source);
-    RunPictureNames names;
-    for (int64_t n = 1; n <= card.toc.EntryCount && end.Reaches(n); ++n) {
-        const TocEntry entry = ReadTocEntry(source, int32_t(n));
-        // Past the end of the source: read as zeros, and the loop's last.
-        if (!end.Reaches(n + 1)) break;
-        card.entries.push_back(entry);
-        if (IsPictureEntry(entry))
-            card.pictures.push_back(MapPicture{
-                int32_t(n), entry,
-                names.Claim(ExpandNamePattern(kDefaultNamePattern, entry, n, std::nullopt)),
-                false});
+// The entries of the map, the pictures named as extract names them in
+// `picturesDir`.
+MapEntriesRead ReadMapEntries(const MapCard& card, const MapOptions& options,
+                              const QString& picturesDir) {
+    MapEntriesRead read;
+    RunPictureNames names(FolderFoldsCase(picturesDir, true));
+    const auto name = [&](int32_t n, const TocEntry& entry) {
+        return names.Claim(ExpandNamePattern(kDefaultNamePattern, entry, n, options.zone));
+    };
+    if (card.entriesBefore)
+        card.entriesBefore([&](int32_t n, const TocEntry& entry) {
+            if (IsPictureEntry(entry)) name(n, entry);
+        });
+    card.entries([&](int32_t n, const TocEntry& entry) {
+        read.entries.push_back(entry);
+        if (IsPictureEntry(entry)) read.pictures.push_back(MapPicture{n, entry, name(n, entry)});
+    });
+    return read;
+}
+
+void RefuseTaken(const QString& dir, const QStringList& paths, const MapOptions& options,
+                 MapReporter& reporter) {
+    if (options.replace) return;
+    const QStringList taken = TakenPaths(dir, paths);
+    if (!taken.isEmpty()) reporter.Fail(MapFailure{MapFailure::Kind::Taken, {}, taken});
+}
+
+// Writes the picture and its thumbnail; `p.file` emptied when the picture
+// was left out, `p.thumb` set when its thumbnail was written.
+void WritePicture(const QString& dir, MapPicture& p, MapPictureWriter& pictures,
+                  MapReporter& reporter) {
+    const QString picturePath = QDir(dir).filePath(kPictures + p.file);
+    HeldBytes held;
+    if (!pictures.Write(p.number, p.entry, picturePath, held)) {
+        p.file.clear();
+        return;
     }
-    return card;
-}
-
-void Refuse(const QString& dir, const QStringList& taken) {
-    if (taken.isEmpty()) return;
-    throw PlatformError(
-        QStringLiteral("Im Ordner %1 liegen schon Dateien der Karte (%2). Bitte einen leeren "
-                       "Ordner wählen")
-            .arg(QDir::toNativeSeparators(dir), QDir(dir).relativeFilePath(taken.front())));
-}
-
-void WriteOrFail(const QString& dir, const QString& relativePath, const QByteArray& bytes) {
-    if (!WriteMapFile(dir, relativePath, bytes))
-        throw PlatformError(QStringLiteral("Datei %1 kann nicht geschrieben werden")
-                                .arg(QDir(dir).filePath(relativePath)));
+    const std::optional<QByteArray> thumb = MakeThumbnail(held.Held());
+    if (!thumb) return reporter.NoThumbnail(p, picturePath);
+    if (!WriteMapFile(dir, kThumbs + p.file, *thumb))
+        reporter.Fail(
+            MapFailure{MapFailure::Kind::CannotWrite, QDir(dir).filePath(kThumbs + p.file), {}});
+    p.thumb = true;
+    reporter.Written(QDir(dir).filePath(kThumbs + p.file));
 }
 
 }  // namespace
 
-MapFolderWritten WriteMapFolder(SectorSource& source, const QString& dir,
-                                const std::function<void(int done, int total)>& progress) {
+MapWritten WriteMap(const QString& dir, const MapCard& card, const MapOptions& options,
+                    MapPictureWriter& pictures, MapReporter& reporter) {
     const QString leaflet = SystemLeafletDir();
-    if (CheckLeaflet(leaflet))
-        throw PlatformError(QStringLiteral(
-            "Leaflet fehlt: bitte die Pakete libjs-leaflet und libjs-leaflet.markercluster "
-            "installieren"));
-    CardEntries card = ReadCard(source);
-    QStringList paths = PageFiles();
-    for (const MapPicture& p : card.pictures)
-        paths << QStringLiteral("pictures/") + p.file << QStringLiteral("thumbs/") + p.file;
-    Refuse(dir, TakenPaths(dir, paths));
+    if (const std::optional<QString> missing = CheckLeaflet(leaflet))
+        reporter.Fail(MapFailure{MapFailure::Kind::NoLeaflet, *missing, {}});
+    RefuseTaken(dir, PageFiles(), options, reporter);
+    const QString picturesDir = QDir(dir).filePath(QStringLiteral("pictures"));
+    if (!QDir().mkpath(picturesDir))
+        reporter.Fail(MapFailure{MapFailure::Kind::NoFolder, picturesDir, {}});
+    MapEntriesRead read = ReadMapEntries(card, options, picturesDir);
+    QStringList paths;
+    for (const MapPicture& p : read.pictures) paths << kPictures + p.file << kThumbs + p.file;
+    RefuseTaken(dir, paths, options, reporter);
 
-    MapFolderWritten written;
-    const int total = int(card.pictures.size());
+    const int total = int(read.pictures.size());
     for (int i = 0; i < total; ++i) {
-        MapPicture& p = card.pictures[size_t(i)];
-        progress(i, total);
-        PictureBytes picture;
-        try {
-            picture = ReadPictureBytes(source, p.entry);
-        } catch (const PlatformError&) {
-            // Sector numbers outside 32 bits: no picture to write.
-            written.missing << EntryFileName(p.entry);
-            p.file.clear();
-            continue;
-        }
-        WriteOrFail(dir, QStringLiteral("pictures/") + p.file, picture.bytes);
-        ++written.pictures;
-        if (const std::optional<QByteArray> thumb = MakeThumbnail(picture.bytes)) {
-            WriteOrFail(dir, QStringLiteral("thumbs/") + p.file, *thumb);
-            p.thumb = true;
-        } else {
-            written.missing << EntryFileName(p.entry);
-        }
+        reporter.Progress(i, total);
+        WritePicture(dir, read.pictures[size_t(i)], pictures, reporter);
     }
-    progress(total, total);
-    const QByteArray data = MapDataScript(
-        card.pictures, card.entries, MapDataOptions{card.toc.VolumeLabel, OpenStreetMapTiles()});
+    reporter.Progress(total, total);
+    const QByteArray data =
+        MapDataScript(read.pictures, read.entries, MapDataOptions{card.volumeLabel, options.tiles});
     const QByteArray gpx =
-        MapTrackGpx(card.entries, card.pictures, card.toc.VolumeLabel, QStringLiteral("gpscard"));
+        MapTrackGpx(read.entries, read.pictures, card.volumeLabel, options.creator);
     const PageWritten page = WriteMapPage(dir, leaflet, data, gpx);
-    if (page.error)
-        throw PlatformError(
-            QStringLiteral("Die Karte kann nicht geschrieben werden: %1").arg(*page.error));
-    written.indexPath = QDir(dir).filePath(QStringLiteral("index.html"));
-    return written;
+    if (page.error) reporter.Fail(MapFailure{MapFailure::Kind::PageFailed, *page.error, {}});
+    for (const QString& path : page.paths) reporter.Written(path);
+    return MapWritten{QDir(dir).filePath(QStringLiteral("index.html")), std::move(read.pictures)};
+}
+
+MapCard WholeCard(SectorSource& source) {
+    const MasterToc toc = ReadMasterToc(source);
+    const int32_t count = toc.EntryCount;
+    return MapCard{toc.VolumeLabel,
+                   [&source, count](const MapEntryVisitor& visit) {
+                       EntryLoopEnd end(source);
+                       for (int64_t n = 1; n <= count && end.Reaches(n); ++n) {
+                           const TocEntry entry = ReadTocEntry(source, int32_t(n));
+                           // Past the end of the source: read as zeros, and
+                           // the loop's last.
+                           if (!end.Reaches(n + 1)) break;
+                           visit(int32_t(n), entry);
+                       }
+                   },
+                   {}};
+}
+
+bool CopiedPictures::Write(int32_t, const TocEntry& entry, const QString& path, PictureTap& tap) {
+    PictureBytes picture;
+    try {
+        picture = ReadPictureBytes(source_, entry);
+    } catch (const PlatformError&) {
+        // Sector numbers outside 32 bits: no picture to write.
+        return false;
+    }
+    tap.Bytes(reinterpret_cast<const uint8_t*>(picture.bytes.constData()),
+              size_t(picture.bytes.size()));
+    const QFileInfo file(path);
+    if (!WriteMapFile(file.path(), file.fileName(), picture.bytes))
+        reporter_.Fail(MapFailure{MapFailure::Kind::CannotWrite, path, {}});
+    return true;
 }
 
 }  // namespace gpscard
