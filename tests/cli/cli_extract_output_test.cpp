@@ -11,6 +11,7 @@
 
 #include "cli/cli_process_tools.h"
 #include "cli/cli_runner.h"
+#include "cli/fat_folder.h"
 #include "fixtures/card_image_builder.h"
 
 namespace gpscard::testing {
@@ -274,39 +275,8 @@ TEST(CliExtractOutputTest, TwoRunsIntoOneFolderNeverReplaceEachOther) {
                 QByteArray(100, char(7)));
 }
 
-// A FAT file system, loop-mounted where the kernel has vfat, else through
-// fusefat: a name FAT refuses is told and the run goes on; names that differ
+// On FAT a name FAT refuses is told and the run goes on; names that differ
 // only in case get _2 instead of replacing each other.
-class FatFolder {
-public:
-    explicit FatFolder(const QString& base) : image_(base + "/fat.img"), mount_(base + "/fat") {
-        QDir().mkpath(mount_);
-        if (QProcess::execute("truncate", {"-s", "16M", image_}) != 0 ||
-            QProcess::execute("mkfs.vfat", {"-n", "TEST", image_}) != 0) {
-            problem_ = "no mkfs.vfat";
-            return;
-        }
-        if (QProcess::execute("mount", {"-o", "loop", image_, mount_}) == 0) {
-            unmount_ = {"umount", {mount_}};
-            return;
-        }
-        if (QProcess::execute("fusefat", {"-o", "rw+", image_, mount_}) == 0) {
-            unmount_ = {"fusermount", {"-u", mount_}};
-            return;
-        }
-        problem_ = "neither a loop-mounted vfat nor fusefat works here";
-    }
-    ~FatFolder() {
-        if (!unmount_.first.isEmpty()) QProcess::execute(unmount_.first, unmount_.second);
-    }
-    const QString& Problem() const { return problem_; }
-    const QString& Path() const { return mount_; }
-
-private:
-    QString image_, mount_, problem_;
-    std::pair<QString, QStringList> unmount_;
-};
-
 TEST(CliExtractOutputTest, OnFatNamesThatFoldTogetherGetNumbers) {
     QTemporaryDir dir;
     const FatFolder fat(dir.path());
