@@ -85,8 +85,12 @@ public:
             FailWrite(messages_, file_.path());
         return true;
     }
-    // A picture to be tagged is read straight into its bytes.
-    uint8_t* Room(size_t size) override { return held_ ? held_->Room(size) : nullptr; }
+    // A picture to be tagged is read straight into its bytes, else one
+    // for the tap into the tap's.
+    uint8_t* Room(size_t size) override {
+        if (held_) return held_->Room(size);
+        return tap_ ? tap_->Room(size) : nullptr;
+    }
     // Whether the runs of a mapped image may come mapped; the head and the
     // tap are kept from bytes read.
     bool TakesMapped() const { return !held_ && !head_ && !tap_; }

@@ -19,16 +19,17 @@ namespace {
 const QString kPictures = QStringLiteral("pictures/");
 const QString kThumbs = QStringLiteral("thumbs/");
 
-// A picture's bytes as they come, for its thumbnail.
+// A picture's bytes as they come, for its thumbnail: read straight into
+// one buffer that keeps its room from picture to picture.
 class HeldBytes : public PictureTap {
 public:
-    void Bytes(const uint8_t* data, size_t size) override {
-        bytes_.append(reinterpret_cast<const char*>(data), qsizetype(size));
-    }
-    const QByteArray& Held() const { return bytes_; }
+    explicit HeldBytes(QByteArray& buffer) : held_(buffer) {}
+    void Bytes(const uint8_t* data, size_t size) override { held_.Write(data, size); }
+    uint8_t* Room(size_t size) override { return held_.Room(size); }
+    const QByteArray& Held() { return held_.Bytes(); }
 
 private:
-    QByteArray bytes_;
+    HeldPicture held_;
 };
 
 struct MapEntriesRead {
@@ -66,9 +67,9 @@ void RefuseTaken(const QString& dir, const QStringList& paths, const MapOptions&
 // Writes the picture and its thumbnail; `p.file` emptied when the picture
 // was left out, `p.thumb` set when its thumbnail was written.
 void WritePicture(const QString& dir, MapPicture& p, MapPictureWriter& pictures,
-                  MapReporter& reporter) {
+                  MapReporter& reporter, QByteArray& buffer) {
     const QString picturePath = QDir(dir).filePath(kPictures + p.file);
-    HeldBytes held;
+    HeldBytes held(buffer);
     if (!pictures.Write(p.number, p.entry, picturePath, held)) {
         p.file.clear();
         return;
@@ -99,9 +100,10 @@ MapWritten WriteMap(const QString& dir, const MapCard& card, const MapOptions& o
     RefuseTaken(dir, paths, options, reporter);
 
     const int total = int(read.pictures.size());
+    QByteArray buffer;
     for (int i = 0; i < total; ++i) {
         reporter.Progress(i, total);
-        WritePicture(dir, read.pictures[size_t(i)], pictures, reporter);
+        WritePicture(dir, read.pictures[size_t(i)], pictures, reporter, buffer);
     }
     reporter.Progress(total, total);
     const QByteArray data =

@@ -26,6 +26,13 @@ class PictureTap {
 public:
     virtual ~PictureTap() = default;
     virtual void Bytes(const uint8_t* data, size_t size) = 0;
+    // Memory where the next `size` bytes may be read straight into, to come
+    // back through Bytes from there (a CopySink's Room); nothing when the
+    // tap takes them from anywhere.
+    virtual uint8_t* Room(size_t size) {
+        (void)size;
+        return nullptr;
+    }
 };
 
 // How a picture goes into pictures/: the window copies it as the card holds
