@@ -1,5 +1,8 @@
 // info: the Master-TOC and what the entries add up to.
+#include <algorithm>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "cli/card_source.h"
 #include "cli/commands.h"
@@ -27,6 +30,62 @@ struct Summary {
     std::optional<QDateTime> earliest, latest;
     std::optional<EntryLocalTime> earliestLocal, latestLocal;  // where they were taken
     std::optional<int64_t> pastEnd;
+};
+
+// A number that orders an entry's stored date and time as the moments they
+// stand for; none where no calendar has them. Comparing these spares a
+// date and time object for every entry of a card.
+std::optional<int64_t> MomentKey(const TocEntry& entry) {
+    const auto [day, month, yy] = entry.DateBytes;
+    if (yy < 0 || yy > 99) return std::nullopt;
+    const int year = StoredYear(yy);
+    if (!QDate::isValid(year, month, day) ||
+        !QTime::isValid(entry.Hour, entry.Minute, entry.Second))
+        return std::nullopt;
+    return ((((int64_t{year} * 13 + month) * 32 + day) * 24 + entry.Hour) * 60 + entry.Minute) *
+               60 +
+           entry.Second;
+}
+
+// What the loop keeps: the entries of the first and last moments, whose
+// times are made once at the end, and the folders by their stored bytes
+// (a card has a handful), named once at the end.
+struct Tally {
+    std::vector<std::pair<QByteArray, int64_t>> folders;
+    int64_t withPosition = 0;
+    std::optional<int64_t> earliestKey, latestKey;
+    TocEntry earliest, latest;
+
+    void Add(const TocEntry& entry) {
+        auto folder = std::find_if(folders.begin(), folders.end(),
+                                   [&](const auto& f) { return f.first == entry.FolderName; });
+        if (folder == folders.end()) folder = folders.insert(folders.end(), {entry.FolderName, 0});
+        ++folder->second;
+        if (EntryHasPosition(entry)) ++withPosition;
+        const std::optional<int64_t> key = MomentKey(entry);
+        if (!key) return;
+        if (!earliestKey || *key < *earliestKey) {
+            earliestKey = key;
+            earliest = entry;
+        }
+        if (!latestKey || *latestKey < *key) {
+            latestKey = key;
+            latest = entry;
+        }
+    }
+
+    Summary Done() const {
+        Summary summary;
+        for (const auto& [bytes, count] : folders) summary.folders[FromAnsi(bytes)] += count;
+        summary.withPosition = withPosition;
+        if (earliestKey) {
+            summary.earliest = EntryUtcDateTime(earliest);
+            summary.latest = EntryUtcDateTime(latest);
+            summary.earliestLocal = LocalTimeOf(earliest, std::nullopt);
+            summary.latestLocal = LocalTimeOf(latest, std::nullopt);
+        }
+        return summary;
+    }
 };
 
 QString LocalText(const std::optional<EntryLocalTime>& local) {
@@ -118,24 +177,13 @@ int RunInfo(CommandContext& context) {
     const std::unique_ptr<OpenedCard> opened = OpenCard(context);
     OpenedCard& card = *opened;
 
-    Summary summary;
+    Tally tally;
     const LoopEnd end =
         ForEachEntry(card, LoopRange{1, card.toc.EntryCount}, context, QStringLiteral("info"),
                      [&](int32_t, const TocEntry& entry, bool pastEnd, bool) {
-                         if (pastEnd) return;
-                         ++summary.folders[FromAnsi(entry.FolderName)];
-                         if (EntryHasPosition(entry)) ++summary.withPosition;
-                         const std::optional<QDateTime> moment = EntryUtcDateTime(entry);
-                         if (!moment) return;
-                         if (!summary.earliest || *moment < *summary.earliest) {
-                             summary.earliest = moment;
-                             summary.earliestLocal = LocalTimeOf(entry, std::nullopt);
-                         }
-                         if (!summary.latest || *summary.latest < *moment) {
-                             summary.latest = moment;
-                             summary.latestLocal = LocalTimeOf(entry, std::nullopt);
-                         }
+                         if (!pastEnd) tally.Add(entry);
                      });
+    Summary summary = tally.Done();
     summary.pastEnd = end.stoppedAt;
 
     if (context.line.Has(opt::kJson))

@@ -16,7 +16,6 @@ namespace gpscard::cli {
 namespace {
 
 constexpr qint64 kSaveEveryMs = 5000;
-constexpr int64_t kFlushBytes = int64_t{8} << 20;
 constexpr qint64 kRateWindowMs = 1000;
 constexpr qint64 kDrawEveryMs = 200;
 
@@ -83,17 +82,7 @@ bool RescueImageFile::WriteAt(int64_t offset, const uint8_t* data, size_t size) 
     // The written bytes start on their way to the disk now, a few MiB at a
     // time, so that the next save's fdatasync waits for little more than
     // the last of them.
-    if (unflushed_ == 0 || offset < flushFrom_ || offset > flushFrom_ + unflushed_) {
-        if (unflushed_ > 0) ::sync_file_range(fd_, flushFrom_, unflushed_, SYNC_FILE_RANGE_WRITE);
-        flushFrom_ = offset;
-        unflushed_ = 0;
-    }
-    unflushed_ = std::max(unflushed_, offset + int64_t(size) - flushFrom_);
-    if (unflushed_ >= kFlushBytes) {
-        ::sync_file_range(fd_, flushFrom_, unflushed_, SYNC_FILE_RANGE_WRITE);
-        flushFrom_ += unflushed_;
-        unflushed_ = 0;
-    }
+    writeback_.Wrote(fd_, offset, static_cast<int64_t>(size));
     return true;
 }
 

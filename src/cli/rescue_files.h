@@ -9,6 +9,7 @@
 #include "card/rescue.h"
 #include "card/rescue_map.h"
 #include "cli/command_table.h"
+#include "platform/core/writeback.h"
 
 namespace gpscard::cli {
 
@@ -33,9 +34,7 @@ public:
 private:
     explicit RescueImageFile(int fd) : fd_(fd) {}
     int fd_;
-    // The written bytes not yet handed to the disk's writeback.
-    int64_t flushFrom_ = 0;
-    int64_t unflushed_ = 0;
+    Writeback writeback_;
 };
 
 // The map file, replaced whole each time it is saved.

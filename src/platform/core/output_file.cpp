@@ -212,7 +212,7 @@ bool OutputFile::Write(const void* data, size_t size) {
         if (!Flush()) return false;
         if (size >= kDirectWrite) {
             failed_ = WriteAll(fd_, bytes, size) != 0;
-            if (!failed_) written_ += static_cast<off_t>(size);
+            if (!failed_) Wrote(size);
             return !failed_;
         }
     }
@@ -227,7 +227,7 @@ bool OutputFile::WriteMapped(const void* data, size_t size) {
     if (fd_ < 0 || failed_ || !Flush()) return false;
     const int error = WriteAll(fd_, static_cast<const char*>(data), size);
     if (error == 0) {
-        written_ += static_cast<off_t>(size);
+        Wrote(size);
         return true;
     }
     // The mapping could not be read: what came of it is taken back.
@@ -237,10 +237,16 @@ bool OutputFile::WriteMapped(const void* data, size_t size) {
     return false;
 }
 
+void OutputFile::Wrote(size_t size) {
+    // A file flushed at its close goes to the disk as it is written.
+    if (sync_) writeback_.Wrote(fd_, written_, static_cast<int64_t>(size));
+    written_ += static_cast<off_t>(size);
+}
+
 bool OutputFile::Flush() {
     if (used_ > 0 && !failed_) {
         failed_ = WriteAll(fd_, buffer_.get(), used_) != 0;
-        if (!failed_) written_ += static_cast<off_t>(used_);
+        if (!failed_) Wrote(used_);
     }
     used_ = 0;
     return !failed_;

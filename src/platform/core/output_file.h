@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <memory>
 
+#include "platform/core/writeback.h"
+
 namespace gpscard {
 
 // A file created (or replaced) for writing, with its own write buffer so that
@@ -46,7 +48,9 @@ public:
     enum class Sync {
         No,
         // The data, then the rename, are flushed to the disk before Close
-        // returns: for card images, which are worth the wait.
+        // returns: for card images, which are worth the wait. The data go
+        // to the disk's writeback as they are written (platform/core/
+        // writeback.h), so that the flush waits for little.
         Yes,
     };
 
@@ -75,6 +79,8 @@ public:
 
 private:
     bool Flush();
+    // `size` more bytes reached the file.
+    void Wrote(size_t size);
     bool OpenInPlace(const QByteArray& native);
     bool OpenUnnamed(const QByteArray& native);
     bool NameUnnamed();
@@ -95,6 +101,7 @@ private:
     bool nameTaken_ = false;
     bool cutAtClose_ = false;  // in place on a regular file: cut to its new length
     off_t written_ = 0;        // bytes that reached the file
+    Writeback writeback_;      // with Sync::Yes
     std::unique_ptr<char[]> buffer_;
     size_t used_ = 0;
 };
