@@ -131,14 +131,31 @@ void MakeSparseCard(const QString& path, int64_t bytes) {
     std::printf("  %s (%lld bytes, sparse)\n", qPrintable(path), static_cast<long long>(bytes));
 }
 
+// Back and forth between 0 and `top`, a step at a time: a track that stays
+// where it started, however long it is.
+double Zigzag(int i, int top) {
+    const int phase = i % (2 * top);
+    return phase <= top ? phase : 2 * top - phase;
+}
+
+// Every entry a picture with a position (a track of 0.0001° steps that
+// turns back every 20° north and 40° east, so no position leaves the
+// globe) whose sectors lie past the TOC, inside the card's volume but
+// beyond the image's end: only the tables are written.
 void MakeGpsCard(const Inputs& inputs, int entries) {
     CardImageBuilder builder;
-    builder.Label("BENCHGPS");
+    const int32_t firstFree =
+        static_cast<int32_t>(fixtures::EntryOffset(entries + 1) / fixtures::kSectorSize) + 64;
+    builder.Label("BENCHGPS")
+        .VolumeSize(static_cast<int32_t>((int64_t{firstFree} + 2 * int64_t{entries} + 2) *
+                                         fixtures::kSectorSize));
     for (int i = 1; i <= entries; ++i) {
         FixtureEntry entry = PictureEntry(i, {});
         entry.content.reset();
-        entry.startSector = 4000 + 2 * i;
-        entry.endSector = 4001 + 2 * i;
+        entry.north = static_cast<float>(47.5 + Zigzag(i, 200'000) * 1e-4);
+        entry.east = static_cast<float>(11.25 + Zigzag(i, 200'000) * 2e-4);
+        entry.startSector = firstFree + 2 * i;
+        entry.endSector = firstFree + 1 + 2 * i;
         entry.endSegmentBytes = 300;
         builder.Add(std::move(entry));
     }

@@ -1,6 +1,8 @@
 #include "cli/entry_fields.h"
 
+#include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "card/card_reader.h"
 #include "cli/picture_naming.h"
@@ -76,42 +78,130 @@ QList<QByteArray> EntryRow(int32_t n, const TocEntry& entry, const QString& stat
             status.toLatin1()};
 }
 
-void PlaceJson(JsonLine& line, const PlaceNames& place) {
-    const auto text = [&](const char* key, const QString& value) {
-        if (value.isEmpty())
-            line.Null(key);
-        else
-            line.Text(key, value);
-    };
-    text("city", place.city);
-    text("region", place.region);
-    text("country", place.country);
-    text("country_code", place.countryCode);
+namespace {
+
+// Writes the JSON of one listing line by hand, in the order and with the
+// texts that JsonLine would give them.
+class JsonFields {
+public:
+    explicit JsonFields(std::string& out) : out_(out) { out_ += '{'; }
+    JsonFields& Key(std::string_view key) {
+        if (!first_) out_ += ',';
+        first_ = false;
+        out_ += '"';
+        out_ += key;
+        out_ += "\":";
+        return *this;
+    }
+    JsonFields& Int(std::string_view key, int64_t value) {
+        Key(key);
+        char digits[kNumberTextCapacity];
+        out_.append(digits, WriteInt(digits, value));
+        return *this;
+    }
+    JsonFields& Real(std::string_view key, double value) {
+        Key(key);
+        if (!std::isfinite(value)) {
+            out_ += "null";
+            return *this;
+        }
+        char digits[kStoredRealCapacity];
+        out_.append(digits, WriteStoredReal(digits, value));
+        return *this;
+    }
+    // Digits and separators, which need no escaping.
+    JsonFields& Plain(std::string_view key, const char* begin, const char* end) {
+        Key(key);
+        out_ += '"';
+        out_.append(begin, end);
+        out_ += '"';
+        return *this;
+    }
+    void Done() { out_ += '}'; }
+
+private:
+    std::string& out_;
+    bool first_ = true;
+};
+
+// DateText's and ClockText's texts, written in place.
+char* WriteDateBytesText(char* at, const std::array<int, 3>& date) {
+    at = WriteInt(at, StoredYear(date[2]));
+    *at++ = '-';
+    at = WriteTwoDigitsWhenSmall(at, date[1]);
+    *at++ = '-';
+    return WriteTwoDigitsWhenSmall(at, date[0]);
 }
 
-QByteArray EntryJson(int32_t n, const TocEntry& entry, const QString& status,
+char* WriteClockText(char* at, const TocEntry& entry) {
+    at = WriteTwoDigitsWhenSmall(at, entry.Hour);
+    *at++ = ':';
+    at = WriteTwoDigitsWhenSmall(at, entry.Minute);
+    *at++ = ':';
+    return WriteTwoDigitsWhenSmall(at, entry.Second);
+}
+
+}  // namespace
+
+void AppendEntryJson(std::string& out, int32_t n, const TocEntry& entry, const QString& status,
                      const PlaceNames& place) {
     const auto& date = entry.DateBytes;
-    JsonLine line;
-    line.Int("n", n)
-        .Text("folder", FromAnsi(entry.FolderName))
-        .Text("file", FromAnsi(entry.FileName))
-        .Ints("date_bytes", {date[0], date[1], date[2]})
-        .Text("date", DateText(date))
-        .Text("time", ClockText(entry));
-    if (const std::optional<EntryLocalTime> local = LocalTimeOf(entry, std::nullopt))
-        line.Text("local_time", IsoLocalText(*local)).Text("zone", local->zone);
-    else
-        line.Null("local_time").Null("zone");
-    PlaceJson(line, place);
-    return line.StoredReal("latitude", entry.North)
-        .StoredReal("longitude", entry.East)
-        .StoredReal("altitude", entry.Altitude)
+    JsonFields line(out);
+    line.Int("n", n).Key("folder");
+    AppendJsonAnsi(out, entry.FolderName);
+    line.Key("file");
+    AppendJsonAnsi(out, entry.FileName);
+    line.Key("date_bytes");
+    char text[3 * kNumberTextCapacity];
+    char* end = WriteInt(text, date[0]);
+    *end++ = ',';
+    end = WriteInt(end, date[1]);
+    *end++ = ',';
+    end = WriteInt(end, date[2]);
+    out += '[';
+    out.append(text, end);
+    out += ']';
+    line.Plain("date", text, WriteDateBytesText(text, date));
+    line.Plain("time", text, WriteClockText(text, entry));
+    if (const std::optional<EntryLocalTime> local = LocalTimeOf(entry, std::nullopt)) {
+        line.Key("local_time");
+        char digits[19];
+        if (IsoLocalDigits(*local, digits)) {
+            out += '"';
+            out.append(digits, sizeof digits);
+            for (const QChar c : local->offset) out += static_cast<char>(c.unicode());
+            out += '"';
+        } else {
+            AppendJsonString(out, IsoLocalText(*local));
+        }
+        line.Key("zone");
+        AppendJsonString(out, local->zone);
+    } else {
+        line.Key("local_time");
+        out += "null";
+        line.Key("zone");
+        out += "null";
+    }
+    const auto placeText = [&](std::string_view key, const QString& value) {
+        line.Key(key);
+        if (value.isEmpty())
+            out += "null";
+        else
+            AppendJsonString(out, value);
+    };
+    placeText("city", place.city);
+    placeText("region", place.region);
+    placeText("country", place.country);
+    placeText("country_code", place.countryCode);
+    line.Real("latitude", entry.North)
+        .Real("longitude", entry.East)
+        .Real("altitude", entry.Altitude)
         .Int("start_sector", entry.StartSector)
         .Int("end_sector", entry.EndSector)
         .Int("end_segment_bytes", entry.EndSegmentBytes)
-        .Text("status", status)
-        .Done();
+        .Key("status");
+    AppendJsonString(out, status);
+    line.Done();
 }
 
 }  // namespace gpscard::cli

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <string>
 
 #include "card/card_layout.h"
 #include "card/sector_source.h"
@@ -28,12 +29,10 @@ QString EntryStatus(const TocEntry& entry, bool pastEnd, bool unreadable, Sector
 // TSV fields or as one JSON object.
 QList<QByteArray> EntryHeader();
 QList<QByteArray> EntryRow(int32_t n, const TocEntry& entry, const QString& status);
-// The JSON object has the place where the entry was taken (city, region,
-// country, country_code; null where unknown).
-QByteArray EntryJson(int32_t n, const TocEntry& entry, const QString& status,
+// The JSON object is put at the end of `out` (a listing reuses one buffer
+// for all its lines), with the place where the entry was taken (city,
+// region, country, country_code; null where unknown).
+void AppendEntryJson(std::string& out, int32_t n, const TocEntry& entry, const QString& status,
                      const PlaceNames& place = {});
-
-// The place's four keys, null where empty.
-void PlaceJson(JsonLine& line, const PlaceNames& place);
 
 }  // namespace gpscard::cli

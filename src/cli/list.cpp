@@ -1,5 +1,6 @@
 // list: one row per entry, as TSV or JSON lines.
 #include <set>
+#include <string>
 
 #include "cli/card_source.h"
 #include "cli/commands.h"
@@ -28,23 +29,29 @@ int RunList(CommandContext& context) {
     // in small letters means the same folder.
     std::set<QString> folders;
     bool matched = false;
+    std::string line;
     const PlaceSettings places = PlaceSettingsOf(context);
     std::atomic<bool> placeProblemTold = false;
     int placeProblems = 0;
     const LoopEnd end = ForEachEntry(
         card, range, context, QStringLiteral("list"),
         [&](int32_t n, const TocEntry& entry, bool pastEnd, bool unreadable) {
-            const QString entryFolder = FromAnsi(entry.FolderName);
-            if (filtered && !pastEnd && !unreadable) folders.insert(entryFolder);
-            if (filtered && entryFolder.compare(folder, Qt::CaseInsensitive) != 0) return;
+            if (filtered) {
+                const QString entryFolder = FromAnsi(entry.FolderName);
+                if (!pastEnd && !unreadable) folders.insert(entryFolder);
+                if (entryFolder.compare(folder, Qt::CaseInsensitive) != 0) return;
+            }
             matched = true;
             const QString entryStatus = EntryStatus(entry, pastEnd, unreadable, source);
-            if (json)
-                context.out.Line(EntryJson(
-                    n, entry, entryStatus,
-                    PictureNames(places, entry, context, placeProblemTold, placeProblems)));
-            else
+            if (json) {
+                line.clear();
+                AppendEntryJson(
+                    line, n, entry, entryStatus,
+                    PictureNames(places, entry, context, placeProblemTold, placeProblems));
+                context.out.Line(QByteArray::fromRawData(line.data(), qsizetype(line.size())));
+            } else {
                 WriteTsvRow(context.out, EntryRow(n, entry, entryStatus));
+            }
         });
     if (filtered && !matched)
         context.messages.Say(

@@ -1,5 +1,6 @@
 #include "platform/core/json_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -52,6 +53,15 @@ QByteArray JsonString(const QString& text) {
 }
 
 void AppendJsonString(std::string& out, QStringView text) { AppendJson(out, text); }
+
+void AppendJsonAnsi(std::string& out, const QByteArray& bytes) {
+    // ASCII bytes are the same characters in CP1252 and UTF-8.
+    if (std::any_of(bytes.begin(), bytes.end(), [](char c) { return c & 0x80; }))
+        return AppendJson(out, FromAnsi(bytes));
+    out += '"';
+    for (const char c : bytes) AppendJsonByte(out, static_cast<unsigned char>(c));
+    out += '"';
+}
 
 void JsonLine::Key(const char* key) {
     if (bytes_.size() > 1) bytes_ += ',';

@@ -14,6 +14,8 @@ namespace gpscard {
 QByteArray JsonString(const QString& text);
 // The same literal put at the end of `out`.
 void AppendJsonString(std::string& out, QStringView text);
+// The literal of CP1252 bytes as FromAnsi reads them, put at the end of `out`.
+void AppendJsonAnsi(std::string& out, const QByteArray& bytes);
 
 // One JSON object written straight into bytes, its keys in the order they
 // are given: the JSON every command writes goes through it, so the same
