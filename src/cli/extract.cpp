@@ -73,7 +73,6 @@ public:
         return true;
     }
     bool Bytes(const CopyPiece& piece) override {
-        if (piece.mapped) return file_.WriteMapped(piece.data, piece.size);
         if (std::exchange(dropNext_, false)) return true;
         if (tap_) tap_->Bytes(piece.data, piece.size);
         if (head_ && head_->size() < kHeadBytes)
@@ -91,9 +90,6 @@ public:
         if (held_) return held_->Room(size);
         return tap_ ? tap_->Room(size) : nullptr;
     }
-    // Whether the runs of a mapped image may come mapped; the head and the
-    // tap are kept from bytes read.
-    bool TakesMapped() const { return !held_ && !head_ && !tap_; }
     // The picture to be tagged.
     QByteArray& Held() { return held_->Bytes(); }
     // Summed up: one line per picture and kind, however many sectors it met.
@@ -288,7 +284,10 @@ bool WritePicture(Run& run, const TocEntry& entry, const PictureExtent& extent, 
     FileSink sink(file, run.card.reader->Source(), messages, what,
                   run.geo.Any() && !streamed ? &picture : nullptr,
                   run.geo.sidecar && streamed ? &head : nullptr, tap);
-    run.card.reader->ReadPicture(entry, sink, sink.TakesMapped());
+    // Read into a buffer, never through a mapping of the image: a cold
+    // mapping's faults and read-around cost more than the copy itself, and
+    // its pages count in the program's memory.
+    run.card.reader->ReadPicture(entry, sink, false);
     // The source may have been cut short while it was read.
     if (sink.LeftOut() && !run.keepIncomplete) {
         file.Abandon();

@@ -21,10 +21,6 @@ public:
               path, replaces ? OutputFile::Replace::Whole : OutputFile::Replace::Never, sync)) {}
 
     bool Write(const void* data, size_t size) { return file_ && file_->Write(data, size); }
-    // See OutputFile::WriteMapped.
-    bool WriteMapped(const void* data, size_t size) {
-        return file_ && file_->WriteMapped(data, size);
-    }
     // Puts the file under its name; false when anything written was lost.
     bool Commit();
     // Whether Commit failed because something else took the name meanwhile.
