@@ -58,7 +58,7 @@ ResultLine TimeLine(const BenchConfig& config, const Document& document, const Q
     std::string plain;
     const Step floor{[&] { QFile::remove(floorPath); },
                      [&] {
-                         const QByteArray image = ReadWholeFile(card);
+                         const QByteArray image = ReadCardTables(card);
                          FormatDocumentPlainly(image, document.kind, kCreator, kMadeAt, plain);
                          WriteInOneGo(plain, floorPath);
                      },

@@ -37,7 +37,7 @@ public:
     ExportCase(const BenchConfig& config, int entries)
         : entries_(entries),
           folder_(config, QStringLiteral("gps_%1").arg(entries)),
-          image_(ReadWholeFile(config.inputs.GpsCard(entries))) {
+          image_(ReadCardTables(config.inputs.GpsCard(entries))) {
         bench_.LoadImage(config.inputs.GpsCard(entries));
         floor = {[this] {
                      folder_.Enter();
@@ -91,7 +91,7 @@ std::vector<ResultLine> GpsExportCase(const BenchConfig& config) {
 std::vector<ResultLine> TocListingCase(const BenchConfig& config) {
     CaseFolder folder(config, QStringLiteral("listing"));
     const QString card = config.inputs.GpsCard(kGpsSmallEntries);
-    const QByteArray image = ReadWholeFile(card);
+    const QByteArray image = ReadCardTables(card);
     BenchForm bench;
     TForm1& form = bench.form();
     bench.LoadImage(card);

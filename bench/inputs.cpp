@@ -27,6 +27,7 @@ QString Inputs::SparseCard(int64_t bytes) const {
 QString Inputs::GpsCard(int entries) const {
     return dir + QStringLiteral("/gps_%1.img").arg(entries);
 }
+QString Inputs::CutGpsCard() const { return dir + QStringLiteral("/gps_cut.img"); }
 QString Inputs::LargeImage() const { return dir + QStringLiteral("/large_1g.img"); }
 QString Inputs::Photo(bool progressive) const {
     return dir + (progressive ? QStringLiteral("/photo_progressive.jpg")
@@ -140,15 +141,17 @@ double Zigzag(int i, int top) {
 
 // Every entry a picture with a position (a track of 0.0001° steps that
 // turns back every 20° north and 40° east, so no position leaves the
-// globe) whose sectors lie past the TOC, inside the card's volume but
-// beyond the image's end: only the tables are written.
-void MakeGpsCard(const Inputs& inputs, int entries) {
+// globe) whose sectors lie past the TOC. Only the tables are written; the
+// rest of the card is a hole, so every picture reads as zeros. The cut
+// card ends with its tables: each picture lies outside it, a problem of its
+// own for extract.
+void MakeGpsCard(const QString& path, int entries, bool cut) {
     CardImageBuilder builder;
     const int32_t firstFree =
         static_cast<int32_t>(fixtures::EntryOffset(entries + 1) / fixtures::kSectorSize) + 64;
-    builder.Label("BENCHGPS")
-        .VolumeSize(static_cast<int32_t>((int64_t{firstFree} + 2 * int64_t{entries} + 2) *
-                                         fixtures::kSectorSize));
+    const int64_t cardBytes =
+        (int64_t{firstFree} + 2 * int64_t{entries} + 2) * fixtures::kSectorSize;
+    builder.Label("BENCHGPS").VolumeSize(static_cast<int32_t>(cardBytes));
     for (int i = 1; i <= entries; ++i) {
         FixtureEntry entry = PictureEntry(i, {});
         entry.content.reset();
@@ -159,7 +162,13 @@ void MakeGpsCard(const Inputs& inputs, int entries) {
         entry.endSegmentBytes = 300;
         builder.Add(std::move(entry));
     }
-    WriteCard(builder, inputs.GpsCard(entries));
+    if (!builder.WriteTo(path)) throw BenchError(QStringLiteral("cannot write ") + path);
+    QFile file(path);
+    if (!cut && (!file.open(QIODevice::ReadWrite) || !file.resize(cardBytes)))
+        throw BenchError(QStringLiteral("cannot extend ") + path);
+    std::printf("  %s (%lld bytes%s)\n", qPrintable(path),
+                static_cast<long long>(QFile(path).size()),
+                cut ? ", cut after its tables" : ", sparse");
 }
 
 void MakeLargeImage(const Inputs& inputs) {
@@ -238,6 +247,20 @@ QByteArray ReadWholeFile(const QString& path) {
     return file.readAll();
 }
 
+QByteArray ReadCardTables(const QString& path) {
+    constexpr int64_t kSector = 512;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw BenchError(QStringLiteral("cannot read ") + path);
+    QByteArray master = file.read(2 * kSector);
+    if (master.size() < 2 * kSector) return master + file.readAll();
+    const int32_t count = static_cast<int32_t>(uint32_t(uint8_t(master[kSector + 24])) |
+                                               uint32_t(uint8_t(master[kSector + 25])) << 8 |
+                                               uint32_t(uint8_t(master[kSector + 26])) << 16 |
+                                               uint32_t(uint8_t(master[kSector + 27])) << 24);
+    const int64_t sectors = 3 + std::max(0, count - 1) / 8;
+    return master + file.read(sectors * kSector - master.size());
+}
+
 QByteArray ReadWholeFileFromDisk(const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw BenchError(QStringLiteral("cannot read ") + path);
@@ -255,10 +278,9 @@ void MakeInputs(const Inputs& inputs) {
     MakePicturesCard(inputs.LargePicturesCard(), "BENCH1G", kLargePictureCount);
     for (int64_t bytes : {kSparseSmallBytes, kSparseLargeBytes})
         MakeSparseCard(inputs.SparseCard(bytes), bytes);
-    MakeGpsCard(inputs, kGpsSmallEntries);
-    MakeGpsCard(inputs, kGpsLargeEntries);
-    MakeGpsCard(inputs, kGpsHalfEntries);
-    MakeGpsCard(inputs, kGpsMemoryEntries);
+    for (int entries : {kGpsSmallEntries, kGpsLargeEntries, kGpsHalfEntries, kGpsMemoryEntries})
+        MakeGpsCard(inputs.GpsCard(entries), entries, false);
+    MakeGpsCard(inputs.CutGpsCard(), kGpsMemoryEntries, true);
     MakeLargeImage(inputs);
     for (bool progressive : {false, true}) {
         WriteFile(inputs.Photo(progressive),

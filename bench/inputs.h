@@ -37,6 +37,8 @@ struct Inputs {
     QString LargePicturesCard() const;  // kLargePictureCount pictures of kPictureBytes
     QString SparseCard(int64_t bytes) const;
     QString GpsCard(int entries) const;
+    // kGpsMemoryEntries entries whose pictures all lie past its end.
+    QString CutGpsCard() const;
     QString LargeImage() const;  // kLargeImageBytes long
     QString Photo(bool progressive) const;
     QString BrowserCard() const;  // kBrowserEntries pictures of the browser size
@@ -53,6 +55,9 @@ void MakeInputs(const Inputs& inputs);
 QByteArray SyntheticPhoto(int width, int height, bool progressive, uint32_t seed);
 
 QByteArray ReadWholeFile(const QString& path);
+// The card's first bytes, up to the end of its last TOC entry's sector: what
+// a loop over the entries reads of a card whose pictures are left alone.
+QByteArray ReadCardTables(const QString& path);
 // The same, after dropping the file from the page cache: what the kernel
 // then holds of it is what one sequential read of a file on disk leaves
 // behind, whatever earlier cases or a shared machine made of it. A card
