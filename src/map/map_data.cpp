@@ -6,19 +6,21 @@
 #include "geo/gps_tags.h"
 #include "geo/local_time.h"
 #include "map/map_track.h"
+#include "platform/core/json_line.h"
 
 namespace gpscard {
 
 namespace {
 
-QByteArray Number(double value) { return StoredRealText(value); }
-
-QByteArray TimeOrNull(const std::optional<QDateTime>& time) {
-    return time ? '"' + UtcTimeText(*time) + '"' : QByteArray("null");
+std::optional<QString> UtcTimeOrNone(const std::optional<QDateTime>& time) {
+    if (!time) return std::nullopt;
+    return QString::fromLatin1(UtcTimeText(*time));
 }
 
-QByteArray HeightOrNull(const std::optional<double>& height) {
-    return height ? Number(*height) : QByteArray("null");
+// A path in the folder as the page links it; null for none.
+std::optional<QString> Href(bool present, const QString& path) {
+    if (!present) return std::nullopt;
+    return QString::fromLatin1(PathReference(path));
 }
 
 // What the page says about what it could not show.
@@ -31,57 +33,54 @@ struct LeftOut {
     int noThumb = 0;
 };
 
-QByteArray PictureObject(const MapPicture& p, LeftOut& left) {
-    QByteArray out = "{\"n\":" + QByteArray::number(p.number);
-    out += ",\"name\":" + JsonString(EntryFileName(p.entry));
-    const QString href = p.file.isEmpty() ? QString() : QStringLiteral("pictures/") + p.file;
-    out += ",\"file\":" + (p.file.isEmpty() ? QByteArray("null")
-                                            : JsonString(QString::fromLatin1(PathReference(href))));
-    out += ",\"thumb\":" +
-           (p.thumb
-                ? JsonString(QString::fromLatin1(PathReference(QStringLiteral("thumbs/") + p.file)))
-                : QByteArray("null"));
+JsonLine PictureObject(const MapPicture& p, LeftOut& left) {
+    JsonLine out;
+    out.Int("n", p.number)
+        .Text("name", EntryFileName(p.entry))
+        .TextOrNull("file", Href(!p.file.isEmpty(), QStringLiteral("pictures/") + p.file))
+        .TextOrNull("thumb", Href(p.thumb, QStringLiteral("thumbs/") + p.file));
     if (p.file.isEmpty())
         ++left.notWritten;
     else if (!p.thumb)
         ++left.noThumb;
     const std::optional<QDateTime> time = EntryUtcDateTime(p.entry);
     if (!time) ++left.noTime;
-    out += ",\"time\":" + TimeOrNull(time);
+    out.TextOrNull("time", UtcTimeOrNone(time));
     // Where it was taken: the time there, and the zone.
     if (const std::optional<EntryLocalTime> local = LocalTimeOf(p.entry, std::nullopt))
-        out += ",\"local_time\":" + JsonString(IsoLocalText(*local)) +
-               ",\"zone\":" + JsonString(local->zone);
+        out.Text("local_time", IsoLocalText(*local)).Text("zone", local->zone);
     else
-        out += ",\"local_time\":null,\"zone\":null";
+        out.Null("local_time").Null("zone");
     if (const std::optional<MapPoint> point = MapPointOf(p.entry)) {
-        out += ",\"lat\":" + Number(point->lat) + ",\"lon\":" + Number(point->lon);
-        out += ",\"ele\":" + HeightOrNull(point->height);
+        out.StoredReal("lat", point->lat)
+            .StoredReal("lon", point->lon)
+            .StoredRealOrNull("ele", point->height);
         if (!point->height) ++left.noHeight;
     } else {
         const bool fix = !(p.entry.North == 0.0 && p.entry.East == 0.0);
         ++(fix ? left.badPosition : left.noFix);
-        out += ",\"lat\":null,\"lon\":null,\"ele\":null";
+        out.Null("lat").Null("lon").Null("ele");
     }
-    return out + '}';
+    return out;
 }
 
-QByteArray TrackArray(const std::vector<std::vector<MapPoint>>& segments) {
-    QByteArray out = "[";
-    for (size_t s = 0; s < segments.size(); ++s) {
-        out += s ? ",[" : "[";
-        for (size_t i = 0; i < segments[s].size(); ++i) {
-            const MapPoint& p = segments[s][i];
-            if (i) out += ',';
-            out += '[' + Number(p.lat) + ',' + Number(p.lon) + ',' + HeightOrNull(p.height) + ',' +
-                   TimeOrNull(p.time) + ']';
-        }
-        out += ']';
+JsonArray TrackArray(const std::vector<std::vector<MapPoint>>& segments) {
+    JsonArray out;
+    for (const std::vector<MapPoint>& segment : segments) {
+        JsonArray points;
+        for (const MapPoint& p : segment)
+            points.Array(JsonArray()
+                             .StoredReal(p.lat)
+                             .StoredReal(p.lon)
+                             .StoredRealOrNull(p.height)
+                             .TextOrNull(UtcTimeOrNone(p.time)));
+        out.Array(std::move(points));
     }
-    return out + ']';
+    return out;
 }
 
-QByteArray TimeSpan(const std::vector<TocEntry>& entries) {
+// The first and last time of the entries.
+void TimeSpan(const std::vector<TocEntry>& entries, JsonLine& out) {
     std::optional<QDateTime> first, last;
     for (const TocEntry& e : entries) {
         const std::optional<QDateTime> t = EntryUtcDateTime(e);
@@ -89,7 +88,7 @@ QByteArray TimeSpan(const std::vector<TocEntry>& entries) {
         if (!first || *t < *first) first = t;
         if (!last || *t > *last) last = t;
     }
-    return "\"first\":" + TimeOrNull(first) + ",\"last\":" + TimeOrNull(last);
+    out.TextOrNull("first", UtcTimeOrNone(first)).TextOrNull("last", UtcTimeOrNone(last));
 }
 
 }  // namespace
@@ -122,31 +121,36 @@ QByteArray ScriptSafeJson(const QByteArray& json) {
 
 QByteArray MapDataScript(const std::vector<MapPicture>& pictures,
                          const std::vector<TocEntry>& entries, const MapDataOptions& options) {
-    QByteArray json = "{\"title\":" + JsonString(VolumeName(options.volumeLabel));
+    JsonLine json;
+    json.Text("title", VolumeName(options.volumeLabel));
     if (options.tiles)
-        json += ",\"tiles\":{\"url\":" + JsonString(options.tiles->urlTemplate) +
-                ",\"openStreetMap\":" + (options.tiles->openStreetMap ? "true" : "false") + '}';
+        json.Object("tiles", JsonLine()
+                                 .Text("url", options.tiles->urlTemplate)
+                                 .Bool("openStreetMap", options.tiles->openStreetMap));
     else
-        json += ",\"tiles\":null";
+        json.Null("tiles");
     LeftOut left;
-    json += ",\n\"pictures\":[";
-    for (size_t i = 0; i < pictures.size(); ++i)
-        json += (i ? ",\n" : "\n") + PictureObject(pictures[i], left);
+    JsonArray list(true);
+    for (const MapPicture& p : pictures) list.Object(PictureObject(p, left));
+    json.NewLine().Array("pictures", std::move(list));
     const std::vector<std::vector<MapPoint>> segments = SplitTrack(entries);
     const TrackSummary summary = SummarizeTrack(segments);
-    json += "],\n\"track\":" + TrackArray(segments);
-    json += ",\n\"stats\":{\"entries\":" + QByteArray::number(qsizetype(entries.size())) + ',' +
-            TimeSpan(entries) +
-            ",\"distance\":" + QByteArray::number(summary.distanceMetres, 'f', 1) +
-            ",\"ascent\":" + QByteArray::number(summary.ascentMetres, 'f', 1) +
-            ",\"ascentThreshold\":" + QByteArray::number(kAscentThresholdMetres, 'f', 0) + '}';
-    json += ",\n\"leftOut\":{\"noFix\":" + QByteArray::number(left.noFix) +
-            ",\"badPosition\":" + QByteArray::number(left.badPosition) +
-            ",\"noHeight\":" + QByteArray::number(left.noHeight) +
-            ",\"noTime\":" + QByteArray::number(left.noTime) +
-            ",\"notWritten\":" + QByteArray::number(left.notWritten) +
-            ",\"noThumb\":" + QByteArray::number(left.noThumb) + "}}";
-    return "var GPSCARD_MAP = " + ScriptSafeJson(json) + ";\n";
+    json.NewLine().Array("track", TrackArray(segments));
+    JsonLine stats;
+    stats.Int("entries", qsizetype(entries.size()));
+    TimeSpan(entries, stats);
+    stats.Fixed("distance", summary.distanceMetres, 1)
+        .Fixed("ascent", summary.ascentMetres, 1)
+        .Fixed("ascentThreshold", kAscentThresholdMetres, 0);
+    json.NewLine().Object("stats", std::move(stats));
+    json.NewLine().Object("leftOut", JsonLine()
+                                         .Int("noFix", left.noFix)
+                                         .Int("badPosition", left.badPosition)
+                                         .Int("noHeight", left.noHeight)
+                                         .Int("noTime", left.noTime)
+                                         .Int("notWritten", left.notWritten)
+                                         .Int("noThumb", left.noThumb));
+    return "var GPSCARD_MAP = " + ScriptSafeJson(json.Done()) + ";\n";
 }
 
 }  // namespace gpscard

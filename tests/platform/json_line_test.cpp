@@ -65,6 +65,47 @@ TEST(JsonLineTest, KeysInTheOrderGiven) {
     EXPECT_EQ(JsonLine().Done(), QByteArray("{}"));
 }
 
+// Arrays, the values that may be missing, fixed decimals and the lines of
+// a file that people read, each as written.
+TEST(JsonLineTest, ArraysOptionalsAndLines) {
+    const struct {
+        QByteArray got;
+        QByteArray want;
+    } cases[] = {
+        {JsonLine()
+             .TextOrNull("a", QStringLiteral("x\"y"))
+             .TextOrNull("b", std::nullopt)
+             .StoredRealOrNull("c", 512.7f)
+             .StoredRealOrNull("d", std::nullopt)
+             .Done(),
+         R"({"a":"x\"y","b":null,"c":512.7,"d":null})"},
+        {JsonLine()
+             .Fixed("a", 1234.56, 1)
+             .Fixed("b", 5.0, 0)
+             .Fixed("c", 0.04, 1)
+             .Fixed("d", -2.25, 3)
+             .Done(),
+         R"({"a":1234.6,"b":5,"c":0.0,"d":-2.250})"},
+        {JsonLine().Int("a", 1).NewLine().Int("b", 2).NewLine().Null("c").Done(),
+         "{\"a\":1,\n\"b\":2,\n\"c\":null}"},
+        {JsonLine().NewLine().Int("a", 1).Done(), "{\n\"a\":1}"},
+        {JsonLine()
+             .Array("a", JsonArray()
+                             .StoredReal(48.1f)
+                             .StoredRealOrNull(std::nullopt)
+                             .TextOrNull(QStringLiteral("t"))
+                             .Null()
+                             .Array(JsonArray())
+                             .Object(JsonLine().Int("n", 1)))
+             .Done(),
+         R"({"a":[48.1,null,"t",null,[],{"n":1}]})"},
+        {JsonArray(true).Object(JsonLine().Int("n", 1)).Object(JsonLine()).Done(),
+         "[\n{\"n\":1},\n{}]"},
+        {JsonArray(true).Done(), "[]"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.got.toStdString(), c.want.toStdString());
+}
+
 TEST(JsonLineTest, NumbersThatJsonLacksAreNull) {
     for (const double value :
          {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),

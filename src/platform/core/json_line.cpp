@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "platform/core/ansi.h"
 #include "platform/core/number_text.h"
@@ -43,6 +44,15 @@ void AppendJson(Bytes& out, QStringView text) {
     out += '"';
 }
 
+void AppendStoredReal(QByteArray& out, double value) {
+    if (!std::isfinite(value)) {
+        out += "null";
+        return;
+    }
+    char digits[kStoredRealCapacity];
+    out.append(digits, WriteStoredReal(digits, value) - digits);
+}
+
 }  // namespace
 
 QByteArray JsonString(const QString& text) {
@@ -65,6 +75,7 @@ void AppendJsonAnsi(std::string& out, const QByteArray& bytes) {
 
 void JsonLine::Key(const char* key) {
     if (bytes_.size() > 1) bytes_ += ',';
+    if (std::exchange(newLine_, false)) bytes_ += '\n';
     bytes_ += '"';
     bytes_ += key;
     bytes_ += "\":";
@@ -78,6 +89,7 @@ JsonLine& JsonLine::Int(const char* key, int64_t value) {
 
 JsonLine& JsonLine::Int(const QString& key, int64_t value) {
     if (bytes_.size() > 1) bytes_ += ',';
+    if (std::exchange(newLine_, false)) bytes_ += '\n';
     bytes_ += JsonString(key);
     bytes_ += ':';
     AppendInt(bytes_, value);
@@ -105,10 +117,18 @@ JsonLine& JsonLine::Null(const char* key) {
 }
 
 JsonLine& JsonLine::StoredReal(const char* key, double value) {
-    if (!std::isfinite(value)) return Null(key);
     Key(key);
-    char digits[kStoredRealCapacity];
-    bytes_.append(digits, WriteStoredReal(digits, value) - digits);
+    AppendStoredReal(bytes_, value);
+    return *this;
+}
+
+JsonLine& JsonLine::StoredRealOrNull(const char* key, std::optional<double> value) {
+    return value ? StoredReal(key, *value) : Null(key);
+}
+
+JsonLine& JsonLine::Fixed(const char* key, double value, int decimals) {
+    Key(key);
+    bytes_ += QByteArray::number(value, 'f', decimals);
     return *this;
 }
 
@@ -116,6 +136,10 @@ JsonLine& JsonLine::Text(const char* key, const QString& value) {
     Key(key);
     bytes_ += JsonString(value);
     return *this;
+}
+
+JsonLine& JsonLine::TextOrNull(const char* key, const std::optional<QString>& value) {
+    return value ? Text(key, *value) : Null(key);
 }
 
 JsonLine& JsonLine::Ints(const char* key, std::initializer_list<int64_t> values) {
@@ -137,8 +161,64 @@ JsonLine& JsonLine::Object(const char* key, JsonLine value) {
     return *this;
 }
 
+JsonLine& JsonLine::Array(const char* key, JsonArray value) {
+    Key(key);
+    bytes_ += value.Done();
+    return *this;
+}
+
+JsonLine& JsonLine::NewLine() {
+    newLine_ = true;
+    return *this;
+}
+
 QByteArray JsonLine::Done() {
     bytes_ += '}';
+    return bytes_;
+}
+
+void JsonArray::Next() {
+    if (bytes_.size() > 1) bytes_ += ',';
+    if (linePerElement_) bytes_ += '\n';
+}
+
+JsonArray& JsonArray::Null() {
+    Next();
+    bytes_ += "null";
+    return *this;
+}
+
+JsonArray& JsonArray::TextOrNull(const std::optional<QString>& value) {
+    if (!value) return Null();
+    Next();
+    AppendJson(bytes_, *value);
+    return *this;
+}
+
+JsonArray& JsonArray::StoredReal(double value) {
+    Next();
+    AppendStoredReal(bytes_, value);
+    return *this;
+}
+
+JsonArray& JsonArray::StoredRealOrNull(std::optional<double> value) {
+    return value ? StoredReal(*value) : Null();
+}
+
+JsonArray& JsonArray::Object(JsonLine value) {
+    Next();
+    bytes_ += value.Done();
+    return *this;
+}
+
+JsonArray& JsonArray::Array(JsonArray value) {
+    Next();
+    bytes_ += value.Done();
+    return *this;
+}
+
+QByteArray JsonArray::Done() {
+    bytes_ += ']';
     return bytes_;
 }
 
