@@ -215,7 +215,55 @@ DecodedJpeg Decode(const uint8_t* data, size_t size, bool forDisplay, int boxWid
     return decoded;
 }
 
+struct CleanDecode {
+    j_decompress_ptr info;
+    const uint8_t* data;
+    size_t size;
+    int scaleEighths;
+    std::vector<JSAMPLE>* row;
+};
+
+void StartCleanDecode(CleanDecode& d) {
+    j_decompress_ptr info = d.info;
+    jpeg_create_decompress(info);
+    jpeg_mem_src(info, d.data, static_cast<unsigned long>(d.size));
+    jpeg_read_header(info, TRUE);
+    const uint64_t pixels = uint64_t{info->image_width} * info->image_height;
+    if (pixels > kMaxPixels) Fail(reinterpret_cast<j_common_ptr>(info), JERR_IMAGE_TOO_BIG);
+    const int scanLimit = ScanLimit(pixels);
+    if (jpeg_has_multiple_scans(info) && CountJpegScans(d.data, d.size, scanLimit) > scanLimit)
+        Fail(reinterpret_cast<j_common_ptr>(info), JERR_BAD_PROGRESSION);
+    // Only the lines are wanted, not their colours.
+    info->out_color_space = JCS_GRAYSCALE;
+    info->scale_num = static_cast<unsigned>(std::clamp(d.scaleEighths, 1, 8));
+    info->scale_denom = 8;
+    info->dct_method = JDCT_IFAST;
+    info->do_fancy_upsampling = FALSE;
+    jpeg_start_decompress(info);
+    d.row->resize(size_t{info->output_width} * size_t(info->output_components));
+}
+
+void FinishCleanDecode(CleanDecode& d) {
+    JSAMPROW row = d.row->data();
+    while (d.info->output_scanline < d.info->output_height) jpeg_read_scanlines(d.info, &row, 1);
+    jpeg_finish_decompress(d.info);
+}
+
 }  // namespace
+
+bool DecodesClean(const uint8_t* data, size_t size, int scaleEighths) {
+    if (size == 0) return false;
+    Decompressor decompressor;
+    std::vector<JSAMPLE> row;
+    CleanDecode d{decompressor.info(), data, size, scaleEighths, &row};
+    try {
+        decompressor.Run([&] { StartCleanDecode(d); });
+        decompressor.Run([&] { FinishCleanDecode(d); });
+    } catch (const PlatformError&) {
+        return false;
+    }
+    return d.info->err->num_warnings == 0;
+}
 
 DecodedJpeg DecodeJpeg(const uint8_t* data, size_t size) { return Decode(data, size, false); }
 

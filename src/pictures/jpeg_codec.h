@@ -36,6 +36,14 @@ DecodedJpeg DecodeJpegToFill(const uint8_t* data, size_t size, int boxWidth, int
 // edge is still at least `longEdge` pixels.
 DecodedJpeg DecodeJpegToLongEdge(const uint8_t* data, size_t size, int longEdge);
 
+// Whether libjpeg decodes the picture to its last line with neither a
+// fatal error nor a warning: a warning is how it tells corrupt data (a bad
+// Huffman code, data cut short, a marker where data should be, a restart
+// out of order). `scaleEighths` (1 to 8) is the size it decodes at; the
+// entropy-coded data is read whole at every size. Pictures DecodeJpeg
+// refuses (too many pixels or scans) don't pass.
+bool DecodesClean(const uint8_t* data, size_t size, int scaleEighths = 1);
+
 // Encodes an 8-bit (through its palette) or 24-bit bitmap as a colour JPEG
 // from RGB, three components, quality 90 with baseline-compatible tables;
 // progressive when asked. Raises "JPEG-Fehler #<message code>" on a fatal
