@@ -71,7 +71,12 @@ void ReadCounted(SectorSource& source, const RescueMap* map, int64_t bytes, Card
         for (int slot = 1; slot <= kEntriesPerSector; ++slot) {
             const int32_t n = FirstEntryOf(sector) + slot - 1;
             if (n > count) break;
-            if (RecordCame(source, map, n, toc.read))
+            // A record of zeros is one the card lost as well: the logger
+            // writes none.
+            const uint8_t* record = toc.bytes.data() + SlotOffset(slot);
+            const bool zeros = std::all_of(record, record + kEntryRecordSize,
+                                           [](uint8_t b) { return b == 0; });
+            if (RecordCame(source, map, n, toc.read) && !zeros)
                 out.counted.push_back({n, DecodeTocEntry(toc.bytes.data(), slot)});
             else
                 out.lost.push_back(n);

@@ -34,7 +34,7 @@ struct CardRecords {
     MasterToc toc;
     // Within the count: records that came, in entry order (every folder).
     std::vector<FoundRecord> counted;
-    // Within the count: entries whose record did not come.
+    // Within the count: entries whose record did not come or is all zeros.
     std::vector<int32_t> lost;
     // Plausible records after the count, up to the first sector a picture
     // uses; with no Master-TOC, every plausible record found. Their

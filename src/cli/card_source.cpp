@@ -79,7 +79,8 @@ Refusal CannotOpen(int error) {
 // Opens `path` and reads sector 2, the Master-TOC.
 // `askService`: a device the user may not open is asked of udisks2, which
 // may show a password prompt.
-Opening OpenPath(const QString& path, bool askService = true, bool tocMayFail = false) {
+Opening OpenPath(const QString& path, bool askService = true, bool tocMayFail = false,
+                 bool anyContent = false) {
     auto card = std::make_unique<OpenedCard>();
     card->name = path;
     const QByteArray name = QFile::encodeName(path);
@@ -127,6 +128,7 @@ Opening OpenPath(const QString& path, bool askService = true, bool tocMayFail = 
     }
     card->toc = DecodeMasterToc(sector.data());
     const CardStructure structure = JudgeCardStructure(card->toc, source);
+    if (structure.fault != CardFault::None && anyContent) return card;
     if (structure.fault != CardFault::None)
         return Refusal{kExitFailed, QStringLiteral("is no logger card: ") +
                                         CardFaultText(card->toc, structure, source.ByteCount())};
@@ -162,13 +164,13 @@ OpenedCard::~OpenedCard() {
     if (device) device->EndSession();
 }
 
-std::unique_ptr<OpenedCard> OpenCard(CommandContext& context, bool tocMayFail) {
+std::unique_ptr<OpenedCard> OpenCard(CommandContext& context, bool tocMayFail, bool anyContent) {
     const Messages& messages = context.messages;
     if (!context.line.Has(opt::kAuto)) {
         const QString path = context.line.Has(opt::kCard) ? context.line.Value(opt::kCard)
                                                           : context.line.operands.first();
         context.messages.SetSource(path);
-        Opening opening = OpenPath(path, true, tocMayFail);
+        Opening opening = OpenPath(path, true, tocMayFail || anyContent, anyContent);
         if (auto* card = std::get_if<std::unique_ptr<OpenedCard>>(&opening))
             return NoteShortSource(context, std::move(*card));
         const Refusal& refusal = std::get<Refusal>(opening);

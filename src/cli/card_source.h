@@ -34,7 +34,11 @@ struct OpenedCard {
 // With `tocMayFail` (a rescue), a source whose sector 2 can't be read is
 // opened all the same, with tocRead false; one whose Master-TOC reads but
 // shows no card is still refused.
-std::unique_ptr<OpenedCard> OpenCard(CommandContext& context, bool tocMayFail = false);
+// With `anyContent` (recover), a source whose sector 2 can't be read or
+// shows no card is opened all the same; its tables are then found from
+// what it holds.
+std::unique_ptr<OpenedCard> OpenCard(CommandContext& context, bool tocMayFail = false,
+                                     bool anyContent = false);
 
 // Whether the Master-TOC of a drive shows a card; nothing when the user may
 // not read the drive. Asks no password.

@@ -8,8 +8,9 @@ namespace gpscard::cli {
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands{
-        DevicesCommand(), InfoCommand(), ListCommand(),  ExtractCommand(), GpxCommand(),
-        ExportCommand(),  MapCommand(),  ImageCommand(), TagCommand(),     ImportCommand(),
+        DevicesCommand(), InfoCommand(), ListCommand(),   ExtractCommand(),
+        RecoverCommand(), GpxCommand(),  ExportCommand(), MapCommand(),
+        ImageCommand(),   TagCommand(),  ImportCommand(),
     };
     return commands;
 }

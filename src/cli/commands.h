@@ -16,5 +16,6 @@ Command MapCommand();
 Command TagCommand();
 Command ImportCommand();
 Command WatchCommand();
+Command RecoverCommand();
 
 }  // namespace gpscard::cli
