@@ -1,0 +1,168 @@
+// recover on damaged cards made for it: every picture the card still holds
+// comes back byte for byte, named by its record wherever one survives.
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "card/rescue_map.h"
+#include "cli/cli_process_tools.h"
+#include "cli/cli_runner.h"
+#include "fixtures/card_image_builder.h"
+#include "fixtures/carving_jpegs.h"
+
+namespace gpscard::testing {
+namespace {
+
+using fixtures::CardImageBuilder;
+using fixtures::CarvingJpeg;
+using fixtures::FixtureEntry;
+using fixtures::JpegShape;
+
+// Picture i, as a camera writes them in turn: plain, with an EXIF
+// thumbnail, progressive, with restart markers.
+QByteArray PictureBytes(int i) {
+    const uint32_t seed = uint32_t(i);
+    switch (i % 4) {
+        case 1:
+            return fixtures::WithExifThumbnail(CarvingJpeg({96, 64, seed}),
+                                               CarvingJpeg({24, 16, seed + 100}));
+        case 2:
+            return CarvingJpeg({96, 64, seed, true});
+        case 3:
+            return CarvingJpeg({96, 64, seed, false, 1});
+        default:
+            return CarvingJpeg({96, 64, seed});
+    }
+}
+
+FixtureEntry Picture(int i) {
+    return fixtures::NamedEntry("BILDER", "IMG" + QByteArray::number(i))
+        .Date(21, 6, 26)
+        .Time(7, uint8_t(i), 0)
+        .Position(48.0f + float(i) / 100, 11.5f, 500)
+        .Content(PictureBytes(i));
+}
+
+// The name extract gives picture i: its file name, date and time.
+QString NameOf(int i) {
+    return QStringLiteral("IMG%1_2026-06-21_07%2").arg(i).arg(i, 2, 10, QChar(u'0')) +
+           QStringLiteral("00.jpg");
+}
+
+CardImageBuilder Pictures(int count, int32_t firstDataSector = 0) {
+    CardImageBuilder card;
+    if (firstDataSector) card.FirstDataSector(firstDataSector);
+    for (int i = 1; i <= count; ++i) card.Add(Picture(i));
+    return card;
+}
+
+void ZeroSector(QByteArray& image, int64_t readNumber) {
+    image.replace((readNumber - 1) * 512, 512, QByteArray(512, '\0'));
+}
+
+struct Recovered {
+    CliRun run;
+    QString out;
+    QList<QByteArray> lines;
+    QByteArray File(const QString& name) const { return ReadAll(QDir(out).filePath(name)); }
+    QStringList Files() const { return QDir(out).entryList(QDir::Files, QDir::Name); }
+};
+
+Recovered Recover(const QTemporaryDir& dir, const QByteArray& image, QStringList options = {}) {
+    EXPECT_TRUE(WriteAll(dir.filePath(QStringLiteral("card.img")), image));
+    Recovered r;
+    r.out = dir.filePath(QStringLiteral("out"));
+    r.run = RunCli(QStringList{QStringLiteral("recover"), QStringLiteral("-C"), r.out} + options +
+                       QStringList{dir.filePath(QStringLiteral("card.img"))},
+                   dir.path());
+    r.lines = r.run.out.split('\n');
+    if (!r.lines.isEmpty() && r.lines.back().isEmpty()) r.lines.pop_back();
+    return r;
+}
+
+QByteArray Line(const char* status, const char* found, std::optional<int> entry,
+                const FixtureEntry& e, int64_t bytes, const QString& path) {
+    QByteArray line = QByteArray(status) + ' ' + found + ' ';
+    if (entry) line += "entry " + QByteArray::number(*entry) + ' ';
+    line += "sectors " + QByteArray::number(e.startSector) + '-' + QByteArray::number(e.endSector) +
+            ' ' + QByteArray::number(bytes) + " bytes " + path.toUtf8();
+    return line;
+}
+
+// TOC sector 4 (entries 9 to 12) reads as zeros, a sector between the TOC
+// and the pictures begins FF D8 FF and is junk, and the image ends inside
+// picture 12. Entries 1 to 8 are named; 9 to 11 come back carved, byte for
+// byte; the junk and the cut picture are undecodable and written only with
+// --keep-broken.
+TEST(CliRecoverTest, ATocSectorZeroedGivesItsPicturesBackCarved) {
+    CardImageBuilder card = Pictures(12, 12);
+    const int64_t junkSector = 8;  // read numbering: stored sector 7, before the first picture
+    card.PutBytes((junkSector - 1) * 512, QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10) +
+                                             QByteArray(400, '\x55'));
+    QByteArray image = card.Build();
+    ZeroSector(image, 4);
+    const FixtureEntry last = card.Entry(12);
+    image.truncate(int64_t{last.startSector} * 512 + 1024);
+    for (const bool keepBroken : {false, true}) {
+        QTemporaryDir dir;
+        const Recovered r = Recover(dir, image,
+                                    keepBroken ? QStringList{QStringLiteral("--keep-broken")}
+                                               : QStringList{});
+        EXPECT_EQ(r.run.exitCode, 3) << r.run.err.toStdString();
+        EXPECT_TRUE(r.run.err.contains("entries 9 to 12: record_lost")) << r.run.err.toStdString();
+        for (int i = 1; i <= 8; ++i) {
+            const FixtureEntry e = card.Entry(i);
+            EXPECT_EQ(r.File(NameOf(i)), *e.content) << i;
+            EXPECT_TRUE(r.lines.contains(
+                Line("ok", "live", i, e, e.content->size(), QDir(r.out).filePath(NameOf(i)))))
+                << i << r.run.out.toStdString();
+        }
+        for (int i = 9; i <= 11; ++i) {
+            const FixtureEntry e = card.Entry(i);
+            const QString name = QStringLiteral("recovered_%1.jpg").arg(e.startSector);
+            EXPECT_EQ(r.File(name), *e.content) << i;
+            EXPECT_TRUE(r.lines.contains(
+                Line("ok", "carved", std::nullopt, e, e.content->size(), QDir(r.out).filePath(name))))
+                << i << r.run.out.toStdString();
+        }
+        const QString cut = QStringLiteral("recovered_%1.broken.jpg").arg(last.startSector);
+        const QString junk = QStringLiteral("recovered_%1.broken.jpg").arg(junkSector - 1);
+        EXPECT_EQ(r.File(cut), keepBroken ? image.mid(int64_t{last.startSector} * 512) : QByteArray());
+        EXPECT_EQ(r.File(junk).isEmpty(), !keepBroken);
+        EXPECT_EQ(r.Files().size(), 11 + (keepBroken ? 2 : 0)) << r.Files().join(u' ').toStdString();
+        ASSERT_FALSE(r.lines.isEmpty());
+        EXPECT_EQ(r.lines.back(),
+                  QByteArray("summary: 11 ok, 0 incomplete, 2 undecodable, 0 overwritten, 0 "
+                             "duplicate; 8 named, ") +
+                      (keepBroken ? "13 written" : "11 written"));
+    }
+}
+
+// Sector 2 zeroed: the TOC is found by its records, and every picture comes
+// back under the name extract gives it on the whole card, with its place in
+// the JSON line.
+TEST(CliRecoverTest, AZeroedMasterTocGivesEveryPictureItsName) {
+    const CardImageBuilder card = Pictures(6);
+    QByteArray image = card.Build();
+    ZeroSector(image, 2);
+    QTemporaryDir dir;
+    const Recovered r = Recover(dir, image, {QStringLiteral("--json")});
+    EXPECT_EQ(r.run.exitCode, 0) << r.run.err.toStdString();
+    EXPECT_TRUE(r.run.err.contains("no Master-TOC")) << r.run.err.toStdString();
+    for (int i = 1; i <= 6; ++i) EXPECT_EQ(r.File(NameOf(i)), *card.Entry(i).content) << i;
+    EXPECT_EQ(r.Files().size(), 6);
+    ASSERT_EQ(r.lines.size(), 7) << r.run.out.toStdString();
+    const FixtureEntry third = card.Entry(3);
+    EXPECT_EQ(r.lines[2], QByteArray("{\"name\":\"") + QDir(r.out).filePath(NameOf(3)).toUtf8() +
+                              "\",\"found\":\"live\",\"entry\":3,\"first_sector\":" +
+                              QByteArray::number(third.startSector) + ",\"last_sector\":" +
+                              QByteArray::number(third.endSector) + ",\"bytes\":" +
+                              QByteArray::number(third.content->size()) +
+                              ",\"status\":\"ok\",\"missing_bytes\":0,\"latitude\":48.03,"
+                              "\"longitude\":11.5,\"altitude\":500,\"time\":\"2026-06-21T07:03:00Z\"}");
+    EXPECT_EQ(r.lines[6], QByteArray("{\"summary\":true,\"ok\":6,\"incomplete\":0,\"undecodable\":0,"
+                                     "\"overwritten\":0,\"duplicate\":0,\"named\":6,\"written\":6}"));
+}
+
+}  // namespace
+}  // namespace gpscard::testing
