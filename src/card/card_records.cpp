@@ -74,8 +74,8 @@ void ReadCounted(SectorSource& source, const RescueMap* map, int64_t bytes, Card
             // A record of zeros is one the card lost as well: the logger
             // writes none.
             const uint8_t* record = toc.bytes.data() + SlotOffset(slot);
-            const bool zeros = std::all_of(record, record + kEntryRecordSize,
-                                           [](uint8_t b) { return b == 0; });
+            const bool zeros =
+                std::all_of(record, record + kEntryRecordSize, [](uint8_t b) { return b == 0; });
             if (RecordCame(source, map, n, toc.read) && !zeros)
                 out.counted.push_back({n, DecodeTocEntry(toc.bytes.data(), slot)});
             else
@@ -149,8 +149,8 @@ CardRecords FindCardRecords(SectorSource& source, const RescueMap* map) {
         return out;
     }
     ReadCounted(source, map, bytes, out);
-    ReadUncounted(source, map, bytes, out.toc.EntryCount + 1, FirstPictureSector(out.counted, bytes),
-                  out);
+    ReadUncounted(source, map, bytes, out.toc.EntryCount + 1,
+                  FirstPictureSector(out.counted, bytes), out);
     int64_t used = CardBytesByStructure(out.toc, source);
     for (const FoundRecord& r : out.uncounted) used = std::max(used, RecordEnd(r.entry));
     out.usedBytes = std::min(used, bytes);

@@ -17,11 +17,11 @@ uint64_t SourceBytes::Reach(uint64_t bytes) {
     const uint64_t want = std::min<uint64_t>(bytes, available);
     // Whole sectors from the end of what is held on.
     const uint64_t from = held_ / kSectorSize * kSectorSize;
-    const uint64_t to = std::min<uint64_t>((want + kSectorSize - 1) / kSectorSize * kSectorSize,
-                                           available);
+    const uint64_t to =
+        std::min<uint64_t>((want + kSectorSize - 1) / kSectorSize * kSectorSize, available);
     if (to > from) {
-        bytes_.resize(std::max<size_t>(bytes_.size(), (to + kSectorSize - 1) / kSectorSize *
-                                                          kSectorSize));
+        bytes_.resize(
+            std::max<size_t>(bytes_.size(), (to + kSectorSize - 1) / kSectorSize * kSectorSize));
         const int64_t sector = first_ + int64_t(from / kSectorSize);
         if (!source_.ReadRun(sector, to - from, bytes_.data() + from)) {
             for (uint64_t at = from; at < to; at += kSectorSize) {
@@ -32,7 +32,8 @@ uint64_t SourceBytes::Reach(uint64_t bytes) {
                     one.fill(0);
                     unreadable_.push_back(n);
                 }
-                std::memcpy(bytes_.data() + at, one.data(), std::min<uint64_t>(kSectorSize, to - at));
+                std::memcpy(bytes_.data() + at, one.data(),
+                            std::min<uint64_t>(kSectorSize, to - at));
             }
         }
         held_ = to;

@@ -22,7 +22,9 @@ namespace gpscard::cli {
 namespace {
 
 inline const OptionSpec kKeepBroken{
-    QStringLiteral("keep-broken"), {}, {},
+    QStringLiteral("keep-broken"),
+    {},
+    {},
     QStringLiteral("also write the candidates that don't decode, as recovered_SECTOR.broken.jpg")};
 
 // What the counted entries' records leave unsaid: the ones that could not
@@ -37,10 +39,11 @@ void TellRecords(const CommandContext& context, const CardRecords& records) {
     for (size_t i = 0; i < records.lost.size();) {
         size_t j = i;
         while (j + 1 < records.lost.size() && records.lost[j + 1] == records.lost[j] + 1) ++j;
-        messages.Say(QStringLiteral("entries %1 to %2: record_lost: their records could not be "
-                                    "read or are zeros; their pictures are looked for by their bytes")
-                         .arg(records.lost[i])
-                         .arg(records.lost[j]));
+        messages.Say(
+            QStringLiteral("entries %1 to %2: record_lost: their records could not be "
+                           "read or are zeros; their pictures are looked for by their bytes")
+                .arg(records.lost[i])
+                .arg(records.lost[j]));
         i = j + 1;
     }
     if (records.masterToc && !records.uncounted.empty())
@@ -56,8 +59,8 @@ void TellRecords(const CommandContext& context, const CardRecords& records) {
 int64_t MissingOfCounted(PictureRun& run, const TocEntry& entry) {
     const int64_t bytes = RecordFileBytes(entry);
     const int64_t start = int64_t{entry.StartSector} * kSectorSize;
-    const int64_t held = std::clamp<int64_t>(
-        run.card.reader->Source().ByteCount().value_or(0) - start, 0, bytes);
+    const int64_t held =
+        std::clamp<int64_t>(run.card.reader->Source().ByteCount().value_or(0) - start, 0, bytes);
     int64_t missing = bytes - held;
     if (run.map)
         if (const std::optional<FileLoss> loss = FileLossOf(*run.map, entry))
@@ -92,8 +95,8 @@ void WriteFound(PictureRun& run, RecoverReport& report, RecoveredPicture& p, boo
                         (p.status == RecoveryStatus::Undecodable && keepBroken);
     QString name;
     if (p.record && p.status != RecoveryStatus::Undecodable)
-        name = run.names.Claim(ExpandNamePattern(run.pattern, p.record->entry, p.record->n,
-                                                 run.geo.zone));
+        name = run.names.Claim(
+            ExpandNamePattern(run.pattern, p.record->entry, p.record->n, run.geo.zone));
     else if (writes)
         name = run.names.Claim(CarvedName(p));
     const QString what = p.record ? QStringLiteral("entry %1").arg(p.record->n)
@@ -124,11 +127,22 @@ int RunRecover(CommandContext& context) {
     const std::unique_ptr<OpenedCard> opened = OpenCard(context, true, true);
     SectorSource& source = opened->reader->Source();
     if (!source.ByteCount() || *source.ByteCount() < 3 * kSectorSize)
-        context.messages.Fail(QStringLiteral("the size of the source can't be told, or it holds "
-                                             "no TOC sector"));
-    PictureRun run{context, *opened, dir, pattern, line.Has(opt::kForce), false, true, geo,
-                   RunPictureNames(FolderFoldsCase(dir, true)), 0, RescueMapOption(context),
-                   false, true};
+        context.messages.Fail(
+            QStringLiteral("the size of the source can't be told, or it holds "
+                           "no TOC sector"));
+    PictureRun run{context,
+                   *opened,
+                   dir,
+                   pattern,
+                   line.Has(opt::kForce),
+                   false,
+                   true,
+                   geo,
+                   RunPictureNames(FolderFoldsCase(dir, true)),
+                   0,
+                   RescueMapOption(context),
+                   false,
+                   true};
     const CardRecords records = FindCardRecords(source, run.map ? &*run.map : nullptr);
     TellRecords(context, records);
     RecoverReport report(context);
@@ -169,8 +183,9 @@ Command RecoverCommand() {
             "overwritten, duplicate), how it was found, its entry, its sectors, its bytes and\n"
             "the file written; then a summary. --json gives the same as one object per line.\n"
             "Exit status 0 when every picture found is whole, 3 when any is not."),
-        {opt::kDir, opt::kMap.WithValue(QStringLiteral("FILE.map"),
-                                        QStringLiteral("the map of the rescue that made the image")),
+        {opt::kDir,
+         opt::kMap.WithValue(QStringLiteral("FILE.map"),
+                             QStringLiteral("the map of the rescue that made the image")),
          opt::kWholeDevice.WithHelp(QStringLiteral("look through every sector of the source")),
          opt::kName, opt::kGeotag, opt::kSidecar, opt::kTz, kKeepBroken,
          opt::kForce.WithHelp(QStringLiteral("replace existing files")), opt::kJson},

@@ -11,11 +11,10 @@ namespace {
 
 // The stored time as universal time, ISO 8601.
 QString UtcText(const TocEntry& e) {
-    return DateText(e.DateBytes) +
-           QStringLiteral("T%1:%2:%3Z")
-               .arg(e.Hour, 2, 10, QChar(u'0'))
-               .arg(e.Minute, 2, 10, QChar(u'0'))
-               .arg(e.Second, 2, 10, QChar(u'0'));
+    return DateText(e.DateBytes) + QStringLiteral("T%1:%2:%3Z")
+                                       .arg(e.Hour, 2, 10, QChar(u'0'))
+                                       .arg(e.Minute, 2, 10, QChar(u'0'))
+                                       .arg(e.Second, 2, 10, QChar(u'0'));
 }
 
 }  // namespace

@@ -58,8 +58,9 @@ public:
         const int64_t sourceSectors = source_.ByteCount().value_or(0) / kSectorSize +
                                       (source_.ByteCount().value_or(0) % kSectorSize ? 1 : 0);
         const std::vector<SectorRun> covered = CountedPictures(records_, sourceSectors);
-        const int64_t last =
-            scope_.wholeDevice ? sourceSectors : std::min(sourceSectors, SectorsOf(records_.usedBytes));
+        const int64_t last = scope_.wholeDevice
+                                 ? sourceSectors
+                                 : std::min(sourceSectors, SectorsOf(records_.usedBytes));
         CarvePictures(
             source_, {kFirstTocSector, last}, covered, [this](CarvedPicture& p) { Take(p); },
             scope_.threads);
@@ -70,9 +71,7 @@ public:
     }
 
 private:
-    FoundAs RecordFound() const {
-        return records_.masterToc ? FoundAs::PastCount : FoundAs::Live;
-    }
+    FoundAs RecordFound() const { return records_.masterToc ? FoundAs::PastCount : FoundAs::Live; }
 
     // Bytes of first.. first + bytes - 1 the map does not call rescued or
     // that could not be read.
@@ -91,8 +90,8 @@ private:
 
     // Whether `data` was handed out before; remembers it.
     bool Seen(const QByteArray& data) {
-        const size_t hash = std::hash<std::string_view>{}(
-            std::string_view(data.constData(), size_t(data.size())));
+        const size_t hash =
+            std::hash<std::string_view>{}(std::string_view(data.constData(), size_t(data.size())));
         return !seen_.insert({data.size(), hash}).second;
     }
 
@@ -159,8 +158,8 @@ private:
             }
         } else {
             out.missingBytes = whole ? Missing(p.firstSector, bytes, p.unreadable) : 0;
-            out.status = out.missingBytes > 0 ? RecoveryStatus::Incomplete
-                                              : RecoveryStatus::Undecodable;
+            out.status =
+                out.missingBytes > 0 ? RecoveryStatus::Incomplete : RecoveryStatus::Undecodable;
         }
         Emit(out);
     }

@@ -49,8 +49,8 @@ private:
     void Fill(int64_t from, int64_t to) {
         first_ = from;
         count_ = std::min<int64_t>(kScanRunSectors, to - from + 1);
-        const int64_t held = std::max<int64_t>(0, source_.ByteCount().value_or(0) -
-                                                      (from - 1) * kSectorSize);
+        const int64_t held =
+            std::max<int64_t>(0, source_.ByteCount().value_or(0) - (from - 1) * kSectorSize);
         count_ = std::max<int64_t>(1, std::min<int64_t>(count_, held / kSectorSize));
         bytes_.assign(size_t(count_) * kSectorSize, 0);
         ok_.assign(size_t(count_), true);

@@ -26,9 +26,9 @@ struct SectorRun {
 // Where the JPEG that begins at the first byte of `bytes` ends.
 struct JpegEnd {
     enum class Kind {
-        Whole,     // the walk reached its EOI marker
-        Cut,       // the source (or the room given) ended first
-        Broken,    // a segment is no segment, or another picture's SOI came first
+        Whole,   // the walk reached its EOI marker
+        Cut,     // the source (or the room given) ended first
+        Broken,  // a segment is no segment, or another picture's SOI came first
     };
     Kind kind = Kind::Broken;
     uint64_t end = 0;  // just past the EOI; else where the walk stopped

@@ -97,17 +97,16 @@ QByteArray Line(const char* status, const char* found, std::optional<int> entry,
 TEST(CliRecoverTest, ATocSectorZeroedGivesItsPicturesBackCarved) {
     CardImageBuilder card = Pictures(12, 12);
     const int64_t junkSector = 8;  // read numbering: stored sector 7, before the first picture
-    card.PutBytes((junkSector - 1) * 512, QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10) +
-                                             QByteArray(400, '\x55'));
+    card.PutBytes((junkSector - 1) * 512,
+                  QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10) + QByteArray(400, '\x55'));
     QByteArray image = card.Build();
     ZeroSector(image, 4);
     const FixtureEntry last = card.Entry(12);
     image.truncate(int64_t{last.startSector} * 512 + 1024);
     for (const bool keepBroken : {false, true}) {
         QTemporaryDir dir;
-        const Recovered r = Recover(dir, image,
-                                    keepBroken ? QStringList{QStringLiteral("--keep-broken")}
-                                               : QStringList{});
+        const Recovered r = Recover(
+            dir, image, keepBroken ? QStringList{QStringLiteral("--keep-broken")} : QStringList{});
         EXPECT_EQ(r.run.exitCode, 3) << r.run.err.toStdString();
         EXPECT_TRUE(r.run.err.contains("entries 9 to 12: record_lost")) << r.run.err.toStdString();
         for (int i = 1; i <= 8; ++i) {
@@ -121,15 +120,17 @@ TEST(CliRecoverTest, ATocSectorZeroedGivesItsPicturesBackCarved) {
             const FixtureEntry e = card.Entry(i);
             const QString name = QStringLiteral("recovered_%1.jpg").arg(e.startSector);
             EXPECT_EQ(r.File(name), *e.content) << i;
-            EXPECT_TRUE(r.lines.contains(
-                Line("ok", "carved", std::nullopt, e, e.content->size(), QDir(r.out).filePath(name))))
+            EXPECT_TRUE(r.lines.contains(Line("ok", "carved", std::nullopt, e, e.content->size(),
+                                              QDir(r.out).filePath(name))))
                 << i << r.run.out.toStdString();
         }
         const QString cut = QStringLiteral("recovered_%1.broken.jpg").arg(last.startSector);
         const QString junk = QStringLiteral("recovered_%1.broken.jpg").arg(junkSector - 1);
-        EXPECT_EQ(r.File(cut), keepBroken ? image.mid(int64_t{last.startSector} * 512) : QByteArray());
+        EXPECT_EQ(r.File(cut),
+                  keepBroken ? image.mid(int64_t{last.startSector} * 512) : QByteArray());
         EXPECT_EQ(r.File(junk).isEmpty(), !keepBroken);
-        EXPECT_EQ(r.Files().size(), 11 + (keepBroken ? 2 : 0)) << r.Files().join(u' ').toStdString();
+        EXPECT_EQ(r.Files().size(), 11 + (keepBroken ? 2 : 0))
+            << r.Files().join(u' ').toStdString();
         ASSERT_FALSE(r.lines.isEmpty());
         EXPECT_EQ(r.lines.back(),
                   QByteArray("summary: 11 ok, 0 incomplete, 2 undecodable, 0 overwritten, 0 "
@@ -153,15 +154,109 @@ TEST(CliRecoverTest, AZeroedMasterTocGivesEveryPictureItsName) {
     EXPECT_EQ(r.Files().size(), 6);
     ASSERT_EQ(r.lines.size(), 7) << r.run.out.toStdString();
     const FixtureEntry third = card.Entry(3);
-    EXPECT_EQ(r.lines[2], QByteArray("{\"name\":\"") + QDir(r.out).filePath(NameOf(3)).toUtf8() +
-                              "\",\"found\":\"live\",\"entry\":3,\"first_sector\":" +
-                              QByteArray::number(third.startSector) + ",\"last_sector\":" +
-                              QByteArray::number(third.endSector) + ",\"bytes\":" +
-                              QByteArray::number(third.content->size()) +
-                              ",\"status\":\"ok\",\"missing_bytes\":0,\"latitude\":48.03,"
-                              "\"longitude\":11.5,\"altitude\":500,\"time\":\"2026-06-21T07:03:00Z\"}");
-    EXPECT_EQ(r.lines[6], QByteArray("{\"summary\":true,\"ok\":6,\"incomplete\":0,\"undecodable\":0,"
-                                     "\"overwritten\":0,\"duplicate\":0,\"named\":6,\"written\":6}"));
+    EXPECT_EQ(r.lines[2],
+              QByteArray("{\"name\":\"") + QDir(r.out).filePath(NameOf(3)).toUtf8() +
+                  "\",\"found\":\"live\",\"entry\":3,\"first_sector\":" +
+                  QByteArray::number(third.startSector) +
+                  ",\"last_sector\":" + QByteArray::number(third.endSector) +
+                  ",\"bytes\":" + QByteArray::number(third.content->size()) +
+                  ",\"status\":\"ok\",\"missing_bytes\":0,\"latitude\":48.03,"
+                  "\"longitude\":11.5,\"altitude\":500,\"time\":\"2026-06-21T07:03:00Z\"}");
+    EXPECT_EQ(r.lines[6],
+              QByteArray("{\"summary\":true,\"ok\":6,\"incomplete\":0,\"undecodable\":0,"
+                         "\"overwritten\":0,\"duplicate\":0,\"named\":6,\"written\":6}"));
+}
+
+// The count was lowered from 8 to 3, and two newer pictures were written as
+// entries 4 and 5 over the older pictures 4 and 5 and the start of 6. The
+// records of 6, 7 and 8 lie past the count: 7 and 8 come back with their
+// names, 6 is overwritten and nothing is written for it.
+TEST(CliRecoverTest, RecordsPastALoweredCountNameTheirPictures) {
+    CardImageBuilder old;
+    for (int i = 1; i <= 8; ++i)
+        old.Add(i == 6 ? Picture(6).Content(CarvingJpeg({192, 128, 6})) : Picture(i));
+    QByteArray image = old.Build();
+    const FixtureEntry old4 = old.Entry(4), old6 = old.Entry(6), old7 = old.Entry(7);
+    FixtureEntry newer[2] = {
+        fixtures::NamedEntry("BILDER", "NEW4").Date(22, 6, 26).Time(9, 4, 0).Position(47, 10, 300),
+        fixtures::NamedEntry("BILDER", "NEW5").Date(22, 6, 26).Time(9, 5, 0).Position(47, 10, 300)};
+    const QByteArray newerBytes[2] = {CarvingJpeg({160, 120, 44}), CarvingJpeg({96, 64, 55})};
+    int32_t at = old4.startSector;
+    for (int k = 0; k < 2; ++k) {
+        fixtures::SetContentSectors(newer[k], at, newerBytes[k].size());
+        image.replace(int64_t{at} * 512, newerBytes[k].size(), newerBytes[k]);
+        image.replace(fixtures::EntryOffset(4 + k), kEntryRecordSize,
+                      fixtures::EncodeEntryRecord(newer[k]));
+        at = newer[k].endSector + 1;
+    }
+    // The newer pictures reach into picture 6, and end inside it.
+    ASSERT_GT(newer[1].startSector, old6.startSector - 1);
+    ASSERT_LT(newer[1].endSector, old6.endSector);
+    image.replace(512 + 24, 4, fixtures::EncodeInt32LE(5));
+
+    QTemporaryDir dir;
+    const Recovered r = Recover(dir, image);
+    EXPECT_EQ(r.run.exitCode, 3) << r.run.err.toStdString();
+    EXPECT_TRUE(r.run.err.contains("3 record(s) past the entry count of 5 (entries 6 to 8)"))
+        << r.run.err.toStdString();
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(r.File(NameOf(i)), *old.Entry(i).content) << i;
+    EXPECT_EQ(r.File(QStringLiteral("NEW4_2026-06-22_090400.jpg")), newerBytes[0]);
+    EXPECT_EQ(r.File(QStringLiteral("NEW5_2026-06-22_090500.jpg")), newerBytes[1]);
+    for (int i = 7; i <= 8; ++i) {
+        const FixtureEntry e = old.Entry(i);
+        EXPECT_EQ(r.File(NameOf(i)), *e.content) << i;
+        EXPECT_TRUE(r.lines.contains(
+            Line("ok", "past_count", i, e, e.content->size(), QDir(r.out).filePath(NameOf(i)))))
+            << i << r.run.out.toStdString();
+    }
+    EXPECT_TRUE(r.lines.contains(
+        Line("overwritten", "past_count", 6, old6, old6.content->size(), "(not written)")))
+        << r.run.out.toStdString();
+    EXPECT_EQ(r.Files().size(), 7) << r.Files().join(u' ').toStdString();
+    EXPECT_EQ(old7.startSector, old6.endSector + 1);
+}
+
+// A rescue map with a bad sector inside picture 2, inside picture 12 and
+// in TOC sector 4 (entries 9 to 12). Picture 2 is incomplete and written
+// with zeros there, as extract --map writes it; 9 to 11 come back carved;
+// 12 is carved whole in its structure and incomplete.
+TEST(CliRecoverTest, ARescueMapMakesPicturesIncompleteAndTocSectorsUnreadable) {
+    const CardImageBuilder card = Pictures(12);
+    QByteArray image = card.Build();
+    const int64_t inTwo = card.Entry(2).startSector + 3 + 1,
+                  inTwelve = card.Entry(12).startSector + 5 + 1;
+    RescueMap map(image.size());
+    map.Mark(0, image.size(), BlockStatus::Finished);
+    for (const int64_t sector : {int64_t{4}, inTwo, inTwelve}) {
+        map.Mark((sector - 1) * 512, 512, BlockStatus::BadSector);
+        ZeroSector(image, sector);
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(WriteAll(dir.filePath(QStringLiteral("card.map")), map.Format({})));
+    const Recovered r =
+        Recover(dir, image, {QStringLiteral("--map"), dir.filePath(QStringLiteral("card.map"))});
+    EXPECT_EQ(r.run.exitCode, 3) << r.run.err.toStdString();
+    EXPECT_TRUE(r.run.err.contains("entries 9 to 12: record_lost")) << r.run.err.toStdString();
+    const FixtureEntry two = card.Entry(2);
+    EXPECT_EQ(r.File(NameOf(2)), fixtures::ExtractedBytes(image, two));
+    EXPECT_NE(r.File(NameOf(2)), *two.content);
+    EXPECT_TRUE(r.lines.contains(Line("incomplete", "live", 2, two, two.content->size(), {})
+                                     .replace(" bytes ", " bytes (512 missing) ") +
+                                 QDir(r.out).filePath(NameOf(2)).toUtf8()))
+        << r.run.out.toStdString();
+    for (int i = 9; i <= 11; ++i) {
+        const FixtureEntry e = card.Entry(i);
+        EXPECT_EQ(r.File(QStringLiteral("recovered_%1.jpg").arg(e.startSector)), *e.content) << i;
+    }
+    const FixtureEntry twelve = card.Entry(12);
+    const QString twelveName = QStringLiteral("recovered_%1.jpg").arg(twelve.startSector);
+    EXPECT_EQ(r.File(twelveName), fixtures::ExtractedBytes(image, twelve));
+    EXPECT_TRUE(r.lines.contains(
+        Line("incomplete", "carved", std::nullopt, twelve, twelve.content->size(), {})
+            .replace(" bytes ", " bytes (512 missing) ") +
+        QDir(r.out).filePath(twelveName).toUtf8()))
+        << r.run.out.toStdString();
+    EXPECT_EQ(r.Files().size(), 12);
 }
 
 }  // namespace

@@ -59,10 +59,22 @@ const EndCase kEnds[] = {
      [] {
          return fixtures::WithExifThumbnail(CarvingJpeg({160, 120, 2}), CarvingJpeg({32, 24, 3}));
      }},
-    {"Progressive", [] { return CarvingJpeg({160, 120, 4, true}) + Noise(900, 2); }, Kind::Whole,
-     -1, [] { return CarvingJpeg({160, 120, 4, true}); }},
-    {"RestartMarkers", [] { return CarvingJpeg({160, 120, 5, false, 1}) + Noise(900, 3); },
-     Kind::Whole, -1, [] { return CarvingJpeg({160, 120, 5, false, 1}); }},
+    {"Progressive",
+     [] {
+         return CarvingJpeg({160, 120, 4, true}) + Noise(900, 2);
+     },
+     Kind::Whole, -1,
+     [] {
+         return CarvingJpeg({160, 120, 4, true});
+     }},
+    {"RestartMarkers",
+     [] {
+         return CarvingJpeg({160, 120, 5, false, 1}) + Noise(900, 3);
+     },
+     Kind::Whole, -1,
+     [] {
+         return CarvingJpeg({160, 120, 5, false, 1});
+     }},
     // FF D8 FF and then no segment.
     {"Junk", [] { return QByteArray("\xFF\xD8\xFF\x00", 4) + Noise(5000, 4); }, Kind::Broken, 2,
      nullptr},
@@ -71,8 +83,10 @@ const EndCase kEnds[] = {
      kPlain.size() * 2 / 3, nullptr},
     // A newer picture begins at a sector inside the older one's scan.
     {"NextPictureInside",
-     [] { return kPlain.left(1024) + CarvingJpeg({64, 48, 9}) + Noise(600, 6); }, Kind::Broken,
-     1024, nullptr},
+     [] {
+         return kPlain.left(1024) + CarvingJpeg({64, 48, 9}) + Noise(600, 6);
+     },
+     Kind::Broken, 1024, nullptr},
 };
 
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
@@ -102,8 +116,8 @@ INSTANTIATE_TEST_SUITE_P(Pictures, JpegEndTest, ::testing::ValuesIn(kEnds),
 // but libjpeg tells the corruption, at the size the check decodes at and at
 // full size alike.
 TEST(CarvedDecodeTest, ASectorOfZerosInTheScanDoesNotDecodeClean) {
-    for (const JpegShape& shape : {JpegShape{320, 240, 7}, JpegShape{320, 240, 8, true},
-                                   JpegShape{320, 240, 9, false, 2}}) {
+    for (const JpegShape& shape :
+         {JpegShape{320, 240, 7}, JpegShape{320, 240, 8, true}, JpegShape{320, 240, 9, false, 2}}) {
         QByteArray damaged = CarvingJpeg(shape);
         ASSERT_GT(damaged.size(), 4 * 512);
         damaged.replace(2 * 512, 512, QByteArray(512, '\0'));
