@@ -163,8 +163,8 @@ Command RecoverCommand() {
     return Command{
         QStringLiteral("recover"),
         QStringLiteral("the pictures of a damaged card, found by their bytes and named"),
-        QStringLiteral("-C DIR [--map FILE.map] [--whole-device] [--name PATTERN] [--geotag] "
-                       "[--sidecar] [--tz ZONE] [--keep-broken] [--force] [--json] SOURCE"),
+        QStringLiteral("-C DIR"),
+        QStringLiteral("SOURCE"),
         QStringLiteral(
             "Gets back what the card's table no longer hands out. The pictures within the\n"
             "Master-TOC's count are written as extract writes them (live). Records in the\n"
@@ -187,8 +187,8 @@ Command RecoverCommand() {
          opt::kMap.WithValue(QStringLiteral("FILE.map"),
                              QStringLiteral("the map of the rescue that made the image")),
          opt::kWholeDevice.WithHelp(QStringLiteral("look through every sector of the source")),
-         opt::kName, opt::kGeotag, opt::kSidecar, opt::kTz, kKeepBroken,
-         opt::kForce.WithHelp(QStringLiteral("replace existing files")), opt::kJson},
+         opt::kName, opt::kGeotag, opt::kSidecar, opt::kTz, opt::kNoPlaces, opt::kPlaceRadius,
+         kKeepBroken, opt::kForce.WithHelp(QStringLiteral("replace existing files")), opt::kJson},
         SourceUse::Required,
         RunRecover,
     };
