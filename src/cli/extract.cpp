@@ -21,6 +21,7 @@
 #include "cli/options.h"
 #include "cli/output_target.h"
 #include "cli/picture_naming.h"
+#include "cli/recovered_files.h"
 #include "cli/sector_numbers.h"
 #include "cli/sidecar_file.h"
 #include "geo/xmp_sidecar.h"
@@ -155,6 +156,7 @@ struct Run {
     int problems = 0;
     std::optional<RescueMap> map;  // --map: what a rescue got of the card
     bool skipIncomplete = false;
+    bool quiet = false;  // the paths written are not printed (recover reports its own)
 };
 
 // Errors that no other name would escape: the folder takes no files (read
@@ -211,7 +213,7 @@ void WriteSidecar(Run& run, const QString& what, const QString& picturePath,
     try {
         OutputTarget file(path, OutputFile::Sync::No, run.force);
         if (file.Write(bytes.constData(), size_t(bytes.size())) && file.Commit()) {
-            run.context.out.Line(path.toUtf8());
+            if (!run.quiet) run.context.out.Line(path.toUtf8());
             return;
         }
         if (file.NameTaken()) return SayExists(run, what, path, "made meanwhile; left as it is");
@@ -323,6 +325,40 @@ bool WritePicture(Run& run, const TocEntry& entry, const PictureExtent& extent, 
     return true;
 }
 
+// The file for `path`, its folders made first with `makeFolders`; nothing
+// when it can't be made (said and counted).
+std::unique_ptr<OutputTarget> CreateTarget(Run& run, const QString& what, const QString& path,
+                                           bool makeFolders) {
+    // A pattern's folders are made as they are needed.
+    if (const int error = makeFolders ? MakeParentFolders(path) : 0) {
+        if (error == ENOTDIR)
+            SayNotWritten(run, what, path,
+                          QStringLiteral("a file stands where one of its folders would be"));
+        else
+            SayCreateFailed(run, what, path, error);
+        return nullptr;
+    }
+    try {
+        return std::make_unique<OutputTarget>(path, OutputFile::Sync::No, run.force);
+    } catch (const PlatformError&) {
+        SayCreateFailed(run, what, path, errno);
+        return nullptr;
+    }
+}
+
+// Puts the written file under its name, tells its path and writes its
+// sidecar; false when another file took the name meanwhile.
+bool CommitTarget(Run& run, OutputTarget& file, const QString& what, const QByteArray& sidecar) {
+    if (!file.Commit()) {
+        if (!file.NameTaken()) FailWrite(run.context.messages, file.path());
+        SayExists(run, what, file.path(), "made meanwhile; left as it is");
+        return false;
+    }
+    if (!run.quiet) run.context.out.Line(file.path().toUtf8());
+    if (!sidecar.isEmpty()) WriteSidecar(run, what, file.path(), sidecar);
+    return true;
+}
+
 // Writes picture entry n as `path`, its folders made first with
 // `makeFolders`; false when it was left out (said and counted).
 bool ExtractPictureAs(Run& run, int32_t n, const TocEntry& entry, const QString& path,
@@ -351,32 +387,30 @@ bool ExtractPictureAs(Run& run, int32_t n, const TocEntry& entry, const QString&
     if (run.map &&
         !TakeRescued(run.context, *run.map, entry, what, run.skipIncomplete, run.problems))
         return false;
-    // A pattern's folders are made as they are needed.
-    if (const int error = makeFolders ? MakeParentFolders(path) : 0) {
-        if (error == ENOTDIR)
-            SayNotWritten(run, what, path,
-                          QStringLiteral("a file stands where one of its folders would be"));
-        else
-            SayCreateFailed(run, what, path, error);
-        return false;
-    }
-    std::unique_ptr<OutputTarget> file;
-    try {
-        file = std::make_unique<OutputTarget>(path, OutputFile::Sync::No, run.force);
-    } catch (const PlatformError&) {
-        SayCreateFailed(run, what, path, errno);
-        return false;
-    }
+    const std::unique_ptr<OutputTarget> file = CreateTarget(run, what, path, makeFolders);
+    if (!file) return false;
     TaggedPicture tagged;
     if (!WritePicture(run, entry, extent, *file, what, tagged, tap)) return false;
-    if (!file->Commit()) {
-        if (!file->NameTaken()) FailWrite(messages, path);
-        SayExists(run, what, path, "made meanwhile; left as it is");
+    return CommitTarget(run, *file, what, tagged.sidecar);
+}
+
+// Writes `bytes`, a picture found on the card, as `path`, tagged from
+// `entry` when given and asked for; false when it was left out (said and
+// counted).
+bool WriteHeldAs(Run& run, const QString& what, const QString& path, const QByteArray& bytes,
+                 const TocEntry* entry, bool makeFolders) {
+    if (PathTaken(path) && !run.force) {
+        SayExists(run, what, path, "--force replaces it");
         return false;
     }
-    run.context.out.Line(path.toUtf8());
-    if (!tagged.sidecar.isEmpty()) WriteSidecar(run, what, path, tagged.sidecar);
-    return true;
+    const std::unique_ptr<OutputTarget> file = CreateTarget(run, what, path, makeFolders);
+    if (!file) return false;
+    TaggedPicture tagged{bytes, {}};
+    if (entry && run.geo.Any())
+        tagged = TagPicture(run.geo, bytes, *entry, run.context, what, run.problems);
+    if (!file->Write(tagged.picture.constData(), size_t(tagged.picture.size())))
+        FailWrite(run.context.messages, path);
+    return CommitTarget(run, *file, what, tagged.sidecar);
 }
 
 void ExtractPicture(Run& run, int32_t n, const TocEntry& entry) {
@@ -439,6 +473,40 @@ bool ExtractedPictures::Write(int32_t n, const TocEntry& entry, const QString& p
 }
 
 int ExtractedPictures::Problems() const { return run_->problems; }
+
+struct RecoveredFiles::State : Run {};
+
+RecoveredFiles::RecoveredFiles(CommandContext& context, OpenedCard& card, bool force,
+                               const GeotagSettings& geo, std::optional<RescueMap> map)
+    : run_(new State{{context,
+                      card,
+                      {},
+                      {},
+                      force,
+                      false,
+                      true,
+                      geo,
+                      RunPictureNames(),
+                      0,
+                      std::move(map),
+                      false,
+                      true}}) {}
+
+RecoveredFiles::~RecoveredFiles() = default;
+
+bool RecoveredFiles::WriteEntry(int32_t n, const TocEntry& entry, const QString& path,
+                                bool makeFolders) {
+    return ExtractPictureAs(*run_, n, entry, path, makeFolders, nullptr);
+}
+
+bool RecoveredFiles::WriteHeld(const QString& what, const QString& path, const QByteArray& bytes,
+                               const TocEntry* entry, bool makeFolders) {
+    return WriteHeldAs(*run_, what, path, bytes, entry, makeFolders);
+}
+
+const std::optional<RescueMap>& RecoveredFiles::Map() const { return run_->map; }
+
+int RecoveredFiles::Problems() const { return run_->problems; }
 
 Command ExtractCommand() {
     return Command{

@@ -13,13 +13,36 @@
 #include "cli/image_rescue.h"
 #include "cli/options.h"
 #include "cli/picture_naming.h"
-#include "cli/picture_writing.h"
 #include "cli/recover_report.h"
+#include "cli/recovered_files.h"
 #include "cli/sector_numbers.h"
 #include "pictures/card_recovery.h"
+#include "pictures/folder_case.h"
+#include "pictures/picture_names.h"
 
 namespace gpscard::cli {
 namespace {
+
+// What one run names and writes.
+struct Recovery {
+    CommandContext& context;
+    OpenedCard& card;
+    QString dir;
+    QString pattern;
+    GeotagSettings geo;
+    RunPictureNames names;
+    RecoveredFiles files;
+    bool keepBroken = false;
+
+    // Claims `name` and writes the picture's file through `write`; the path
+    // written, or nothing.
+    template <typename Write>
+    QString Written(const QString& name, Write write) {
+        const QString claimed = names.Claim(name);
+        const QString path = QDir(dir).filePath(claimed);
+        return write(path, claimed.contains(u'/')) ? path : QString();
+    }
+};
 
 inline const OptionSpec kKeepBroken{
     QStringLiteral("keep-broken"),
@@ -56,19 +79,19 @@ void TellRecords(const CommandContext& context, const CardRecords& records) {
 
 // Bytes of a counted picture the source does not give: what the map does
 // not call rescued, and what lies past the end of the source.
-int64_t MissingOfCounted(PictureRun& run, const TocEntry& entry) {
+int64_t MissingOfCounted(Recovery& run, const TocEntry& entry) {
     const int64_t bytes = RecordFileBytes(entry);
     const int64_t start = int64_t{entry.StartSector} * kSectorSize;
     const int64_t held =
         std::clamp<int64_t>(run.card.reader->Source().ByteCount().value_or(0) - start, 0, bytes);
     int64_t missing = bytes - held;
-    if (run.map)
-        if (const std::optional<FileLoss> loss = FileLossOf(*run.map, entry))
+    if (run.files.Map())
+        if (const std::optional<FileLoss> loss = FileLossOf(*run.files.Map(), entry))
             missing = std::max(missing, loss->missing);
     return missing;
 }
 
-void RecoverCounted(PictureRun& run, RecoverReport& report, const CardRecords& records) {
+void RecoverCounted(Recovery& run, RecoverReport& report, const CardRecords& records) {
     for (const FoundRecord& r : records.counted) {
         if (!IsPictureEntry(r.entry)) continue;
         RecoveredPicture p;
@@ -79,7 +102,11 @@ void RecoverCounted(PictureRun& run, RecoverReport& report, const CardRecords& r
         p.bytes = RecordFileBytes(r.entry);
         p.missingBytes = MissingOfCounted(run, r.entry);
         p.status = p.missingBytes > 0 ? RecoveryStatus::Incomplete : RecoveryStatus::Ok;
-        report.Picture(p, ExtractPicture(run, r.n, r.entry));
+        const QString name =
+            ExpandNamePattern(run.pattern, r.entry, r.n, run.geo.zone, run.geo.places);
+        report.Picture(p, run.Written(name, [&](const QString& path, bool folders) {
+            return run.files.WriteEntry(r.n, r.entry, path, folders);
+        }));
     }
 }
 
@@ -90,15 +117,9 @@ QString CarvedName(const RecoveredPicture& p) {
                                                      : QStringLiteral(".jpg"));
 }
 
-void WriteFound(PictureRun& run, RecoverReport& report, RecoveredPicture& p, bool keepBroken) {
+void WriteFound(Recovery& run, RecoverReport& report, RecoveredPicture& p) {
     const bool writes = p.status == RecoveryStatus::Ok || p.status == RecoveryStatus::Incomplete ||
-                        (p.status == RecoveryStatus::Undecodable && keepBroken);
-    QString name;
-    if (p.record && p.status != RecoveryStatus::Undecodable)
-        name = run.names.Claim(
-            ExpandNamePattern(run.pattern, p.record->entry, p.record->n, run.geo.zone));
-    else if (writes)
-        name = run.names.Claim(CarvedName(p));
+                        (p.status == RecoveryStatus::Undecodable && run.keepBroken);
     const QString what = p.record ? QStringLiteral("entry %1").arg(p.record->n)
                                   : QStringLiteral("sector %1").arg(DeviceSector(p.firstSector));
     if (p.status == RecoveryStatus::Incomplete)
@@ -107,9 +128,17 @@ void WriteFound(PictureRun& run, RecoverReport& report, RecoveredPicture& p, boo
                                      .arg(what)
                                      .arg(p.missingBytes)
                                      .arg(p.bytes));
-    const QString path =
-        writes ? WriteHeldPicture(run, what, name, p.data, p.record ? &p.record->entry : nullptr)
-               : QString();
+    const bool named = p.record && p.status != RecoveryStatus::Undecodable;
+    const TocEntry* entry = named ? &p.record->entry : nullptr;
+    QString path;
+    if (writes) {
+        const QString name = named ? ExpandNamePattern(run.pattern, *entry, p.record->n,
+                                                       run.geo.zone, run.geo.places)
+                                   : CarvedName(p);
+        path = run.Written(name, [&](const QString& target, bool folders) {
+            return run.files.WriteHeld(what, target, p.data, entry, folders);
+        });
+    }
     report.Picture(p, path);
 }
 
@@ -130,31 +159,27 @@ int RunRecover(CommandContext& context) {
         context.messages.Fail(
             QStringLiteral("the size of the source can't be told, or it holds "
                            "no TOC sector"));
-    PictureRun run{context,
-                   *opened,
-                   dir,
-                   pattern,
-                   line.Has(opt::kForce),
-                   false,
-                   true,
-                   geo,
-                   RunPictureNames(FolderFoldsCase(dir, true)),
-                   0,
-                   RescueMapOption(context),
-                   false,
-                   true};
-    const CardRecords records = FindCardRecords(source, run.map ? &*run.map : nullptr);
+    Recovery run{
+        context,
+        *opened,
+        dir,
+        pattern,
+        geo,
+        RunPictureNames(FolderFoldsCase(dir, true)),
+        RecoveredFiles(context, *opened, line.Has(opt::kForce), geo, RescueMapOption(context)),
+        line.Has(kKeepBroken)};
+    const RescueMap* map = run.files.Map() ? &*run.files.Map() : nullptr;
+    const CardRecords records = FindCardRecords(source, map);
     TellRecords(context, records);
     RecoverReport report(context);
     RecoverCounted(run, report, records);
     RecoveryScope scope;
-    scope.map = run.map ? &*run.map : nullptr;
+    scope.map = map;
     scope.wholeDevice = line.Has(opt::kWholeDevice);
-    const bool keepBroken = line.Has(kKeepBroken);
     RecoverPictures(source, records, scope,
-                    [&](RecoveredPicture& p) { WriteFound(run, report, p, keepBroken); });
+                    [&](RecoveredPicture& p) { WriteFound(run, report, p); });
     const bool whole = report.Finish();
-    return whole && run.problems == 0 && !context.problems ? kExitDone : kExitProblems;
+    return whole && run.files.Problems() == 0 && !context.problems ? kExitDone : kExitProblems;
 }
 
 }  // namespace
