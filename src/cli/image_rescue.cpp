@@ -17,6 +17,7 @@
 #include "cli/card_source.h"
 #include "cli/exit_codes.h"
 #include "cli/options.h"
+#include "cli/recover_hint.h"
 #include "cli/rescue_files.h"
 #include "platform/core/ansi.h"
 #include "platform/core/json_line.h"
@@ -201,6 +202,9 @@ int RunImageRescue(CommandContext& context) {
                      .arg(map.AreasOf(BlockStatus::BadSector))
                      .arg(mapPath));
     const int lost = TellLost(context, imagePath, map);
+    if (const std::unique_ptr<ImageSectorSource> rescued = ImageSectorSource::Open(imagePath))
+        SayRecoverHint(messages, *rescued, &map,
+                       QStringLiteral("--map %1 %2").arg(mapPath, imagePath));
     if (!saved) return kExitFailed;
     return missing > 0 || lost > 0 ? kExitProblems : kExitDone;
 }

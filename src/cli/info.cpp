@@ -11,6 +11,7 @@
 #include "cli/exit_codes.h"
 #include "cli/options.h"
 #include "cli/picture_naming.h"
+#include "cli/recover_hint.h"
 #include "cli/table_out.h"
 #include "cli/terminal_text.h"
 #include "geo/geo_text.h"
@@ -190,6 +191,7 @@ int RunInfo(CommandContext& context) {
         context.out.Line(Json(card, summary));
     else
         WriteText(context.out, card, summary);
+    SayRecoverHint(context.messages, card.reader->Source(), nullptr, card.name);
     return LoopHadProblems(context.messages, end, card) ? kExitProblems : kExitDone;
 }
 

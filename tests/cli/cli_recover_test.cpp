@@ -259,5 +259,44 @@ TEST(CliRecoverTest, ARescueMapMakesPicturesIncompleteAndTocSectorsUnreadable) {
     EXPECT_EQ(r.Files().size(), 12);
 }
 
+// info and image --map name recover when the card holds records past its
+// count or has lost some; on a whole card they say nothing of it.
+TEST(CliRecoverTest, InfoAndImageMapNameRecoverWhereItHelps) {
+    CardImageBuilder lowered = Pictures(6);
+    QByteArray pastCount = lowered.Build();
+    pastCount.replace(512 + 24, 4, fixtures::EncodeInt32LE(4));
+    QByteArray zeroedToc = Pictures(12).Build();
+    ZeroSector(zeroedToc, 4);
+    const struct {
+        const char* name;
+        QByteArray image;
+        QByteArray told;  // empty: nothing of recover
+    } cases[] = {
+        {"whole", Pictures(6).Build(), {}},
+        {"past the count", pastCount,
+         "2 record(s) lie past the entry count of 4 (entries 5 to 6); 'gpscard-cli recover"},
+        {"lost records", zeroedToc,
+         "4 entries' records are lost (record unreadable or zeros, from entry 9 on); "
+         "'gpscard-cli recover"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString card = dir.filePath(QStringLiteral("card.img"));
+        ASSERT_TRUE(WriteAll(card, c.image));
+        const CliRun info = RunCli({QStringLiteral("info"), card});
+        const CliRun image =
+            RunCli({QStringLiteral("image"), QStringLiteral("--map"), dir.filePath("r.map"),
+                    QStringLiteral("-o"), dir.filePath("r.img"), card});
+        for (const CliRun* run : {&info, &image}) {
+            EXPECT_EQ(run->err.contains("recover"), !c.told.isEmpty())
+                << c.name << run->err.toStdString();
+            if (!c.told.isEmpty()) {
+                EXPECT_TRUE(run->err.contains(c.told)) << c.name << run->err.toStdString();
+            }
+        }
+        EXPECT_EQ(info.exitCode, 0) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace gpscard::testing
