@@ -177,6 +177,7 @@ QByteArray Json(const OpenedCard& card, const Summary& summary) {
 int RunInfo(CommandContext& context) {
     const std::unique_ptr<OpenedCard> opened = OpenCard(context);
     OpenedCard& card = *opened;
+    SayRecoverHint(context.messages, card.reader->Source(), nullptr, card.name);
 
     Tally tally;
     const LoopEnd end =
@@ -191,7 +192,6 @@ int RunInfo(CommandContext& context) {
         context.out.Line(Json(card, summary));
     else
         WriteText(context.out, card, summary);
-    SayRecoverHint(context.messages, card.reader->Source(), nullptr, card.name);
     return LoopHadProblems(context.messages, end, card) ? kExitProblems : kExitDone;
 }
 
