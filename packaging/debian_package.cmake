@@ -8,9 +8,10 @@ set(CPACK_PACKAGE_VENDOR "gpscard developers")
 set(CPACK_PACKAGE_CONTACT "${GPSCARD_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${GPSCARD_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "reads the memory card of a GPS picture logger")
 # One line of the control file each; Debian wants them under 80 characters.
-string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+# Each package's first line is its summary.
+string(JOIN "\n" CPACK_DEBIAN_UNSPECIFIED_DESCRIPTION
+  "reads the memory card of a GPS picture logger"
   "gpscard reads the card of a GPS picture logger, which has no file system,"
   "sector by sector from a card reader or from an image file, and never"
   "writes to it. The window (German) lists the card's tables, extracts the"
@@ -18,6 +19,21 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "files; gpscard-cli does the same from the command line, and writes the"
   "positions into the pictures or into XMP sidecars.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# Two packages: gpscard (the programs) and gpscard-data (the boundary files
+# of data/, the same on every architecture), which gpscard depends on.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL Unspecified data)
+set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME gpscard)
+set(CPACK_DEBIAN_DATA_PACKAGE_NAME gpscard-data)
+set(CPACK_DEBIAN_DATA_PACKAGE_ARCHITECTURE all)
+set(CPACK_DEBIAN_DATA_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_DEBIAN_DATA_PACKAGE_SECTION utils)
+string(JOIN "\n" CPACK_DEBIAN_DATA_DESCRIPTION
+  "time-zone borders and place names for gpscard"
+  "The boundary files gpscard looks positions up in: the time zones' borders"
+  "(from OpenStreetMap, through timezone-boundary-builder), and the countries'"
+  "borders (OpenStreetMap) with the populated places of GeoNames and their"
+  "regions, which name where a picture was taken.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
@@ -38,10 +54,11 @@ set_property(GLOBAL APPEND PROPERTY GPSCARD_DEBIAN_RECOMMENDS qt6-translations-l
 set_property(GLOBAL APPEND PROPERTY GPSCARD_DEBIAN_RECOMMENDS xdg-utils)
 get_property(depends GLOBAL PROPERTY GPSCARD_DEBIAN_DEPENDS)
 list(REMOVE_DUPLICATES depends)
-list(JOIN depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+list(APPEND depends "gpscard-data (= ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})")
+list(JOIN depends ", " CPACK_DEBIAN_UNSPECIFIED_PACKAGE_DEPENDS)
 get_property(recommends GLOBAL PROPERTY GPSCARD_DEBIAN_RECOMMENDS)
 if(recommends)
   list(REMOVE_DUPLICATES recommends)
-  list(JOIN recommends ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS)
+  list(JOIN recommends ", " CPACK_DEBIAN_UNSPECIFIED_PACKAGE_RECOMMENDS)
 endif()
 include(CPack)

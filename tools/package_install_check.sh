@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs gpscard's Debian package as a user would, with
-#   apt-get install --no-install-recommends ./gpscard_*.deb
+#   apt-get install --no-install-recommends ./gpscard_*.deb ./gpscard-data_*.deb
+# (the data package made beside it)
 # on a fresh minimal Debian 12 (a root made by debootstrap, in a temporary
 # folder, so the machine it runs on stays as it is), and starts the window
 # there on an X display (Xvfb) that the host runs. Passes when the window
@@ -15,6 +16,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/../tests/e2e/lib.sh"
 
 deb=$(realpath "$1")
+data_deb=$(ls "$(dirname "$deb")"/gpscard-data_*_all.deb)
 root=${2:-}
 mirror=${GPSCARD_MIRROR:-http://deb.debian.org/debian}
 for tool in debootstrap chroot Xvfb xdotool; do
@@ -44,14 +46,15 @@ trap finish EXIT
 
 mount -t proc proc "$root/proc"
 mounted+=("$root/proc")
-cp "$deb" "$root/tmp/"
+cp "$deb" "$data_deb" "$root/tmp/"
 name=$(basename "$deb")
+data_name=$(basename "$data_deb")
 
-echo "-- apt-get install --no-install-recommends ./$name"
+echo "-- apt-get install --no-install-recommends ./$name ./$data_name"
 chroot "$root" apt-get update -q >/dev/null
 chroot "$root" env DEBIAN_FRONTEND=noninteractive \
-  apt-get install -y -q --no-install-recommends "/tmp/$name" | tail -n 3
-chroot "$root" dpkg-query -W -f='${Package} ${Version} ${Status}\n' gpscard
+  apt-get install -y -q --no-install-recommends "/tmp/$name" "/tmp/$data_name" | tail -n 3
+chroot "$root" dpkg-query -W -f='${Package} ${Version} ${Status}\n' gpscard gpscard-data
 echo "   packages installed in the root: $(chroot "$root" dpkg-query -W -f='${Status}\n' |
   grep -c 'install ok installed')"
 
