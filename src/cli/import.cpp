@@ -90,7 +90,7 @@ Command ImportCommand() {
             "first and last picture's date and time (UTC), and when the last import ended.\n"
             "Two imports into one library take turns."),
         {opt::kLibrary, opt::kAlso, opt::kName, opt::kGeotag, opt::kSidecar, opt::kTz,
-         opt::kRestore, opt::kList, opt::kJson},
+         opt::kNoPlaces, opt::kPlaceRadius, opt::kRestore, opt::kList, opt::kJson},
         SourceUse::RequiredUnlessList,
         RunImport,
     };

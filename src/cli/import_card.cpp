@@ -69,6 +69,7 @@ ImportOptions ImportOptionsOf(const CommandContext& context) {
     request.restore = line.Has(opt::kRestore);
     options.geo = GeotagSettingsOf(context);
     request.zone = options.geo.zone;
+    request.places = options.geo.places;
     return options;
 }
 

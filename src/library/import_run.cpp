@@ -213,7 +213,7 @@ ImportTotals ImportCard(CardReader& reader, const MasterToc& toc, Catalog& catal
             return;
         }
         const QString name =
-            names.Claim(ExpandNamePattern(request.pattern, entry, n, request.zone));
+            names.Claim(ExpandNamePattern(request.pattern, entry, n, request.zone, request.places));
         const QByteArray recordHash = RecordHash(entry);
         if (const std::optional<int64_t> known = catalog.PictureId(run.cardId, n, recordHash)) {
             ++run.totals.known;

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "card/card_layout.h"
+#include "geo/place_names.h"
 
 namespace gpscard {
 
@@ -19,6 +20,7 @@ struct ImportRequest {
     QString backup;   // --also BACKUP; empty for none
     QString pattern;  // the names, with folders, below each destination
     std::optional<QTimeZone> zone;
+    PlaceSettings places;  // for {city} {region} {country} {cc} in the names
     bool restore = false;  // write anew imported pictures whose files are gone
     QString source;        // the card as the user named it, for the catalog
 };

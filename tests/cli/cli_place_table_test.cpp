@@ -158,6 +158,40 @@ TEST(CliPlaceTableTest, WritesTheNamesKeepsAPicturesOwnAndLeavesThemOutOnRequest
     EXPECT_FALSE(t.contains("City") || t.contains("Country") || t.contains("CountryCode"));
 }
 
+// import names its folders by place and writes the names into the
+// pictures as extract does; a name part with "/" stays one folder.
+TEST(CliPlaceTableTest, ImportFilesPicturesByPlace) {
+    if (const QString missing = MissingTool({"exiftool"}); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString() << " is not installed (./test.sh installs it)";
+    QTemporaryDir dir;
+    fixtures::CardImageBuilder card;
+    card.Add(PointEntry(1, 47.6634f, 9.1758f));  // Konstanz
+    card.Add(PointEntry(2, 47.6480f, 9.1760f));  // Kreuzlingen
+    card.Add(PointEntry(3, 54.5f, 4.0f));        // North Sea
+    ASSERT_TRUE(card.WriteTo(dir.filePath("card.img")));
+    const CliRun run = RunCli({"import", "--geotag", "-C", "lib", "--name",
+                               "{cc}/{region}/{city}_{file}.jpg", "card.img"},
+                              dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const struct {
+        const char *path, *city;
+    } expected[] = {
+        {"lib/DE/Baden-Wurttemberg/Konstanz_P1.jpg", "Konstanz"},
+        {"lib/CH/Thurgau/Kreuzlingen_P2.jpg", "Kreuzlingen"},
+        {"lib/unknown/unknown/unknown_P3.jpg", nullptr},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.path);
+        ASSERT_TRUE(QFileInfo::exists(dir.filePath(e.path))) << run.out.toStdString();
+        const ToolRun tags = RunTool("exiftool", {"-json", "-City", dir.filePath(e.path)});
+        const QJsonObject t = QJsonDocument::fromJson(tags.out).array().at(0).toObject();
+        if (e.city)
+            EXPECT_EQ(t["City"].toString(), QString::fromUtf8(e.city));
+        else
+            EXPECT_FALSE(t.contains("City"));
+    }
+}
+
 // Without its place file (missing, or damaged) a run tags positions and
 // times as ever, leaves the names out and says so once.
 TEST(CliPlaceTableTest, WithoutThePlaceFileNamesAreLeftOutWithOneProblem) {
