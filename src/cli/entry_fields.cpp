@@ -6,6 +6,7 @@
 
 #include "card/card_reader.h"
 #include "cli/picture_naming.h"
+#include "documents/track_documents.h"
 #include "geo/gps_tags.h"
 #include "geo/local_time.h"
 #include "platform/core/ansi.h"
@@ -182,17 +183,13 @@ void AppendEntryJson(std::string& out, int32_t n, const TocEntry& entry, const Q
         line.Key("zone");
         out += "null";
     }
-    const auto placeText = [&](std::string_view key, const QString& value) {
+    for (const auto& [key, value] : PlaceParts(place)) {
         line.Key(key);
-        if (value.isEmpty())
+        if (value->isEmpty())
             out += "null";
         else
-            AppendJsonString(out, value);
-    };
-    placeText("city", place.city);
-    placeText("region", place.region);
-    placeText("country", place.country);
-    placeText("country_code", place.countryCode);
+            AppendJsonString(out, *value);
+    }
     line.Real("latitude", entry.North)
         .Real("longitude", entry.East)
         .Real("altitude", entry.Altitude)

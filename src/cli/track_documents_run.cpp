@@ -4,6 +4,7 @@
 #include "cli/destination.h"
 #include "cli/entry_loop.h"
 #include "cli/exit_codes.h"
+#include "cli/geotag_step.h"
 #include "cli/options.h"
 #include "cli/picture_naming.h"
 #include "cli/version.h"
@@ -67,6 +68,12 @@ int RunTrackDocument(CommandContext& context, TrackDocumentWriter write) {
     options.pictureBytes = [&card](const TocEntry& entry) {
         return card.reader->ReadPicture(entry).bytes;
     };
+    options.places = PlaceSettingsOf(context);
+    // Without the place file the documents name no places; said once.
+    if (options.places.enabled && !PlaceMap::Installed().IsOpen()) {
+        const GeoProblem problem = NoPlaceDataProblem(PlaceMap::Installed());
+        context.messages.Say(QStringLiteral("%1: %2").arg(problem.code, problem.text));
+    }
     // Named as extract names them in that folder, if it is there already.
     CardEntries entries(context, card, pattern, FolderFoldsCase(line.Value(opt::kLinksTo), false));
     DocumentOut document([&](const char* data, size_t size) {
@@ -81,7 +88,11 @@ int RunTrackDocument(CommandContext& context, TrackDocumentWriter write) {
 }
 
 std::vector<OptionSpec> LinkOptions() {
-    return {opt::kOutput, opt::kForce, opt::kLinksTo,
+    return {opt::kOutput,
+            opt::kForce,
+            opt::kLinksTo,
+            opt::kNoPlaces,
+            opt::kPlaceRadius,
             opt::kName.WithHelp(
                 QStringLiteral("the picture file names, as extract --name PATTERN makes them"))};
 }

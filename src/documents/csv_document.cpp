@@ -71,6 +71,14 @@ void CsvRow(DocumentOut& out, const TrackEntry& t, const TrackDocumentOptions& o
     } else {
         out << ",,";
     }
+    // The XMP location fields under exiftool's names with their group (a
+    // bare City would go into IPTC alone); empty where unknown, which
+    // exiftool -csv= leaves as the picture has it.
+    const PlaceNames place = EntryPlace(t, options);
+    for (const QString* part : {&place.city, &place.region, &place.country, &place.countryCode}) {
+        out << ',';
+        CsvField(out, *part);
+    }
     out << '\n';
 }
 
@@ -78,7 +86,9 @@ void CsvRow(DocumentOut& out, const TrackEntry& t, const TrackDocumentOptions& o
 
 bool WriteCsv(const TrackEntries& entries, const TrackDocumentOptions& options, DocumentOut& out) {
     out << "SourceFile,GPSLatitude,GPSLatitudeRef,GPSLongitude,GPSLongitudeRef,GPSAltitude,"
-           "GPSAltitudeRef,GPSDateStamp,GPSTimeStamp,DateTimeOriginal,OffsetTimeOriginal\n";
+           "GPSAltitudeRef,GPSDateStamp,GPSTimeStamp,DateTimeOriginal,OffsetTimeOriginal,"
+           "XMP-photoshop:City,XMP-photoshop:State,XMP-photoshop:Country,"
+           "XMP-iptcCore:CountryCode\n";
     return entries(EntryPass::Whole, [&](const TrackEntry& t) {
         if (IsMappedPicture(t)) CsvRow(out, t, options);
     });

@@ -26,6 +26,15 @@ void GeoJsonPoint(DocumentOut& out, const TrackEntry& t, const TrackDocumentOpti
         out << "\",\"zone\":";
         out.JsonText(local->zone);
     }
+    // The place's names, null where unknown.
+    const PlaceNames place = EntryPlace(t, options);
+    for (const auto& [name, value] : PlaceParts(place)) {
+        out << ",\"" << name << "\":";
+        if (value->isEmpty())
+            out << "null";
+        else
+            out.JsonText(*value);
+    }
     const QString path = PicturePath(t, options);
     if (!path.isEmpty()) {
         out << ",\"picture\":";

@@ -64,8 +64,14 @@ void Waypoint(DocumentOut& out, const TrackEntry& t, const TrackDocumentOptions&
     out << ">\n";
     PointBody(out, p, "    ");
     out << "    <name>" << XmlEscaped(EntryFileName(t.entry)) << "</name>\n";
+    // The local time, then the place: "2026-06-21T09:41:01+02:00 Europe/Berlin;
+    // Kreuth, Bavaria, Germany (DE)".
+    QString desc;
     if (const std::optional<EntryLocalTime> local = LocalTimeOf(t.entry, std::nullopt))
-        out << "    <desc>" << XmlEscaped(IsoLocalText(*local) + u' ' + local->zone) << "</desc>\n";
+        desc = IsoLocalText(*local) + u' ' + local->zone;
+    const QString place = PlaceText(EntryPlace(t, options));
+    if (!place.isEmpty()) desc += (desc.isEmpty() ? QString() : QStringLiteral("; ")) + place;
+    if (!desc.isEmpty()) out << "    <desc>" << XmlEscaped(desc) << "</desc>\n";
     if (!options.linksTo.isEmpty() && !t.pictureFile.isEmpty())
         out << "    <link href=\""
             << XmlEscaped(QString::fromLatin1(PathReference(PicturePath(t, options)))) << "\"/>\n";
@@ -88,6 +94,19 @@ void Track(DocumentOut& out, const HeldTrack& track) {
 }
 
 }  // namespace
+
+PlaceNames EntryPlace(const TrackEntry& e, const TrackDocumentOptions& options) {
+    return PlaceOfPicture(e.entry, options.places).names;
+}
+
+QString PlaceText(const PlaceNames& place) {
+    QStringList parts;
+    for (const QString* part : {&place.city, &place.region, &place.country})
+        if (!part->isEmpty()) parts << *part;
+    QString text = parts.join(QStringLiteral(", "));
+    if (!place.countryCode.isEmpty()) text += QStringLiteral(" (%1)").arg(place.countryCode);
+    return text;
+}
 
 QString PicturePath(const TrackEntry& e, const TrackDocumentOptions& options) {
     if (e.pictureFile.isEmpty()) return {};

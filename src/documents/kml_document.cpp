@@ -30,14 +30,22 @@ void KmlPlacemark(DocumentOut& out, const TrackEntry& t, const KmlBalloon& ballo
         out.UtcTime(p.time);
         out << "</when></TimeStamp>\n";
     }
-    if (const std::optional<EntryLocalTime> local = LocalTimeOf(t.entry, std::nullopt)) {
-        out << "      <ExtendedData>\n"
-            << "        <Data name=\"local_time\"><value>";
-        LocalTimeText(out, *local);
-        out << "</value></Data>\n"
-            << "        <Data name=\"zone\"><value>" << XmlEscaped(local->zone)
-            << "</value></Data>\n"
-            << "      </ExtendedData>\n";
+    const std::optional<EntryLocalTime> local = LocalTimeOf(t.entry, std::nullopt);
+    const PlaceNames place = EntryPlace(t, options);
+    if (local || !place.IsEmpty()) {
+        out << "      <ExtendedData>\n";
+        if (local) {
+            out << "        <Data name=\"local_time\"><value>";
+            LocalTimeText(out, *local);
+            out << "</value></Data>\n"
+                << "        <Data name=\"zone\"><value>" << XmlEscaped(local->zone)
+                << "</value></Data>\n";
+        }
+        for (const auto& [name, value] : PlaceParts(place))
+            if (!value->isEmpty())
+                out << "        <Data name=\"" << name << "\"><value>" << XmlEscaped(*value)
+                    << "</value></Data>\n";
+        out << "      </ExtendedData>\n";
     }
     out << "      <Point><coordinates>";
     LonLat(out, p);

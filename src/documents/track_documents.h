@@ -3,11 +3,14 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <array>
 #include <functional>
+#include <utility>
 
 #include "card/card_layout.h"
 #include "card/card_reader.h"  // IsPictureEntry
 #include "documents/document_out.h"
+#include "geo/place_names.h"
 
 namespace gpscard {
 
@@ -26,6 +29,7 @@ struct TrackDocumentOptions {
     // The bytes of a picture entry's file, for a document that carries the
     // pictures (KMZ); empty when they can't be had.
     std::function<QByteArray(const TocEntry&)> pictureBytes = {};
+    PlaceSettings places = {};  // where each picture was taken (disabled: nowhere)
 };
 
 // The entries of a document, handed to `visit` one by one in card order;
@@ -46,6 +50,18 @@ using TrackDocumentWriter = bool (*)(const TrackEntries& entries,
 // The path of the entry's picture relative to the document, empty when it
 // has none.
 QString PicturePath(const TrackEntry& e, const TrackDocumentOptions& options);
+
+// Where the entry was taken, by the installed place file.
+PlaceNames EntryPlace(const TrackEntry& e, const TrackDocumentOptions& options);
+// The place's parts under the keys the documents and list --json give them.
+inline std::array<std::pair<const char*, const QString*>, 4> PlaceParts(const PlaceNames& place) {
+    return {{{"city", &place.city},
+             {"region", &place.region},
+             {"country", &place.country},
+             {"country_code", &place.countryCode}}};
+}
+// "Kreuth, Bavaria, Germany (DE)": the parts that are known.
+QString PlaceText(const PlaceNames& place);
 
 // GPX 1.1: one waypoint per picture with a position, then the track of
 // every entry with a position, split where the time goes backwards.

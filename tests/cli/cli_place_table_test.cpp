@@ -192,6 +192,51 @@ TEST(CliPlaceTableTest, ImportFilesPicturesByPlace) {
     }
 }
 
+// The documents name the place where they can, and leave it out with
+// --no-places or without the place file (told once).
+TEST(CliPlaceTableTest, DocumentsNameThePlaceUnlessToldOrUnableTo) {
+    QTemporaryDir dir;
+    fixtures::CardImageBuilder card;
+    card.Add(PointEntry(1, 51.1524f, 14.9848f));  // Görlitz
+    card.Add(PointEntry(2, 51.1500f, 15.0080f));  // Zgorzelec
+    ASSERT_TRUE(card.WriteTo(dir.filePath("card.img")));
+    QProcessEnvironment missing = CliEnvironment();
+    missing.insert(QStringLiteral("GPSCARD_PLACE_FILE"), dir.filePath("missing.bin"));
+    const struct {
+        const char* what;
+        QStringList options;
+        QProcessEnvironment env;
+        bool named;
+    } cases[] = {
+        {"places", {}, CliEnvironment(), true},
+        {"--no-places", {"--no-places"}, CliEnvironment(), false},
+        {"no place file", {}, missing, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CliRun gpx =
+            RunCliWith(c.env, QStringList{"gpx"} + c.options + QStringList{"card.img"}, dir.path());
+        const CliRun json = RunCliWith(
+            c.env, QStringList{"export", "--as", "geojson"} + c.options + QStringList{"card.img"},
+            dir.path());
+        ASSERT_EQ(gpx.exitCode, 0) << gpx.err.toStdString();
+        ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
+        EXPECT_EQ(gpx.err.count("no_place_data"), c.options.isEmpty() && !c.named ? 1 : 0);
+        const QJsonArray features = QJsonDocument::fromJson(json.out)["features"].toArray();
+        ASSERT_GE(features.size(), 2);
+        const QJsonObject zgorzelec = features[1].toObject()["properties"].toObject();
+        if (c.named) {
+            EXPECT_TRUE(gpx.out.contains("; Görlitz, Saxony, Germany (DE)</desc>"))
+                << gpx.out.toStdString();
+            EXPECT_TRUE(gpx.out.contains("; Zgorzelec, Lower Silesia, Poland (PL)</desc>"));
+            EXPECT_EQ(zgorzelec["country_code"].toString(), u"PL");
+        } else {
+            EXPECT_FALSE(gpx.out.contains("Germany") || gpx.out.contains("Poland"));
+            EXPECT_TRUE(zgorzelec["country_code"].isNull() && zgorzelec["city"].isNull());
+        }
+    }
+}
+
 // Without its place file (missing, or damaged) a run tags positions and
 // times as ever, leaves the names out and says so once.
 TEST(CliPlaceTableTest, WithoutThePlaceFileNamesAreLeftOutWithOneProblem) {

@@ -51,10 +51,14 @@ TEST(MapDocumentsTest, KmlHasAPlacemarkPerPictureAndTheTrack) {
     EXPECT_EQ(rootNamespace, u"http://www.opengis.net/kml/2.2");
     EXPECT_EQ(names, QStringList({"DEMO<&>", "IMG 1&\u00e4", "IMG2", "Track"}));
     EXPECT_EQ(whens, QStringList({"2024-06-21T10:05:00Z", "2024-06-21T10:02:00Z"}));
-    // Munich and Cape Town, two hours ahead of universal time in June.
+    // Munich and Cape Town, two hours ahead of universal time in June, and
+    // where they are.
     EXPECT_EQ(data,
               QStringList({"local_time=2024-06-21T12:05:00+02:00", "zone=Europe/Berlin",
-                           "local_time=2024-06-21T12:02:00+02:00", "zone=Africa/Johannesburg"}));
+                           "city=Munich", "region=Bavaria", "country=Germany", "country_code=DE",
+                           "local_time=2024-06-21T12:02:00+02:00", "zone=Africa/Johannesburg",
+                           "city=Cape Town", "region=Western Cape", "country=South Africa",
+                           "country_code=ZA"}));
     EXPECT_EQ(descriptions,
               QStringList({"<img src=\"Bilder%20aus/IMG%201%26%C3%A4_20240621_100500.jpg\" "
                            "width=\"400\"/>",
@@ -82,6 +86,11 @@ TEST(MapDocumentsTest, GeoJsonHasAPointPerPictureAndTheTrackAsALine) {
     EXPECT_EQ(properties(0)["picture"].toString(), kPicture1);
     EXPECT_EQ(geometry(1)["coordinates"].toArray(), QJsonArray({18.5, -33.875, -3}));
     EXPECT_EQ(properties(1)["picture"].toString(), kPicture2);
+    EXPECT_EQ(properties(0)["city"].toString(), "Munich");
+    EXPECT_EQ(properties(0)["region"].toString(), "Bavaria");
+    EXPECT_EQ(properties(0)["country"].toString(), "Germany");
+    EXPECT_EQ(properties(0)["country_code"].toString(), "DE");
+    EXPECT_EQ(properties(1)["country_code"].toString(), "ZA");
     EXPECT_EQ(geometry(2)["type"].toString(), "MultiLineString");
     QStringList lines;
     for (const QJsonValue& line : geometry(2)["coordinates"].toArray()) {
@@ -115,13 +124,14 @@ TEST(MapDocumentsTest, CsvWritesThePositionsWithExiftool) {
     struct Expected {
         QString file;
         double lat, lon, alt;
-        const char* stamp;
-    } expected[] = {{kPicture1, 48.137154, 11.576124, 519.5, "2024:06:21 10:05:00"},
-                    {kPicture2, -33.875, 18.5, -3, "2024:06:21 10:02:00"}};
+        const char *stamp, *city, *countryCode;
+    } expected[] = {{kPicture1, 48.137154, 11.576124, 519.5, "2024:06:21 10:05:00", "Munich", "DE"},
+                    {kPicture2, -33.875, 18.5, -3, "2024:06:21 10:02:00", "Cape Town", "ZA"}};
     for (const Expected& e : expected) {
-        const ToolRun read = RunTool(
-            "exiftool", {"-n", "-json", "-Composite:GPSLatitude", "-Composite:GPSLongitude",
-                         "-Composite:GPSAltitude", "-GPSDateStamp", "-GPSTimeStamp", e.file});
+        const ToolRun read =
+            RunTool("exiftool", {"-n", "-json", "-Composite:GPSLatitude", "-Composite:GPSLongitude",
+                                 "-Composite:GPSAltitude", "-GPSDateStamp", "-GPSTimeStamp",
+                                 "-XMP-photoshop:City", "-XMP-iptcCore:CountryCode", e.file});
         const QJsonObject tags = QJsonDocument::fromJson(read.out).array().at(0).toObject();
         EXPECT_NEAR(tags["GPSLatitude"].toDouble(), e.lat, 1e-9) << e.file.toStdString();
         EXPECT_NEAR(tags["GPSLongitude"].toDouble(), e.lon, 1e-9) << e.file.toStdString();
@@ -129,6 +139,9 @@ TEST(MapDocumentsTest, CsvWritesThePositionsWithExiftool) {
         EXPECT_EQ((tags["GPSDateStamp"].toString() + u' ' + tags["GPSTimeStamp"].toString())
                       .toStdString(),
                   e.stamp);
+        // The location columns go into the fields photo managers read.
+        EXPECT_EQ(tags["City"].toString(), QString::fromUtf8(e.city)) << e.file.toStdString();
+        EXPECT_EQ(tags["CountryCode"].toString(), QString::fromUtf8(e.countryCode));
     }
     QDir::setCurrent(QDir::tempPath());
 }

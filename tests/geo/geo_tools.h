@@ -85,20 +85,37 @@ inline TocEntry Entry(float north, float east, float altitude, std::array<int, 3
 }
 
 // Rows of gpsbabel's unicsv output as header name → field.
+// The fields of one CSV line: commas inside double quotes are the field's,
+// and a doubled quote there is one quote.
+inline QList<QByteArray> CsvFields(const QByteArray& line) {
+    QList<QByteArray> fields{QByteArray()};
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+            fields.last() += '"';
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            fields.append(QByteArray());
+        } else {
+            fields.last() += c;
+        }
+    }
+    return fields;
+}
+
 inline std::vector<std::map<QByteArray, QByteArray>> UnicsvRows(const QByteArray& text) {
     std::vector<std::map<QByteArray, QByteArray>> rows;
     const QList<QByteArray> lines = text.trimmed().split('\n');
     if (lines.isEmpty()) return rows;
-    const QList<QByteArray> header = lines.first().trimmed().split(',');
+    const QList<QByteArray> header = CsvFields(lines.first().trimmed());
     for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QList<QByteArray> fields = lines[i].trimmed().split(',');
+        const QList<QByteArray> fields = CsvFields(lines[i].trimmed());
         std::map<QByteArray, QByteArray> row;
-        for (qsizetype k = 0; k < header.size() && k < fields.size(); ++k) {
-            QByteArray field = fields[k];
-            if (field.startsWith('"') && field.endsWith('"'))
-                field = field.mid(1, field.size() - 2);
-            row[header[k]] = field;
-        }
+        for (qsizetype k = 0; k < header.size() && k < fields.size(); ++k)
+            row[header[k]] = fields[k];
         rows.push_back(row);
     }
     return rows;
