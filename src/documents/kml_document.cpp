@@ -19,7 +19,8 @@ void PictureBalloon(DocumentOut& out, const TrackEntry& t, const TrackDocumentOp
             << "&quot; width=&quot;400&quot;/&gt;</description>\n";
 }
 
-void KmlPlacemark(DocumentOut& out, const TrackEntry& t, const KmlBalloon& balloon) {
+void KmlPlacemark(DocumentOut& out, const TrackEntry& t, const TrackDocumentOptions& options,
+                  const KmlBalloon& balloon) {
     const HeldPoint p = HoldPoint(t.entry);
     out << "    <Placemark>\n"
         << "      <name>" << XmlEscaped(EntryFileName(t.entry)) << "</name>\n";
@@ -85,7 +86,7 @@ bool WriteKmlWith(const TrackEntries& entries, const TrackDocumentOptions& optio
     if (!name.isEmpty()) out << "    <name>" << XmlEscaped(name) << "</name>\n";
     HeldTrack track;
     if (!entries(EntryPass::Whole, [&](const TrackEntry& t) {
-            if (IsMappedPicture(t)) KmlPlacemark(out, t, balloon);
+            if (IsMappedPicture(t)) KmlPlacemark(out, t, options, balloon);
             if (HasUsablePosition(t.entry)) track.Add(t.entry);
         }))
         return false;
