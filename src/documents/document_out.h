@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "card/card_layout.h"
+#include "track/held_track.h"
 
 namespace gpscard {
 
@@ -45,42 +45,6 @@ private:
     Sink sink_;
     std::string buffer_;
     bool failed_ = false;
-};
-
-// Seconds from 1980-01-01T00:00:00Z to the entry's stored date and time
-// (years below 80 are 20xx, as everywhere); none when either is impossible.
-std::optional<uint32_t> EntryUtcSeconds(const TocEntry& entry);
-
-// A point of the track as a document holds it until the track is written:
-// the stored reals and the time, 16 bytes.
-struct HeldPoint {
-    static constexpr uint32_t kNoTime = UINT32_MAX;
-    float north = 0, east = 0, altitude = 0;
-    uint32_t time = kNoTime;
-};
-static_assert(sizeof(HeldPoint) == 16);
-
-HeldPoint HoldPoint(const TocEntry& entry);
-
-// The track's points in card order, and where a new line starts: at every
-// point whose time lies before the last time seen (points without a time
-// neither start a line nor end one).
-class HeldTrack {
-public:
-    void Add(const TocEntry& entry);
-    const std::vector<HeldPoint>& Points() const { return points_; }
-    // Whether a new line starts at point i (false for the first point).
-    bool StartsLine(size_t i) const;
-    // The lines as ranges [begin, end) of Points().
-    struct Line {
-        size_t begin, end;
-    };
-    std::vector<Line> Lines() const;
-
-private:
-    std::vector<HeldPoint> points_;
-    std::vector<uint32_t> lineStarts_;  // indexes of the points that start a line, after 0
-    uint32_t lastTime_ = HeldPoint::kNoTime;
 };
 
 }  // namespace gpscard

@@ -72,7 +72,7 @@ bool WriteGeoJson(const TrackEntries& entries, const TrackDocumentOptions& optio
                 first = false;
                 GeoJsonPoint(out, t, options);
             }
-            if (HasUsablePosition(t.entry)) track.Add(t.entry);
+            track.Add(t.entry);
         }))
         return false;
     if (const MapLines map = LinesToDraw(track); !map.lines.empty()) {

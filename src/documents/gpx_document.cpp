@@ -119,9 +119,7 @@ QString PicturePath(const TrackEntry& e, const TrackDocumentOptions& options) {
 bool WriteGpx(const TrackEntries& entries, const TrackDocumentOptions& options, DocumentOut& out) {
     // The bounds, in the metadata, come before every point.
     HeldTrack track;
-    if (!entries(EntryPass::Positions, [&](const TrackEntry& t) {
-            if (HasUsablePosition(t.entry)) track.Add(t.entry);
-        }))
+    if (!entries(EntryPass::Positions, [&](const TrackEntry& t) { track.Add(t.entry); }))
         return false;
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\" creator=\""

@@ -87,7 +87,7 @@ bool WriteKmlWith(const TrackEntries& entries, const TrackDocumentOptions& optio
     HeldTrack track;
     if (!entries(EntryPass::Whole, [&](const TrackEntry& t) {
             if (IsMappedPicture(t)) KmlPlacemark(out, t, options, balloon);
-            if (HasUsablePosition(t.entry)) track.Add(t.entry);
+            track.Add(t.entry);
         }))
         return false;
     KmlTrack(out, track);

@@ -5,14 +5,14 @@
 
 #include "geo/gps_tags.h"
 #include "platform/core/ansi.h"
+#include "track/entry_time.h"
 
 namespace gpscard {
 
 std::optional<QDateTime> EntryUtcDateTime(const TocEntry& entry) {
-    const auto date = EntryDate(entry);
-    const auto time = EntryUtcTime(entry);
-    if (!date || !time) return std::nullopt;
-    return QDateTime(*date, *time, QTimeZone::utc());
+    const std::optional<std::chrono::sys_seconds> time = EntryUtc(entry);
+    if (!time) return std::nullopt;
+    return QDateTime::fromSecsSinceEpoch(time->time_since_epoch().count(), QTimeZone::utc());
 }
 
 QByteArray UtcTimeText(const QDateTime& utc) {

@@ -3,16 +3,9 @@
 #include <cmath>
 
 #include "platform/core/number_text.h"
+#include "track/entry_time.h"
 
 namespace gpscard {
-
-bool HasUsablePosition(const TocEntry& entry) {
-    const double north = entry.North;
-    const double east = entry.East;
-    if (!std::isfinite(north) || !std::isfinite(east)) return false;
-    if (std::fabs(north) > 90.0 || std::fabs(east) > 180.0) return false;
-    return !(north == 0.0 && east == 0.0);
-}
 
 bool EntryHasPosition(const TocEntry& entry) {
     return !IsInitFolder(entry.FolderName) && HasUsablePosition(entry);
@@ -31,16 +24,15 @@ Coordinate EncodeCoordinate(double value, char positiveRef, char negativeRef) {
 }
 
 std::optional<QDate> EntryDate(const TocEntry& entry) {
-    const auto [day, month, yy] = entry.DateBytes;
-    if (yy < 0 || yy > 99) return std::nullopt;
-    const QDate date(StoredYear(yy), month, day);
-    if (!date.isValid()) return std::nullopt;
-    return date;
+    const std::optional<std::chrono::year_month_day> date = EntryUtcDate(entry);
+    if (!date) return std::nullopt;
+    return QDate(int(date->year()), int(unsigned(date->month())), int(unsigned(date->day())));
 }
 
 std::optional<QTime> EntryUtcTime(const TocEntry& entry) {
-    if (!QTime::isValid(entry.Hour, entry.Minute, entry.Second)) return std::nullopt;
-    return QTime(entry.Hour, entry.Minute, entry.Second);
+    const std::optional<std::chrono::seconds> clock = EntryUtcClock(entry);
+    if (!clock) return std::nullopt;
+    return QTime::fromMSecsSinceStartOfDay(int(clock->count() * 1000));
 }
 
 std::optional<GpsTags> ComputeGpsTags(const TocEntry& entry) {

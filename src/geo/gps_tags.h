@@ -12,6 +12,7 @@
 #include <QByteArray>
 
 #include "card/card_layout.h"
+#include "track/held_track.h"  // HasUsablePosition
 
 namespace gpscard {
 
@@ -42,9 +43,6 @@ struct GpsTags {
 constexpr int64_t kUnitsPerDegree = 36000000;  // 1/10000 s
 constexpr int64_t kUnitsPerMinute = 600000;
 
-// A position the tags can carry: finite, within range and not 0/0, which
-// the logger stores when it had no fix.
-bool HasUsablePosition(const TocEntry& entry);
 // Whether an entry counts as one with a position (info, list's status): a
 // usable position on an entry other than INIT. The track documents take
 // INIT's position as a point of the track too.
@@ -52,8 +50,7 @@ bool EntryHasPosition(const TocEntry& entry);
 
 Coordinate EncodeCoordinate(double value, char positiveRef, char negativeRef);
 
-// Day, month and two-digit year; years below 80 are 20xx. Empty for a date
-// no calendar has.
+// EntryUtcDate and EntryUtcClock as Qt's date and time.
 std::optional<QDate> EntryDate(const TocEntry& entry);
 std::optional<QTime> EntryUtcTime(const TocEntry& entry);
 

@@ -1,20 +1,22 @@
 #include "map/map_data.h"
 
-#include <cmath>
+#include <algorithm>
 
 #include "geo/geo_text.h"
-#include "geo/gps_tags.h"
 #include "geo/local_time.h"
 #include "map/map_track.h"
 #include "platform/core/json_line.h"
+#include "track/entry_time.h"
 
 namespace gpscard {
 
 namespace {
 
-std::optional<QString> UtcTimeOrNone(const std::optional<QDateTime>& time) {
-    if (!time) return std::nullopt;
-    return QString::fromLatin1(UtcTimeText(*time));
+// "2024-03-05T23:30:07Z" of a point's time; none without one.
+std::optional<QString> UtcTimeOrNone(uint32_t seconds) {
+    if (seconds == HeldPoint::kNoTime) return std::nullopt;
+    char text[kUtcTimeTextSize];
+    return QString::fromLatin1(text, WriteUtcTime(text, TrackTime(seconds)) - text);
 }
 
 // A path in the folder as the page links it; null for none.
@@ -43,19 +45,20 @@ JsonLine PictureObject(const MapPicture& p, LeftOut& left) {
         ++left.notWritten;
     else if (!p.thumb)
         ++left.noThumb;
-    const std::optional<QDateTime> time = EntryUtcDateTime(p.entry);
-    if (!time) ++left.noTime;
-    out.TextOrNull("time", UtcTimeOrNone(time));
+    const HeldPoint point = HoldPoint(p.entry);
+    if (point.time == HeldPoint::kNoTime) ++left.noTime;
+    out.TextOrNull("time", UtcTimeOrNone(point.time));
     // Where it was taken: the time there, and the zone.
     if (const std::optional<EntryLocalTime> local = LocalTimeOf(p.entry, std::nullopt))
         out.Text("local_time", IsoLocalText(*local)).Text("zone", local->zone);
     else
         out.Null("local_time").Null("zone");
-    if (const std::optional<MapPoint> point = MapPointOf(p.entry)) {
-        out.StoredReal("lat", point->lat)
-            .StoredReal("lon", point->lon)
-            .StoredRealOrNull("ele", point->height);
-        if (!point->height) ++left.noHeight;
+    if (HasUsablePosition(p.entry)) {
+        const std::optional<double> height = PlausibleHeight(point);
+        out.StoredReal("lat", point.north)
+            .StoredReal("lon", point.east)
+            .StoredRealOrNull("ele", height);
+        if (!height) ++left.noHeight;
     } else {
         const bool fix = !(p.entry.North == 0.0 && p.entry.East == 0.0);
         ++(fix ? left.badPosition : left.noFix);
@@ -64,31 +67,34 @@ JsonLine PictureObject(const MapPicture& p, LeftOut& left) {
     return out;
 }
 
-JsonArray TrackArray(const std::vector<std::vector<MapPoint>>& segments) {
+// The lines of the track, each point as [lat, lon, height, time].
+JsonArray TrackArray(const HeldTrack& track) {
     JsonArray out;
-    for (const std::vector<MapPoint>& segment : segments) {
-        JsonArray points;
-        for (const MapPoint& p : segment)
-            points.Array(JsonArray()
-                             .StoredReal(p.lat)
-                             .StoredReal(p.lon)
-                             .StoredRealOrNull(p.height)
-                             .TextOrNull(UtcTimeOrNone(p.time)));
-        out.Array(std::move(points));
+    const std::vector<HeldPoint>& points = track.Points();
+    for (const HeldTrack::Line& line : track.Lines()) {
+        JsonArray lineOut;
+        for (size_t i = line.begin; i < line.end; ++i)
+            lineOut.Array(JsonArray()
+                              .StoredReal(points[i].north)
+                              .StoredReal(points[i].east)
+                              .StoredRealOrNull(PlausibleHeight(points[i]))
+                              .TextOrNull(UtcTimeOrNone(points[i].time)));
+        out.Array(std::move(lineOut));
     }
     return out;
 }
 
 // The first and last time of the entries.
 void TimeSpan(const std::vector<TocEntry>& entries, JsonLine& out) {
-    std::optional<QDateTime> first, last;
+    std::optional<uint32_t> first, last;
     for (const TocEntry& e : entries) {
-        const std::optional<QDateTime> t = EntryUtcDateTime(e);
+        const std::optional<uint32_t> t = EntryUtcSeconds(e);
         if (!t) continue;
-        if (!first || *t < *first) first = t;
-        if (!last || *t > *last) last = t;
+        first = std::min(*t, first.value_or(*t));
+        last = std::max(*t, last.value_or(*t));
     }
-    out.TextOrNull("first", UtcTimeOrNone(first)).TextOrNull("last", UtcTimeOrNone(last));
+    out.TextOrNull("first", UtcTimeOrNone(first.value_or(HeldPoint::kNoTime)))
+        .TextOrNull("last", UtcTimeOrNone(last.value_or(HeldPoint::kNoTime)));
 }
 
 }  // namespace
@@ -133,9 +139,9 @@ QByteArray MapDataScript(const std::vector<MapPicture>& pictures,
     JsonArray list(true);
     for (const MapPicture& p : pictures) list.Object(PictureObject(p, left));
     json.NewLine().Array("pictures", std::move(list));
-    const std::vector<std::vector<MapPoint>> segments = SplitTrack(entries);
-    const TrackSummary summary = SummarizeTrack(segments);
-    json.NewLine().Array("track", TrackArray(segments));
+    const HeldTrack track = MapTrack(entries);
+    const TrackSummary summary = SummarizeTrack(track);
+    json.NewLine().Array("track", TrackArray(track));
     JsonLine stats;
     stats.Int("entries", qsizetype(entries.size()));
     TimeSpan(entries, stats);

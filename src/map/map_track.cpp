@@ -3,42 +3,12 @@
 #include <cmath>
 #include <numbers>
 
-#include "geo/geo_text.h"
-#include "geo/gps_tags.h"
-
 namespace gpscard {
 
-namespace {
-
-// Beyond any height on or above the Earth a logger reaches; such a value
-// is a misread, not a height.
-constexpr double kHighestPlausibleMetres = 100000.0;
-
-}  // namespace
-
-std::optional<MapPoint> MapPointOf(const TocEntry& entry) {
-    if (!HasUsablePosition(entry)) return std::nullopt;
-    MapPoint p;
-    p.lat = entry.North;
-    p.lon = entry.East;
-    if (std::isfinite(entry.Altitude) && std::fabs(entry.Altitude) <= kHighestPlausibleMetres)
-        p.height = entry.Altitude;
-    p.time = EntryUtcDateTime(entry);
-    return p;
-}
-
-std::vector<std::vector<MapPoint>> SplitTrack(const std::vector<TocEntry>& entries) {
-    std::vector<std::vector<MapPoint>> segments;
-    std::optional<QDateTime> previous;
-    for (const TocEntry& entry : entries) {
-        const std::optional<MapPoint> p = MapPointOf(entry);
-        if (!p) continue;
-        if (segments.empty() || (p->time && previous && *p->time < *previous))
-            segments.emplace_back();
-        if (p->time) previous = p->time;
-        segments.back().push_back(*p);
-    }
-    return segments;
+HeldTrack MapTrack(const std::vector<TocEntry>& entries) {
+    HeldTrack track;
+    for (const TocEntry& entry : entries) track.Add(entry);
+    return track;
 }
 
 double GreatCircleMetres(double lat1, double lon1, double lat2, double lon2) {
@@ -65,16 +35,17 @@ double TotalAscent(const std::vector<double>& heights, double threshold) {
     return ascent;
 }
 
-TrackSummary SummarizeTrack(const std::vector<std::vector<MapPoint>>& segments) {
+TrackSummary SummarizeTrack(const HeldTrack& track) {
     TrackSummary summary;
-    for (const std::vector<MapPoint>& segment : segments) {
+    const std::vector<HeldPoint>& points = track.Points();
+    for (const HeldTrack::Line& line : track.Lines()) {
         std::vector<double> heights;
-        for (size_t i = 0; i < segment.size(); ++i) {
-            const MapPoint& p = segment[i];
-            if (i > 0)
+        for (size_t i = line.begin; i < line.end; ++i) {
+            const HeldPoint& p = points[i];
+            if (i > line.begin)
                 summary.distanceMetres +=
-                    GreatCircleMetres(segment[i - 1].lat, segment[i - 1].lon, p.lat, p.lon);
-            if (p.height) heights.push_back(*p.height);
+                    GreatCircleMetres(points[i - 1].north, points[i - 1].east, p.north, p.east);
+            if (const std::optional<double> height = PlausibleHeight(p)) heights.push_back(*height);
         }
         summary.ascentMetres += TotalAscent(heights, kAscentThresholdMetres);
     }

@@ -1,36 +1,22 @@
 #pragma once
 
-#include <QDateTime>
-#include <optional>
 #include <vector>
 
 #include "card/card_layout.h"
+#include "track/held_track.h"
 
 namespace gpscard {
 
-// A point of the track as the map draws it: a usable position, the height
-// when it is a plausible number, the time when the entry's date and time
-// are possible.
-struct MapPoint {
-    double lat = 0;
-    double lon = 0;
-    std::optional<double> height;
-    std::optional<QDateTime> time;
-};
-
-// The entry as a map point; nothing when its position can't be placed.
-std::optional<MapPoint> MapPointOf(const TocEntry& entry);
-
-// The track in entry order, a new segment wherever the time goes backwards,
-// as the GPX document splits it.
-std::vector<std::vector<MapPoint>> SplitTrack(const std::vector<TocEntry>& entries);
+// The map's track: every entry with a usable position in card order, split
+// where the time goes backwards, as the documents' track.
+HeldTrack MapTrack(const std::vector<TocEntry>& entries);
 
 // Great-circle distance on a sphere of the Earth's mean radius (6,371,008.8 m).
 double GreatCircleMetres(double lat1, double lon1, double lat2, double lon2);
 
 // What the statistics line of the page tells.
 struct TrackSummary {
-    double distanceMetres = 0;  // along every segment, not across the splits
+    double distanceMetres = 0;  // along every line, not across the splits
     double ascentMetres = 0;
 };
 
@@ -43,6 +29,6 @@ inline constexpr double kAscentThresholdMetres = 5.0;
 // reference; a height below the reference becomes the reference.
 double TotalAscent(const std::vector<double>& heights, double threshold);
 
-TrackSummary SummarizeTrack(const std::vector<std::vector<MapPoint>>& segments);
+TrackSummary SummarizeTrack(const HeldTrack& track);
 
 }  // namespace gpscard

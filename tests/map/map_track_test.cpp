@@ -44,14 +44,17 @@ TEST(MapTrackTest, SplitsWhereTimeGoesBackwardsAndLeavesOutWhatCantBePlaced) {
         At(nan, 11, 500, 10, 3),   At(47.02, 11, 510, 9, 0), At(47.03, 11, nan, 9, 1),
         At(95, 11, 500, 9, 2),
     };
-    const auto segments = SplitTrack(entries);
-    ASSERT_EQ(segments.size(), 2u);
-    ASSERT_EQ(segments[0].size(), 2u);
-    ASSERT_EQ(segments[1].size(), 2u);
-    EXPECT_EQ(segments[0][1].lat, double(47.01f));
-    EXPECT_FALSE(segments[0][1].height) << "a height beyond any plausible one";
-    EXPECT_FALSE(segments[1][1].height);
-    const TrackSummary summary = SummarizeTrack(segments);
+    const HeldTrack track = MapTrack(entries);
+    const std::vector<HeldTrack::Line> lines = track.Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].end - lines[0].begin, 2u);
+    EXPECT_EQ(lines[1].end - lines[1].begin, 2u);
+    const std::vector<HeldPoint>& points = track.Points();
+    EXPECT_EQ(points[1].north, 47.01f);
+    EXPECT_FALSE(PlausibleHeight(points[1])) << "a height beyond any plausible one";
+    EXPECT_FALSE(PlausibleHeight(points[3]));
+    EXPECT_EQ(PlausibleHeight(points[2]), 510.0);
+    const TrackSummary summary = SummarizeTrack(track);
     // Each segment 0.01 degrees long (as near as single precision stores
     // it); nothing across the split.
     EXPECT_NEAR(summary.distanceMetres, 2 * 1111.9508, 0.5);
