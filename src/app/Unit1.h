@@ -68,22 +68,25 @@ public:
     const FormServices& Services() const { return services_; }
 
     // --- Handlers ---------------------------------------------------------
+    // Each in app/commands/ (the file named), on the logic of the folder
+    // after it; FormCreate and Button5Click in Unit1.cpp.
     void FormCreate();
-    void Button2Click();          // Master-TOC lesen            (card/)
-    void Button3Click();          // TOC-Eintrag lesen           (card/)
-    void Button4Click();          // Bilder lesen                (pictures/)
-    void Button5Click();          // Leeren                      (app/)
-    void Button6Click();          // TOC-Einträge lesen          (card_tools/)
-    void Button7Click();          // GPS-Datensatz auslesen      (track/)
-    void Button8Click();          // Image erstellen             (card_tools/)
-    void Button9Click();          // Image laden                 (card/)
-    void Button10Click();         // Image entladen              (card/)
-    void Button11Click();         // Automatisch                 (card_tools/)
-    void Button12Click();         // Karte erstellen             (map/)
-    void DriveComboBox1Change();  // another drive picked (card/)
-    void CheckBox3Click();        // Bildausgabe aktivieren     (pictures/)
-    void CheckBox6Click();        // Vertikal spiegeln          (pictures/)
-    void TrackBar1Change();       // the picture browser       (pictures/)
+    void Button2Click();   // Master-TOC lesen        master_toc_command, card/
+    void Button3Click();   // TOC-Eintrag lesen       toc_entry_command, card/
+    void Button4Click();   // Bilder lesen            picture_extraction_command, card/ pictures/
+    void Button5Click();   // Leeren
+    void Button6Click();   // TOC-Einträge lesen      toc_listing_command, card_tools/
+    void Button7Click();   // GPS-Datensatz auslesen  gps_export_command, track/
+    void Button8Click();   // Image erstellen         card_image_creation_command, card_tools/
+    void Button9Click();   // Image laden             card_image_handlers, card/
+    void Button10Click();  // Image entladen          card_image_handlers, card/
+    void Button11Click();  // Automatisch             drive_search_command, card_tools/
+    void Button12Click();  // Karte erstellen         map_command, map/
+    void DriveComboBox1Change();  // another drive picked    card_image_handlers, card/
+    void CheckBox3Click();        // Bildausgabe aktivieren  picture_browser_handlers, pictures/
+    void CheckBox6Click();        // Vertikal spiegeln       picture_orientation_handlers, pictures/
+    void TrackBar1Change();       // the picture browser     picture_browser_handlers, pictures/
+    // A press on the plot: track_plot_handlers, track/.
     void Image2MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y);
 
     // --- Routines ---------------------------------------------------------
@@ -152,7 +155,7 @@ public:
     TCheckBox CheckBox3, CheckBox4, CheckBox5, CheckBox6, CheckBox7;
     TButton Button11;
     TCheckBox CheckBox8;  // GPS-Daten in Bilder schreiben (geo/)
-    TButton Button12;     // Karte erstellen (map/)
+    TButton Button12;     // Karte erstellen
     TFileDialog OpenDialog1;
     TFileDialog SaveDialog1;
 };

@@ -9,6 +9,7 @@
 #include "documents/track_documents.h"
 #include "geo/gps_tags.h"
 #include "geo/local_time.h"
+#include "geo/name_pattern.h"
 #include "platform/core/ansi.h"
 #include "platform/core/json_line.h"
 #include "platform/core/number_text.h"

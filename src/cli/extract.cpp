@@ -24,6 +24,7 @@
 #include "cli/recovered_files.h"
 #include "cli/sector_numbers.h"
 #include "cli/sidecar_file.h"
+#include "geo/name_pattern.h"
 #include "geo/xmp_sidecar.h"
 #include "pictures/folder_case.h"
 #include "pictures/picture_names.h"

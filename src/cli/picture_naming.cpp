@@ -4,6 +4,7 @@
 #include "cli/card_source.h"
 #include "cli/command_table.h"
 #include "cli/options.h"
+#include "geo/name_pattern.h"
 #include "pictures/picture_names.h"
 #include "platform/core/ansi.h"
 

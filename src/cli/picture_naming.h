@@ -2,22 +2,16 @@
 
 #include <QString>
 #include <QTimeZone>
-#include <array>
 #include <cstdint>
 #include <optional>
 
-#include "card/card_layout.h"
-#include "geo/name_pattern.h"
 #include "geo/place_names.h"
-#include "pictures/picture_names.h"
+
+namespace gpscard {
+class RunPictureNames;
+}
 
 namespace gpscard::cli {
-
-using gpscard::CheckNamePattern;
-using gpscard::DateText;
-using gpscard::ExpandNamePattern;
-using gpscard::kDefaultNamePattern;
-using gpscard::TimeText;
 
 struct CommandContext;
 // The command's --name pattern, or the default; one that can't be used is

@@ -16,8 +16,10 @@
 #include "cli/output_target.h"
 #include "cli/picture_naming.h"
 #include "cli/sidecar_file.h"
+#include "geo/name_pattern.h"
 #include "geo/xmp_sidecar.h"
 #include "pictures/folder_case.h"
+#include "pictures/picture_names.h"
 #include "platform/core/platform_error.h"
 
 namespace gpscard::cli {

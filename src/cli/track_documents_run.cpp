@@ -8,6 +8,7 @@
 #include "cli/options.h"
 #include "cli/picture_naming.h"
 #include "cli/version.h"
+#include "geo/name_pattern.h"
 #include "pictures/folder_case.h"
 #include "pictures/picture_names.h"
 

@@ -105,17 +105,6 @@ size_t RowLength(const Bitmap& bitmap) {
     return (bits + 7) / 8;
 }
 
-void FlipBitmapVertically(Bitmap& bitmap) {
-    const size_t length = RowLength(bitmap);
-    std::vector<uint8_t> buffer(length);
-    // The middle row of an odd height stays where it is.
-    for (int top = 0, bottom = bitmap.height - 1; top < bottom; ++top, --bottom) {
-        std::memcpy(buffer.data(), bitmap.Row(bottom), length);
-        std::memcpy(bitmap.Row(bottom), bitmap.Row(top), length);
-        std::memcpy(bitmap.Row(top), buffer.data(), length);
-    }
-}
-
 Bitmap MirrorBitmapHorizontally(const Bitmap& source) {
     const auto reverse = ForPixelBytes(source.bitsPerPixel, ReverseRow<1>, ReverseRow<2>,
                                        ReverseRow<3>, ReverseRow<4>);

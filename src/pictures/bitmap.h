@@ -69,10 +69,6 @@ Bitmap MakeBitmapToFill(int width, int height, int bitsPerPixel);
 // The bytes of a row that hold pixels (without the padding).
 size_t RowLength(const Bitmap& bitmap);
 
-// Swaps the rows top to bottom in place, through one row buffer; the padding
-// of every row stays where it is.
-void FlipBitmapVertically(Bitmap& bitmap);
-
 // A bitmap of the same size, format and palette with the columns reversed.
 // Formats of whole bytes per pixel only. The rvalue form reverses the rows in
 // place and hands back the source's storage, saving a second buffer.

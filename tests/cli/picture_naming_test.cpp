@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/card_image_builder.h"
+#include "geo/name_pattern.h"
 
 namespace gpscard::cli {
 namespace {

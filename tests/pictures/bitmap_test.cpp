@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/bitmap_flip.h"
+
 namespace gpscard {
 namespace {
 

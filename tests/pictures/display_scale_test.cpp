@@ -5,6 +5,7 @@
 
 #include "pictures/jpeg_codec.h"
 #include "pictures/jpeg_samples.h"
+#include "support/bitmap_flip.h"
 
 namespace gpscard {
 namespace {

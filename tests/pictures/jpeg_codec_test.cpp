@@ -6,6 +6,7 @@
 
 #include "pictures/jpeg_samples.h"
 #include "platform/core/platform_error.h"
+#include "support/bitmap_flip.h"
 
 namespace gpscard {
 namespace {

@@ -5,14 +5,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "support/text_lines.h"
+
 namespace gpscard {
 namespace {
-
-QByteArray JoinedCrLf(const QByteArrayList& lines) {
-    QByteArray text;
-    for (const QByteArray& line : lines) text += line + "\r\n";
-    return text;
-}
 
 TEST(LineStoreTest, KeepsEachLineAndTheFileText) {
     LineStore store;
@@ -122,7 +118,7 @@ TEST(LineStoreTest, EveryLineFoundAcrossGroupsAndLongLines) {
         ASSERT_EQ(store.LineSize(i), expected[i].size()) << i;
         ASSERT_EQ(store.Line(i), expected[i]) << i;
     }
-    EXPECT_EQ(store.TextCrLf(), JoinedCrLf(expected));
+    EXPECT_EQ(store.TextCrLf(), JoinLinesCrLf(expected));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/core/platform_error.h"
 #include "support/file_size_limit.h"
+#include "support/text_lines.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -309,18 +309,6 @@ void OutputFile::Finish(bool keep) {
     if (keep && sync_) SyncFolder(native_);
 }
 
-QByteArray JoinLinesCrLf(const QByteArrayList& lines) {
-    qsizetype total = 0;
-    for (const QByteArray& line : lines) total += line.size() + 2;
-    QByteArray out;
-    out.reserve(total);
-    for (const QByteArray& line : lines) {
-        out.append(line);
-        out.append("\r\n", 2);
-    }
-    return out;
-}
-
 void WriteTextBytes(const QString& path, QByteArrayView text) {
     OutputFile file(path);
     const bool written =

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <sys/types.h>
-#include <QByteArrayList>
 #include <QByteArrayView>
 #include <QString>
 #include <cstddef>
@@ -105,10 +104,6 @@ private:
     std::unique_ptr<char[]> buffer_;
     size_t used_ = 0;
 };
-
-// The bytes of a text file as the program writes them: every line, the last
-// one included, followed by CR LF; no lines give no bytes.
-QByteArray JoinLinesCrLf(const QByteArrayList& lines);
 
 // Writes a text whose lines already end in CR LF, such as a memo's; raises
 // the create error, or "Datei %s kann nicht geschrieben werden" when the

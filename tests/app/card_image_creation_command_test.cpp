@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "card_tools/image_creation_fixture.h"
 #include "card_tools/tool_cards.h"
+#include "image_creation_fixture.h"
 
 namespace gpscard::testing {
 namespace {

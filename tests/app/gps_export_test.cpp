@@ -6,6 +6,7 @@
 #include "platform/core/output_file.h"
 #include "support/decimal_separator_guard.h"
 #include "support/report_lines.h"
+#include "support/text_lines.h"
 #include "track_form_fixture.h"
 
 namespace gpscard::testing {
