@@ -16,6 +16,7 @@
 #include "cli/recover_report.h"
 #include "cli/recovered_files.h"
 #include "cli/sector_numbers.h"
+#include "geo/name_pattern.h"
 #include "pictures/card_recovery.h"
 #include "pictures/folder_case.h"
 #include "pictures/picture_names.h"

@@ -1,8 +1,8 @@
 #include "cli/recover_report.h"
 
 #include "cli/options.h"
-#include "cli/picture_naming.h"
 #include "cli/sector_numbers.h"
+#include "geo/name_pattern.h"
 #include "platform/core/json_line.h"
 #include "platform/core/number_text.h"
 
