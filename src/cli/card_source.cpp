@@ -127,6 +127,7 @@ Opening OpenPath(const QString& path, bool askService = true, bool tocMayFail = 
             QStringLiteral("cannot read sector %1, the Master-TOC").arg(kMasterTocDeviceSector)};
     }
     card->toc = DecodeMasterToc(sector.data());
+    card->tocSector = sector;
     const CardStructure structure = JudgeCardStructure(card->toc, source);
     if (structure.fault != CardFault::None && anyContent) return card;
     if (structure.fault != CardFault::None)

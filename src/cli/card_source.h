@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -21,6 +23,7 @@ struct OpenedCard {
     MasterToc toc;
     std::optional<ShortSource> shortSource;  // the source holds less than the card takes
     bool tocRead = true;  // false: sector 2 could not be read, and `toc` is zeros
+    std::array<uint8_t, kSectorSize> tocSector{};  // sector 2 as read
 
     ~OpenedCard();
 };

@@ -6,12 +6,15 @@
 
 #include <sys/stat.h>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 
 #include "card/card_reader.h"
 #include "card/rescue.h"
+#include "card/rescue_identity.h"
 #include "card/rescue_loss.h"
 #include "card/rescue_order.h"
 #include "cli/card_source.h"
@@ -20,6 +23,7 @@
 #include "cli/recover_hint.h"
 #include "cli/rescue_files.h"
 #include "platform/core/ansi.h"
+#include "platform/core/drive_list.h"
 #include "platform/core/json_line.h"
 
 namespace gpscard::cli {
@@ -47,8 +51,59 @@ PathState StateOf(const QString& path) {
 // The map to go on from, or a new one; the command ends (status 1, nothing
 // changed) when the map and the image don't belong to this source or to
 // each other.
+// The card as it reads now: its Master-TOC when sector 2 could be read, and
+// its own serial where it is an SD or MMC card.
+RescueIdentity IdentityNow(const OpenedCard& card) {
+    RescueIdentity identity;
+    if (card.tocRead) identity.masterTocSha256 = SectorSha256(card.tocSector.data());
+    if (card.reader->Source().IsDrive())
+        identity.serial = ReadDriveFacts(QFileInfo(card.name).canonicalFilePath()).cardSerial;
+    return identity;
+}
+
+// The map and the image must be of the card being read: the identity the map
+// records, the Master-TOC the image holds, and the finished sectors of the
+// image where both sides can be read. Ends the command otherwise (status 1,
+// nothing changed).
+void CheckSameCard(CommandContext& context, OpenedCard& card, const RescueIdentity& now,
+                   const QString& mapPath, const QByteArray& mapText, const QString& imagePath,
+                   const RescueMap& map) {
+    const Messages& messages = context.messages;
+    const RecordedIdentity recorded = IdentityOfMap(mapText);
+    if (recorded.damaged)
+        messages.Fail(QStringLiteral("%1: its source identity line is damaged, so which card it "
+                                     "belongs to can't be told; nothing changed")
+                          .arg(mapPath));
+    if (recorded.identity) {
+        const QString differs = IdentityDifference(*recorded.identity, now);
+        if (!differs.isEmpty())
+            messages.Fail(QStringLiteral("%1 belongs to another card: %2 differs from the one it "
+                                         "records; nothing changed")
+                              .arg(mapPath, differs));
+    }
+    const std::unique_ptr<ImageSectorSource> image = ImageSectorSource::Open(imagePath);
+    if (!image) return;
+    std::array<uint8_t, kSectorSize> sector{};
+    if (recorded.identity && !recorded.identity->masterTocSha256.isEmpty() &&
+        map.Missing((kMasterTocSector - 1) * kSectorSize, kSectorSize) == 0 &&
+        image->ReadSector(kMasterTocSector, sector.data()) &&
+        SectorSha256(sector.data()) != recorded.identity->masterTocSha256)
+        messages.Fail(QStringLiteral("%1 holds another Master-TOC than the map %2 records: it "
+                                     "belongs to another rescue; nothing changed")
+                          .arg(imagePath, mapPath));
+    const int64_t lastTocSector =
+        card.tocRead ? int64_t{LocateEntry(std::max(card.toc.EntryCount, 1)).sector}
+                     : int64_t{kMasterTocSector};
+    if (const std::optional<int64_t> differing =
+            FirstDifferingSector(card.reader->Source(), *image, map, lastTocSector))
+        messages.Fail(QStringLiteral("sector %1 of %2 differs from the source's, though %3 calls "
+                                     "it rescued: they belong to another card; nothing changed")
+                          .arg(*differing)
+                          .arg(imagePath, mapPath));
+}
+
 RescueMap MapToGoOn(CommandContext& context, const QString& mapPath, const QString& imagePath,
-                    int64_t sourceBytes) {
+                    int64_t sourceBytes, OpenedCard& card, const RescueIdentity& now) {
     const Messages& messages = context.messages;
     const PathState image = StateOf(imagePath);
     const PathState mapState = StateOf(mapPath);
@@ -67,7 +122,8 @@ RescueMap MapToGoOn(CommandContext& context, const QString& mapPath, const QStri
         messages.Fail(
             QStringLiteral("cannot read the map %1: %2").arg(mapPath, file.errorString()));
     QString error;
-    std::optional<RescueMap> map = RescueMap::Parse(file.readAll(), &error);
+    const QByteArray mapText = file.readAll();
+    std::optional<RescueMap> map = RescueMap::Parse(mapText, &error);
     if (!map) messages.Fail(QStringLiteral("%1 is no mapfile: %2").arg(mapPath, error));
     if (map->Size() != sourceBytes)
         messages.Fail(QStringLiteral("%1 maps %2 bytes, but the source holds %3: it belongs to "
@@ -92,6 +148,7 @@ RescueMap MapToGoOn(CommandContext& context, const QString& mapPath, const QStri
                           .arg(imagePath)
                           .arg(image.size)
                           .arg(sourceBytes));
+    CheckSameCard(context, card, now, mapPath, mapText, imagePath, *map);
     return *std::move(map);
 }
 
@@ -167,14 +224,15 @@ int RunImageRescue(CommandContext& context) {
     const std::optional<int64_t> sourceBytes = source.ByteCount();
     if (!sourceBytes || *sourceBytes <= 0)
         messages.Fail(QStringLiteral("the size of the source can't be told"));
-    RescueMap map = MapToGoOn(context, mapPath, imagePath, *sourceBytes);
+    const RescueIdentity identity = IdentityNow(*card);
+    RescueMap map = MapToGoOn(context, mapPath, imagePath, *sourceBytes, *card, identity);
     const std::unique_ptr<RescueImageFile> image = RescueImageFile::Open(imagePath);
     if (!image) messages.Fail(QStringLiteral("cannot open %1: %2").arg(imagePath, SystemMessage()));
     const std::vector<QString> heading = {
         QStringLiteral("Mapfile. Created by gpscard-cli image --map"),
         QStringLiteral("Source: %1 (%2 bytes)").arg(card->name).arg(*sourceBytes),
         QStringLiteral("Image: %1").arg(imagePath)};
-    RescueProgress progress(context, *image, mapPath, heading);
+    RescueProgress progress(context, *image, mapPath, heading, identity);
     if (!progress.Save(map)) throw CommandExit{kExitFailed};
 
     Rescue rescue(source, map, *image, progress, {retries, context.line.Has(opt::kReverse)});

@@ -5,12 +5,15 @@
 #include <unistd.h>
 #include <QFile>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 
+#include "card/card_layout.h"
 #include "cli/interrupt.h"
 #include "platform/core/output_file.h"
 #include "platform/core/platform_error.h"
+#include "platform/core/raw_device.h"
 
 namespace gpscard::cli {
 namespace {
@@ -86,6 +89,17 @@ bool RescueImageFile::WriteAt(int64_t offset, const uint8_t* data, size_t size) 
     return true;
 }
 
+bool RescueImageFile::ReadAt(int64_t offset, uint8_t* out, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd_, out + done, size - done, offset + int64_t(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 bool RescueImageFile::Sync() { return ::fdatasync(fd_) == 0; }
 
 bool RescueImageFile::Grow(int64_t size) {
@@ -105,8 +119,12 @@ bool SaveRescueMap(const QString& path, const RescueMap& map, const std::vector<
 }
 
 RescueProgress::RescueProgress(CommandContext& context, RescueImageFile& image, QString mapPath,
-                               std::vector<QString> heading)
-    : context_(context), image_(image), mapPath_(std::move(mapPath)), heading_(std::move(heading)) {
+                               std::vector<QString> heading, RescueIdentity identity)
+    : context_(context),
+      image_(image),
+      mapPath_(std::move(mapPath)),
+      heading_(std::move(heading)),
+      identity_(std::move(identity)) {
     sinceSaved_.start();
     sinceStart_.start();
     sinceGoodRead_.start();
@@ -136,7 +154,14 @@ void RescueProgress::Changed(const RescueMap& map, int64_t rescued, bool phaseSt
 
 bool RescueProgress::Save(const RescueMap& map) {
     sinceSaved_.restart();
-    if (image_.Sync() && SaveRescueMap(mapPath_, map, heading_)) return true;
+    std::array<uint8_t, kSectorSize> toc{};
+    if (identity_.masterTocSha256.isEmpty() &&
+        map.Missing((kMasterTocSector - 1) * kSectorSize, kSectorSize) == 0 &&
+        image_.ReadAt((kMasterTocSector - 1) * kSectorSize, toc.data(), toc.size()))
+        identity_.masterTocSha256 = SectorSha256(toc.data());
+    std::vector<QString> heading = heading_;
+    heading.push_back(IdentityLine(identity_));
+    if (image_.Sync() && SaveRescueMap(mapPath_, map, heading)) return true;
     if (!saveFailed_) {
         context_.progress.Clear();
         context_.messages.Say(QStringLiteral("cannot save the map %1: %2")

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "card/rescue.h"
+#include "card/rescue_identity.h"
 #include "card/rescue_map.h"
 #include "cli/command_table.h"
 #include "platform/core/writeback.h"
@@ -25,6 +26,8 @@ public:
     RescueImageFile& operator=(const RescueImageFile&) = delete;
 
     bool WriteAt(int64_t offset, const uint8_t* data, size_t size) override;
+    // Reads `size` bytes at `offset` back; false when they are not all there.
+    bool ReadAt(int64_t offset, uint8_t* out, size_t size);
     // The rescued bytes on the disk, before a map that calls them finished.
     bool Sync();
     // Makes the file `size` bytes long when it is shorter (the rest reads as
@@ -41,12 +44,14 @@ private:
 bool SaveRescueMap(const QString& path, const RescueMap& map, const std::vector<QString>& heading);
 
 // Follows a rescue: the progress line with the figures ddrescue shows, and
-// the map saved every few seconds and at each phase; stopped by Ctrl-C,
+// the map saved every few seconds and at each phase, with the source's
+// identity last in its heading (its Master-TOC taken from the image once
+// rescued, when it could not be read at the start); stopped by Ctrl-C,
 // SIGTERM or SIGHUP.
 class RescueProgress : public RescueWatch {
 public:
     RescueProgress(CommandContext& context, RescueImageFile& image, QString mapPath,
-                   std::vector<QString> heading);
+                   std::vector<QString> heading, RescueIdentity identity);
 
     bool Go() override;
     void Changed(const RescueMap& map, int64_t rescued, bool phaseStarts) override;
@@ -61,6 +66,7 @@ private:
     RescueImageFile& image_;
     QString mapPath_;
     std::vector<QString> heading_;
+    RescueIdentity identity_;
     QElapsedTimer sinceSaved_;
     QElapsedTimer sinceStart_;
     QElapsedTimer sinceGoodRead_;

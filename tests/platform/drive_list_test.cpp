@@ -51,8 +51,10 @@ void BuildMachine(FakeSysfs& sys) {
     sys.Write("sda/device/model", "Samsung SSD     \n");
     sys.Write("sdb/removable", "1\n");
     sys.Write("sdb/device/model", "Card  Reader\n");
+    sys.Write("sdb/device/serial", "READER-0001\n");  // the reader's, not the card's
     sys.Write("mmcblk0/removable", "0\n");
     sys.Write("mmcblk0/device/type", "SD\n");
+    sys.Write("mmcblk0/device/serial", "0x1c2d3e4f\n");
     sys.Write("sdd/removable", "0\n");
     sys.Write("sdd/device/type", "MMC\n");
     sys.Write("sr0/removable", "1\n");  // optical drives say removable
@@ -104,25 +106,28 @@ TEST(ListBlockDrivesTest, CardDevicesShowAsPathAloneOthersWithTheirModel) {
     }
 }
 
-TEST(ReadDriveFactsTest, ModelTrimmedAndSizeInBytes) {
+TEST(ReadDriveFactsTest, ModelTrimmedSizeInBytesAndOnlyASdOrMmcCardsSerial) {
     FakeSysfs sys;
     BuildMachine(sys);
     const struct {
         const char* devicePath;
         const char* model;
         int64_t sizeBytes;  // -1: not known
+        const char* cardSerial;
     } cases[] = {
-        {"/dev/sda", "Samsung SSD", int64_t{1953525168} * 512},
-        {"/dev/sdb", "Card  Reader", -1},
-        {"/dev/sdc", "Ultra", -1},
-        {"/dev/loop1", "", 2048 * 512},
-        {"/dev/nosuch", "", -1},
+        {"/dev/sda", "Samsung SSD", int64_t{1953525168} * 512, ""},
+        {"/dev/sdb", "Card  Reader", -1, ""},
+        {"/dev/sdc", "Ultra", -1, ""},
+        {"/dev/mmcblk0", "", -1, "0x1c2d3e4f"},
+        {"/dev/loop1", "", 2048 * 512, ""},
+        {"/dev/nosuch", "", -1, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.devicePath);
         const DriveFacts facts = ReadDriveFacts(QString::fromUtf8(c.devicePath), sys.block());
         EXPECT_EQ(facts.model, QString::fromUtf8(c.model));
         EXPECT_EQ(facts.sizeBytes.value_or(-1), c.sizeBytes);
+        EXPECT_EQ(facts.cardSerial, QString::fromUtf8(c.cardSerial));
     }
 }
 

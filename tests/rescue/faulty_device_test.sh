@@ -26,25 +26,26 @@ for tool in nbdkit ddrescuelog python3; do
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/gpscard-rescue.XXXXXX")
-mounted="" device="" server=""
-cleanup() {
-  if [ -n "$device" ]; then nbd-client -d "$device" >/dev/null 2>&1 || true; fi
-  if [ -n "$mounted" ]; then
-    # A mount still busy from a process just killed lets go a moment later;
-    # a lazy unmount is the last resort, so the folder can always be removed.
-    for _ in $(seq 30); do
-      fusermount3 -u "$mounted" 2>/dev/null || fusermount -u "$mounted" 2>/dev/null ||
-        umount "$mounted" 2>/dev/null || { sleep 0.1; continue; }
-      break
-    done
-    if mountpoint -q "$mounted"; then
-      fusermount3 -uz "$mounted" 2>/dev/null || umount -l "$mounted" 2>/dev/null || true
-    fi
+mounts=() devices=() servers=()
+unmount() {
+  # A mount still busy from a process just killed lets go a moment later;
+  # a lazy unmount is the last resort, so the folder can always be removed.
+  for _ in $(seq 30); do
+    fusermount3 -u "$1" 2>/dev/null || fusermount -u "$1" 2>/dev/null ||
+      umount "$1" 2>/dev/null || { sleep 0.1; continue; }
+    break
+  done
+  if mountpoint -q "$1"; then
+    fusermount3 -uz "$1" 2>/dev/null || umount -l "$1" 2>/dev/null || true
   fi
-  if [ -n "$server" ]; then
+}
+cleanup() {
+  for device in "${devices[@]}"; do nbd-client -d "$device" >/dev/null 2>&1 || true; done
+  for mounted in "${mounts[@]}"; do unmount "$mounted"; done
+  for server in "${servers[@]}"; do
     kill "$server" 2>/dev/null || true
     wait "$server" 2>/dev/null || true
-  fi
+  done
   rm -rf "$work" || echo "note: could not remove $work"
 }
 trap cleanup EXIT
@@ -71,27 +72,33 @@ export FAULTY_IMAGE="$work/card.img" FAULTY_STATE="$work/state" FAULTY_BAD="${ba
 export FAULTY_FLAKY="${flaky//,/ }"
 mkdir "$work/state"
 
-if [ -b /dev/nbd0 ] && command -v nbd-client >/dev/null; then
-  nbdkit -U "$work/nbd.sock" -f sh "$here/faulty_card.sh" 2>"$work/server.log" &
-  server=$!
-  for _ in $(seq 50); do [ -S "$work/nbd.sock" ] && break; sleep 0.1; done
-  nbd-client -unix "$work/nbd.sock" /dev/nbd0 -b 512 >/dev/null || skip "nbd-client could not attach /dev/nbd0"
-  device=/dev/nbd0
-  source=/dev/nbd0
-  echo "failing device: /dev/nbd0 through nbd-client"
-elif command -v nbdfuse >/dev/null && [ -c /dev/fuse ]; then
-  mkdir "$work/mnt"
-  nbdfuse "$work/mnt" --command nbdkit -s sh "$here/faulty_card.sh" \
-    </dev/null >"$work/server.log" 2>&1 &
-  server=$!
-  for _ in $(seq 50); do [ -e "$work/mnt/nbd" ] && break; sleep 0.1; done
-  [ -e "$work/mnt/nbd" ] || skip "nbdfuse could not mount (no FUSE here?)"
-  mounted="$work/mnt"
-  source="$work/mnt/nbd"
-  echo "failing device: $source through nbdfuse (the kernel has no nbd)"
-else
-  skip "neither nbd-client with /dev/nbd0 nor nbdfuse with /dev/fuse"
-fi
+# serve NAME: the card $FAULTY_IMAGE as a failing device, its path in $served.
+serve() {
+  local name=$1 nbd=/dev/nbd${#devices[@]}
+  if [ -b "$nbd" ] && command -v nbd-client >/dev/null; then
+    nbdkit -U "$work/$name.sock" -f sh "$here/faulty_card.sh" 2>"$work/$name-server.log" &
+    servers+=($!)
+    for _ in $(seq 50); do [ -S "$work/$name.sock" ] && break; sleep 0.1; done
+    nbd-client -unix "$work/$name.sock" "$nbd" -b 512 >/dev/null || skip "nbd-client could not attach $nbd"
+    devices+=("$nbd")
+    served=$nbd
+    echo "failing device: $nbd through nbd-client"
+  elif command -v nbdfuse >/dev/null && [ -c /dev/fuse ]; then
+    mkdir "$work/$name"
+    nbdfuse "$work/$name" --command nbdkit -s sh "$here/faulty_card.sh" \
+      </dev/null >"$work/$name-server.log" 2>&1 &
+    servers+=($!)
+    for _ in $(seq 50); do [ -e "$work/$name/nbd" ] && break; sleep 0.1; done
+    [ -e "$work/$name/nbd" ] || skip "nbdfuse could not mount (no FUSE here?)"
+    mounts+=("$work/$name")
+    served="$work/$name/nbd"
+    echo "failing device: $served through nbdfuse (the kernel has no nbd)"
+  else
+    skip "neither nbd-client with /dev/nbd0 nor nbdfuse with /dev/fuse"
+  fi
+}
+serve mnt
+source=$served
 
 rescue() {
   timeout 120 "$cli" image --map "$work/card.map" --retries 2 --no-progress -o "$work/out.img" "$source" "$@"
@@ -199,4 +206,49 @@ if "$cli" image --map "$work/card.map" -o "$work/out.img" "$work/small.img" 2>"$
 fi
 [ "$(sha256sum "$work/out.img" "$work/card.map")" = "$before" ] || { echo "the refused run changed files"; exit 1; }
 grep -q "belongs to another card" "$work/refused.err"
+
+# The map names the card it was made from, and the resumed runs kept it.
+toc_sha=$(dd if="$work/card.img" bs=512 skip=1 count=1 status=none | sha256sum | cut -c1-64)
+grep -qx "# Source identity: master-toc-sha256=$toc_sha serial=none" "$work/card.map" \
+  || { grep '^#' "$work/card.map"; echo "the map does not name its card"; exit 1; }
+
+# Another card of the same size, behind a failing device of its own: its
+# own table and pictures, so the size alone can't tell it. A card with this
+# card's table and other pictures; an image of another card beside a map
+# that names no card (as ddrescue writes it). Each is refused, status 1,
+# with map and image as they were.
+python3 - "$work" <<'EOF2'
+import sys
+work = sys.argv[1]
+card = bytearray(open(work + "/card.img", "rb").read())
+pictures = bytearray(card)
+for i in range(64 * 512, len(pictures)):
+    pictures[i] ^= 0x5A
+other = bytearray(pictures)
+other[512:520] = b"OTHERCRD"
+open(work + "/other.img", "wb").write(other)
+open(work + "/pictures.img", "wb").write(pictures)
+EOF2
+FAULTY_IMAGE="$work/other.img" FAULTY_BAD="" FAULTY_FLAKY="" serve other
+other_source=$served
+grep -v '^# Source identity:' "$work/card.map" >"$work/plain.map"
+cp "$work/pictures.img" "$work/pictures-out.img"
+cp "$work/other.img" "$work/other-out.img"
+while read -r what map image from expect; do
+  from=${from/OTHER/$other_source}
+  from=${from/CARD/$source}
+  before=$(sha256sum "$work/$map" "$work/$image")
+  status=0
+  timeout 120 "$cli" image --map "$work/$map" --no-progress -o "$work/$image" "$from" \
+    >/dev/null 2>"$work/refused.err" || status=$?
+  [ "$status" -eq 1 ] || { cat "$work/refused.err"; echo "$what: exit status $status, not 1"; exit 1; }
+  [ "$(sha256sum "$work/$map" "$work/$image")" = "$before" ] || { echo "$what: files changed"; exit 1; }
+  grep -q "$expect" "$work/refused.err" || { cat "$work/refused.err"; echo "$what: not told"; exit 1; }
+  echo "refused, nothing changed: $what: $(cat "$work/refused.err")"
+done <<EOF2
+another-card card.map out.img OTHER Master-TOC.*differs
+another-card-no-identity plain.map out.img OTHER differs.from.the.source's
+image-with-other-pictures card.map pictures-out.img CARD differs.from.the.source's
+image-of-another-card plain.map other-out.img CARD differs.from.the.source's
+EOF2
 echo "PASS"

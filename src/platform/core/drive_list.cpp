@@ -51,6 +51,9 @@ DriveFacts ReadDriveFacts(const QString& devicePath, const QString& sysBlockDir)
     bool sized = false;
     const qint64 sectors = ReadAttribute(entryPath + QStringLiteral("/size")).toLongLong(&sized);
     if (sized) facts.sizeBytes = sectors * 512;  // sysfs counts 512-byte units on every device
+    const QString type = ReadAttribute(entryPath + QStringLiteral("/device/type"));
+    if (type == QStringLiteral("SD") || type == QStringLiteral("MMC"))
+        facts.cardSerial = ReadAttribute(entryPath + QStringLiteral("/device/serial"));
     return facts;
 }
 

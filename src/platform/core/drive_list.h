@@ -24,6 +24,9 @@ struct DriveItem {
 struct DriveFacts {
     QString model;                     // as the device names itself, blanks trimmed
     std::optional<int64_t> sizeBytes;  // the capacity the kernel reports
+    // The card's own serial, where the card is an SD or MMC card in an SD/MMC
+    // host (the one serial that travels with the card); empty elsewhere.
+    QString cardSerial;
 };
 // Facts of the device at `devicePath` ("/dev/sdb"), found by its name.
 DriveFacts ReadDriveFacts(const QString& devicePath,
