@@ -207,9 +207,13 @@ void WriteSidecar(Run& run, const QString& what, const QString& picturePath,
     const QString path = SidecarName(picturePath);
     if (PathTaken(path) && !run.force)
         return SayExists(run, what, path, "--force puts the GPS and date properties in");
-    const std::variant<QByteArray, QString> content = SidecarContent(path, ours);
-    if (const QString* why = std::get_if<QString>(&content))
-        return SayNotWritten(run, what, path, *why);
+    const std::variant<QByteArray, SidecarRefusal> content = SidecarContent(path, ours);
+    if (const SidecarRefusal* refusal = std::get_if<SidecarRefusal>(&content)) {
+        run.context.messages.Say(
+            QStringLiteral("%1: %2: %3: %4").arg(what, refusal->kind, path, refusal->why));
+        ++run.problems;
+        return;
+    }
     const QByteArray& bytes = std::get<QByteArray>(content);
     try {
         OutputTarget file(path, OutputFile::Sync::No, run.force);

@@ -62,9 +62,10 @@ void TagSidecar(TagRun& run, const QString& what, const QString& picturePath,
         return SayProblem(run, QStringLiteral("%1: not_written: %2 exists (--force puts the GPS "
                                               "and date properties in)")
                                    .arg(what, path));
-    const std::variant<QByteArray, QString> content = SidecarContent(path, ours);
-    if (const QString* why = std::get_if<QString>(&content))
-        return SayProblem(run, QStringLiteral("%1: not_written: %2: %3").arg(what, path, *why));
+    const std::variant<QByteArray, SidecarRefusal> content = SidecarContent(path, ours);
+    if (const SidecarRefusal* refusal = std::get_if<SidecarRefusal>(&content))
+        return SayProblem(
+            run, QStringLiteral("%1: %2: %3: %4").arg(what, refusal->kind, path, refusal->why));
     Replace(run, what, path, std::get<QByteArray>(content));
 }
 

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -44,6 +45,12 @@ const QByteArray kManagersSidecar =
 QByteArray ReadBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The first `bytes` bytes alone, for files far too large to read whole.
+QByteArray ReadHead(const QString& path, qint64 bytes) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(bytes) : QByteArray();
 }
 
 bool WriteBytes(const QString& path, const QByteArray& bytes) {
@@ -141,6 +148,64 @@ TEST_F(CliSidecarTest, ASidecarThatIsNoXmpIsLeftAsItIs) {
                                  ": the sidecar is no XMP that exiv2 reads; left as it is"))
         << run.err.toStdString();
     EXPECT_EQ(ReadBytes(sidecar), notes);
+}
+
+// An existing sidecar is merged up to a size no real one comes near; a
+// larger one (a sparse file of gigabytes too) is never read, and is left as
+// it is with a problem line.
+TEST_F(CliSidecarTest, ASidecarOverTheSizeLimitIsLeftAsItIs) {
+    constexpr int64_t kLimit = 4 * 1024 * 1024;
+    const struct {
+        const char* name;
+        QStringList args;
+    } commands[] = {
+        {"extract", {"extract", "--range", "2", "--sidecar", "--force", "-C", "pics", kCard}},
+        {"tag", {"tag", "--card", kCard, "--sidecar", "--force", "pics"}},
+    };
+    const struct {
+        const char* what;
+        int64_t bytes;  // the manager's sidecar, padded with blanks or made sparse to this
+        bool merged;
+    } sizes[] = {
+        {"at the limit", kLimit, true},
+        {"one byte over", kLimit + 1, false},
+        {"3 GiB, sparse", int64_t{3} << 30, false},
+    };
+    for (const auto& command : commands) {
+        for (const auto& size : sizes) {
+            SCOPED_TRACE(std::string(command.name) + ", " + size.what);
+            QDir(Path(QStringLiteral("pics"))).removeRecursively();
+            ASSERT_EQ(RunCli({"extract", "--range", "2", "-C", "pics", kCard}, dir.path()).exitCode,
+                      0);
+            const QString sidecar = Path(QStringLiteral("pics/") + kSidecar);
+            QByteArray content = kManagersSidecar;
+            if (size.bytes < (int64_t{1} << 30))
+                content += QByteArray(size.bytes - content.size(), ' ');
+            ASSERT_TRUE(WriteBytes(sidecar, content));
+            if (size.bytes >= (int64_t{1} << 30)) {
+                ASSERT_TRUE(QFile::resize(sidecar, size.bytes));
+            }
+            const QByteArray before = ReadHead(sidecar, content.size());
+
+            const CliRun run = RunCli(command.args, dir.path());
+            if (size.merged) {
+                EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+                EXPECT_EQ(ExiftoolTags(sidecar)["GPSLatitude"], ours["GPSLatitude"]);
+                EXPECT_EQ(ExiftoolTags(sidecar)["Rating"].toInt(), 4);
+                continue;
+            }
+            EXPECT_EQ(run.exitCode, 3);
+            EXPECT_TRUE(run.err.contains(
+                QStringLiteral(": too_large: pics/%1: the sidecar holds %2 bytes, more than the 4 "
+                               "MiB a sidecar is merged in; left as it is")
+                    .arg(kSidecar)
+                    .arg(size.bytes)
+                    .toUtf8()))
+                << run.err.toStdString();
+            EXPECT_EQ(QFileInfo(sidecar).size(), size.bytes);
+            EXPECT_EQ(ReadHead(sidecar, content.size()), before);
+        }
+    }
 }
 
 // tag finds pictures extracted before by their names, in a folder or as
