@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <iterator>
+#include <limits>
 
 namespace gpscard {
 namespace {
@@ -75,6 +76,8 @@ std::optional<RescueMap> RescueMap::Parse(const QByteArray& text, QString* error
         if (*pos != map.size_)
             return fail(where + QStringLiteral(": the block does not start where the last ends"));
         if (*size == 0) continue;
+        if (*size > std::numeric_limits<int64_t>::max() - map.size_)
+            return fail(where + QStringLiteral(": the block ends past what a file can hold"));
         map.blocks_[*pos] = {*pos, *size, static_cast<BlockStatus>(words[2][0])};
         map.size_ += *size;
         map.MergeAround(*pos);

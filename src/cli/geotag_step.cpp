@@ -55,7 +55,7 @@ GeotagSettings GeotagSettingsOf(const CommandContext& context) {
         if (!zone)
             context.messages.FailPlain(
                 QStringLiteral(
-                    "--tz takes system, UTC, a name of the zone database (Europe/Berlin, "
+                    "--tz takes system, UTC, a name of the system's zone list (Europe/Berlin, "
                     "Etc/UTC, US/Eastern ...) or an offset from -12:00 to +14:00 "
                     "(+HH:MM); got '%1'")
                     .arg(text),

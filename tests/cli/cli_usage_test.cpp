@@ -73,10 +73,17 @@ TEST(CliUsageTest, UsageErrorsExitTwoWithNothingOnStdout) {
         {{"devices", "/dev/sdb"}, "gpscard-cli: 'devices' takes no SOURCE, but got '/dev/sdb'\n"},
         {{"--auto", "devices"}, "gpscard-cli: 'devices' takes no --auto\n"},
         {{"extract", "--geotag", "--tz", "Mars/Olympus", "card.img"},
-         "gpscard-cli: --tz takes system, UTC, a name of the zone database (Europe/Berlin, "
+         "gpscard-cli: --tz takes system, UTC, a name of the system's zone list (Europe/Berlin, "
          "Etc/UTC, US/Eastern ...) or an offset from -12:00 to +14:00 (+HH:MM); got "
          "'Mars/Olympus'\n"},
         {{"extract", "--geotag", "--tz", "+14:01", "card.img"}, "gpscard-cli: --tz takes system"},
+        // POSIX rules the time library would take as zones.
+        {{"extract", "--geotag", "--tz", "bogus", "card.img"}, "gpscard-cli: --tz takes system"},
+        {{"map", "--tz", "AAA-20", "-C", "m", "card.img"}, "gpscard-cli: --tz takes system"},
+        {{"tag", "--card", "card.img", "--tz", "<+0530>-5:30", "."},
+         "gpscard-cli: --tz takes system"},
+        {{"extract", "--name", "{zone}", "--tz", "CET-1CEST,M3.5.0,M10.5.0/3", "card.img"},
+         "gpscard-cli: --tz takes system"},
         {{"export", "--as", "shp", "card.img"},
          "gpscard-cli: --as takes kml, kmz, geojson or csv; got 'shp'\n"},
         {{"gpx", "--name", "{nope}", "card.img"}, "gpscard-cli: "},

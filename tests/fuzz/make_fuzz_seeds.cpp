@@ -1,6 +1,7 @@
 // Writes the seed corpora of the fuzz targets: OUT/jpeg/*.jpg and
 // OUT/card_commands/*.bin (card inputs as card_fuzz_input.h lays them out) and
-// OUT/geotag/*.bin (entry fields and a picture, as geotag_fuzz_input.h lays them out).
+// OUT/geotag/*.bin (entry fields and a picture, as geotag_fuzz_input.h lays them out),
+// OUT/rescue_map/*.map (mapfiles) and OUT/sidecar_merge/*.xmp (sidecars).
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "card/rescue_identity.h"
+#include "card/rescue_map.h"
 #include "card_fuzz_input.h"
 #include "fixtures/card_image_builder.h"
 #include "geotag_fuzz_input.h"
@@ -84,6 +87,54 @@ bool WriteFile(const QString& path, const QByteArray& bytes) {
            file.write(bytes) == bytes.size();
 }
 
+// Maps as this program writes them (with and without a known card) and as
+// ddrescue does, with its comments and a phase this program never writes.
+std::vector<std::pair<const char*, QByteArray>> MapSeeds() {
+    using gpscard::BlockStatus;
+    gpscard::RescueMap map(269824);
+    map.Mark(0, 65536, BlockStatus::Finished);
+    map.Mark(4096, 512, BlockStatus::BadSector);
+    map.Mark(70000, 8192, BlockStatus::NonTrimmed);
+    map.Mark(90000, 4096, BlockStatus::NonScraped);
+    map.currentPos = 90000;
+    map.phase = gpscard::RescuePhase::Scraping;
+    const QByteArray digest(64, 'c');
+    return {
+        {"known_card.map",
+         map.Format({QStringLiteral("Mapfile. Created by gpscard-cli image --map"),
+                     gpscard::IdentityLine({digest, QStringLiteral("0x1c2d3e4f")})})},
+        {"unknown_card.map", map.Format({gpscard::IdentityLine({{}, {}})})},
+        {"ddrescue.map",
+         "# Mapfile. Created by GNU ddrescue version 1.27\n"
+         "# Command line: ddrescue /dev/sdb card.img card.map\n"
+         "# Start time:   2026-06-21 07:41:01\n"
+         "# current_pos  current_status  current_pass\n"
+         "0x00120000     F               1\n"
+         "#      pos        size  status\n"
+         "0x00000000  0x00117000  +\n"
+         "0x00117000  00000001000  -\n"
+         "0x00117200  1000  ?\n"},
+    };
+}
+
+std::vector<std::pair<const char*, QByteArray>> SidecarSeeds() {
+    return {
+        {"manager.xmp",
+         "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+         "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+         "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+         "rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
+         "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+         "xmlns:exif=\"http://ns.adobe.com/exif/1.0/\" xmp:Rating=\"4\" "
+         "exif:GPSLatitude=\"10,0.000000S\" exif:GPSAltitude=\"99999/100\"><dc:subject><rdf:Bag>"
+         "<rdf:li>Berge</rdf:li></rdf:Bag></dc:subject></rdf:Description></rdf:RDF></x:xmpmeta>\n"
+         "<?xpacket end=\"w\"?>\n"},
+        {"bare.xmp",
+         "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+         "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"/></x:xmpmeta>"},
+    };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,7 +143,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
-    if (!out.mkpath("jpeg") || !out.mkpath("card_commands") || !out.mkpath("geotag")) return 1;
+    if (!out.mkpath("jpeg") || !out.mkpath("card_commands") || !out.mkpath("geotag") ||
+        !out.mkpath("rescue_map") || !out.mkpath("sidecar_merge"))
+        return 1;
+    for (const auto& [name, text] : MapSeeds())
+        if (!WriteFile(out.filePath(QStringLiteral("rescue_map/") + name), text)) return 1;
+    for (const auto& [name, text] : SidecarSeeds())
+        if (!WriteFile(out.filePath(QStringLiteral("sidecar_merge/") + name), text)) return 1;
     for (const gpscard::fuzz::JpegSeed& seed : gpscard::fuzz::MakeJpegSeeds())
         if (!WriteFile(out.filePath("jpeg/" + seed.name), seed.bytes)) return 1;
     // Each picture with a position, with an impossible date, and without a fix.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include "geo/zone_text.h"
 
@@ -35,6 +37,23 @@ TEST(ZoneTextTest, ReadsNamesOffsetsAndUtc) {
         {"+01:60", std::nullopt},
         {"Mars/Olympus", std::nullopt},
         {"", std::nullopt},
+        {"CET", 7200},        // a zone of the list without a slash
+        {"EST5EDT", -14400},  // one whose name looks like a rule
+        // POSIX rules and what the time library reads as one.
+        {"bogus", std::nullopt},
+        {"xyz", std::nullopt},
+        {"AAA-20", std::nullopt},
+        {"<+0530>-5:30", std::nullopt},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", std::nullopt},
+        {"EST5", std::nullopt},
+        {"Z", std::nullopt},
+        // Files of the zone folder that are no zone's name.
+        {"posixrules", std::nullopt},
+        {"localtime", std::nullopt},
+        {"right/UTC", std::nullopt},
+        {"posix/Europe/Berlin", std::nullopt},
+        {"zone.tab", std::nullopt},
+        {"europe/berlin", std::nullopt},
     };
     const QDateTime midsummer(QDate(2024, 6, 21), QTime(12, 0), QTimeZone::utc());
     for (const auto& c : cases) {
@@ -43,6 +62,37 @@ TEST(ZoneTextTest, ReadsNamesOffsetsAndUtc) {
         if (zone) {
             EXPECT_EQ(zone->offsetFromUtc(midsummer), *c.offsetSeconds) << c.text;
         }
+    }
+}
+
+// The zone list decides which names are taken: one it lacks is refused
+// though the system knows it, and without a list only UTC and offsets are.
+TEST(ZoneTextTest, OnlyTheNamesOfTheZoneListAreTaken) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString list = dir.filePath(QStringLiteral("tzdata.zi"));
+    QFile file(list);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "# version 2024a\nZ Europe/Berlin 0:53:28 - LMT 1893 Ap\nL Europe/Berlin Arctic/X\n"
+        "R E 1981 ma - Mar lastSu 1u 1 S\n");
+    file.close();
+    const struct {
+        const char* text;
+        bool inList, withoutList;
+    } cases[] = {
+        {"Europe/Berlin", true, false},
+        {"Europe/Paris", false, false},
+        {"E", false, false},  // a rule's name
+        {"UTC", true, true},
+        {"+02:00", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseZone(QString::fromLatin1(c.text), list).has_value(), c.inList);
+        EXPECT_EQ(ParseZone(QString::fromLatin1(c.text), dir.filePath(QStringLiteral("none")))
+                      .has_value(),
+                  c.withoutList);
     }
 }
 
