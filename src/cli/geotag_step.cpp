@@ -99,6 +99,8 @@ TaggedPicture TagPicture(const GeotagSettings& settings, const QByteArray& pictu
                 {QStringLiteral("no_position"), QStringLiteral("no usable position; no sidecar")});
     }
     for (const GeoProblem& p : told) {
+        // Said once for the whole command, at its end.
+        if (IsZoneNotice(p)) continue;
         context.messages.Say(QStringLiteral("%1: %2: %3").arg(what, p.code, p.text));
         // A picture without a fix has nothing to tag; that is no fault.
         if (p.code != u"no_position") ++problems;

@@ -4,6 +4,7 @@
 #include "cli/exit_codes.h"
 #include "cli/interrupt.h"
 #include "cli/options.h"
+#include "geo/local_time.h"
 
 namespace gpscard::cli {
 namespace {
@@ -66,6 +67,12 @@ int Run(const QStringList& args) {
                          ProgressWanted(line.Has(opt::kProgress), line.Has(opt::kNoProgress)));
         CommandContext context{line, messages, *progress, out};
         status = command->run(context);
+        // A local time shown in universal time for want of its zone is told
+        // once, whichever command showed it.
+        for (const GeoProblem& notice : TakeZoneNotices()) {
+            messages.Say(QStringLiteral("%1: %2").arg(notice.code, notice.text));
+            context.problems = true;
+        }
         if (status == kExitDone && context.problems) status = kExitProblems;
     } catch (const CommandExit& exit) {
         status = exit.status;

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <mutex>
+#include <utility>
 
 #include "geo/gps_tags.h"
 #include "geo/zone_map.h"
@@ -23,6 +24,41 @@ QTimeZone SystemZone(QByteArrayView name) {
     return *known.insert(key, zone);
 }
 
+namespace {
+
+const QString kNoZoneData = QStringLiteral("no_zone_data");
+const QString kUnknownZone = QStringLiteral("unknown_zone");
+
+struct ZoneNotices {
+    std::mutex lock;
+    std::vector<GeoProblem> met;
+};
+ZoneNotices& Notices() {
+    static ZoneNotices notices;
+    return notices;
+}
+
+const GeoProblem& Noted(const GeoProblem& problem) {
+    ZoneNotices& notices = Notices();
+    const std::lock_guard<std::mutex> hold(notices.lock);
+    for (const GeoProblem& p : notices.met)
+        if (p.code == problem.code && p.text == problem.text) return problem;
+    notices.met.push_back(problem);
+    return problem;
+}
+
+}  // namespace
+
+std::vector<GeoProblem> TakeZoneNotices() {
+    ZoneNotices& notices = Notices();
+    const std::lock_guard<std::mutex> hold(notices.lock);
+    return std::exchange(notices.met, {});
+}
+
+bool IsZoneNotice(const GeoProblem& problem) {
+    return problem.code == kNoZoneData || problem.code == kUnknownZone;
+}
+
 PictureZone ZoneOfPicture(const TocEntry& entry, const std::optional<QTimeZone>& forced) {
     PictureZone out;
     if (forced) {
@@ -33,19 +69,18 @@ PictureZone ZoneOfPicture(const TocEntry& entry, const std::optional<QTimeZone>&
     if (!HasUsablePosition(entry)) return out;
     const ZoneMap& map = ZoneMap::Installed();
     if (!map.IsOpen()) {
-        out.problem = GeoProblem{
-            QStringLiteral("no_zone_data"),
-            QStringLiteral("no zone boundaries (%1); universal time only").arg(map.Error())};
+        out.problem = Noted(GeoProblem{
+            kNoZoneData,
+            QStringLiteral("no zone boundaries (%1); universal time only").arg(map.Error())});
         return out;
     }
     const QByteArrayView name = map.ZoneAt(entry.North, entry.East);
     out.name = QString::fromLatin1(name);
     out.zone = SystemZone(name);
     if (!out.zone.isValid())
-        out.problem =
-            GeoProblem{QStringLiteral("unknown_zone"),
-                       QStringLiteral("the system's zone database lacks %1; universal time only")
-                           .arg(out.name)};
+        out.problem = Noted(GeoProblem{
+            kUnknownZone, QStringLiteral("the system's zone database lacks %1; universal time only")
+                              .arg(out.name)});
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTimeZone>
 #include <optional>
+#include <vector>
 
 #include "card/card_layout.h"
 #include "geo/geotag.h"
@@ -22,6 +23,13 @@ struct PictureZone {
 // position, with its offsets and rules from the system's zone database. An
 // entry without a usable position has no zone and no problem of its own.
 PictureZone ZoneOfPicture(const TocEntry& entry, const std::optional<QTimeZone>& forced);
+
+// The problems ZoneOfPicture met since the program started or since they
+// were last taken, each once (no zone boundaries; each zone the system
+// lacks), in the order met: a command tells them once, not per picture.
+std::vector<GeoProblem> TakeZoneNotices();
+// Whether `problem` is one of them.
+bool IsZoneNotice(const GeoProblem& problem);
 
 // The system's zone of that name, looked up once per name; not valid when
 // the system lacks it.

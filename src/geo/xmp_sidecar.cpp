@@ -111,7 +111,17 @@ std::optional<QByteArray> MergeXmpSidecar(const QByteArray& existing, const QByt
     } catch (const std::exception&) {
         return std::nullopt;
     }
-    return QByteArray::fromStdString(packet);
+    // A sidecar that binds its prefixes to other namespaces than ours can
+    // come out as a packet that can't be read back, or without our values:
+    // it is then left as it is rather than replaced by that.
+    const QByteArray result = QByteArray::fromStdString(packet);
+    const std::optional<Exiv2::XmpData> back = DecodeXmp(result);
+    if (!back) return std::nullopt;
+    for (const Exiv2::Xmpdatum& datum : *tags) {
+        const auto found = back->findKey(Exiv2::XmpKey(datum.key()));
+        if (found == back->end() || found->toString() != datum.toString()) return std::nullopt;
+    }
+    return result;
 }
 
 }  // namespace gpscard

@@ -199,11 +199,11 @@ TEST(CliZoneTableTest, WithoutItsZoneAPictureGetsUniversalTimeOnly) {
     const struct {
         const char* what;
         QString zoneFile;
-        const char* problem;  // for both pictures when kathmandu is false
+        const char* problem;  // told once, for both pictures when kathmandu is false
         bool kathmandu;       // Kathmandu keeps its zone
     } cases[] = {
         {"zone unknown to the system", dir.filePath("renamed.bin"),
-         "entry 1: unknown_zone: the system's zone database lacks Mars/Olympus_; universal time "
+         "card.img: unknown_zone: the system's zone database lacks Mars/Olympus_; universal time "
          "only",
          true},
         {"no zone file", dir.filePath("none.bin"), ": no_zone_data: no zone boundaries (", false},
@@ -216,7 +216,7 @@ TEST(CliZoneTableTest, WithoutItsZoneAPictureGetsUniversalTimeOnly) {
         const CliRun run =
             RunCliWith(env, {"extract", "--geotag", "-C", out, "card.img"}, dir.path());
         EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
-        EXPECT_EQ(run.err.count(c.problem), c.kathmandu ? 1 : 2) << run.err.toStdString();
+        EXPECT_EQ(run.err.count(c.problem), 1) << run.err.toStdString();
         const ToolRun tags =
             RunTool("exiftool", {"-json", "-OffsetTimeOriginal", "-DateTimeOriginal",
                                  "-GPSDateTime", dir.filePath(out)});
@@ -232,6 +232,63 @@ TEST(CliZoneTableTest, WithoutItsZoneAPictureGetsUniversalTimeOnly) {
                 EXPECT_TRUE(f["DateTimeOriginal"].isUndefined());
                 EXPECT_TRUE(f["OffsetTimeOriginal"].isUndefined());
             }
+        }
+    }
+}
+
+// A zone file that is missing or damaged is told once by every command that
+// shows local times, the same way, with status 3 for the times it could not
+// give; with the shipped file the same commands say nothing of zones.
+TEST(CliZoneTableTest, ABrokenZoneFileIsToldOnceByEveryCommandThatShowsLocalTime) {
+    QTemporaryDir dir;
+    QFile shipped(QStringLiteral(GPSCARD_SOURCE_DIR "/data/zones.bin"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const QByteArray zones = shipped.readAll();
+    ASSERT_TRUE(WriteFile(dir.filePath("cut.bin"), zones.left(zones.size() / 3)));
+    QByteArray scrambled = zones;
+    for (qsizetype i = 0; i < 64; ++i) scrambled[i] = char(~scrambled[i]);
+    ASSERT_TRUE(WriteFile(dir.filePath("scrambled.bin"), scrambled));
+    fixtures::CardImageBuilder card;
+    for (int n = 1; n <= 5; ++n) card.Add(CaseEntry(n, kCases[n % 2 ? 12 : 4]));
+    ASSERT_TRUE(card.WriteTo(dir.filePath("card.img")));
+
+    const struct {
+        QStringList args;
+        bool localTimes;  // the output shows local times
+    } commands[] = {
+        {{"info", "card.img"}, true},
+        {{"list", "card.img"}, false},  // universal time only, always
+        {{"list", "--json", "card.img"}, true},
+        {{"gpx", "-o", "-", "card.img"}, true},
+        {{"export", "--as", "csv", "-o", "-", "card.img"}, true},
+        {{"map", "-C", "map", "card.img"}, true},
+        {{"extract", "--geotag", "-C", "pics", "card.img"}, true},
+        {{"extract", "--sidecar", "-C", "pics", "card.img"}, true},
+    };
+    const struct {
+        const char* what;
+        QString zoneFile;
+        bool told;
+    } files[] = {
+        {"shipped", QStringLiteral(GPSCARD_SOURCE_DIR "/data/zones.bin"), false},
+        {"missing", dir.filePath("none.bin"), true},
+        {"cut short", dir.filePath("cut.bin"), true},
+        {"scrambled header", dir.filePath("scrambled.bin"), true},
+    };
+    for (const auto& file : files) {
+        for (const auto& [args, localTimes] : commands) {
+            SCOPED_TRACE(std::string(file.what) + ": " + args.join(u' ').toStdString());
+            const bool told = file.told && localTimes;
+            QDir(dir.filePath("map")).removeRecursively();
+            QDir(dir.filePath("pics")).removeRecursively();
+            QProcessEnvironment env = CliEnvironment();
+            env.insert(QStringLiteral("GPSCARD_ZONE_FILE"), file.zoneFile);
+            const CliRun run = RunCliWith(env, args, dir.path());
+            EXPECT_EQ(run.exitCode, told ? 3 : 0) << run.err.toStdString();
+            EXPECT_EQ(run.err.count("gpscard-cli: card.img: no_zone_data: no zone boundaries ("),
+                      told ? 1 : 0)
+                << run.err.toStdString();
+            EXPECT_EQ(run.err.count("_zone"), told ? 1 : 0) << run.err.toStdString();
         }
     }
 }
