@@ -216,8 +216,10 @@ void WriteSidecar(Run& run, const QString& what, const QString& picturePath,
     }
     const QByteArray& bytes = std::get<QByteArray>(content);
     try {
+        // A sidecar merged into keeps the mode its owner gave it.
         OutputTarget file(path, OutputFile::Sync::No, run.force);
-        if (file.Write(bytes.constData(), size_t(bytes.size())) && file.Commit()) {
+        if (file.KeepModeOfFinalName() && file.Write(bytes.constData(), size_t(bytes.size())) &&
+            file.Commit()) {
             if (!run.quiet) run.context.out.Line(path.toUtf8());
             return;
         }

@@ -21,6 +21,8 @@ public:
               path, replaces ? OutputFile::Replace::Whole : OutputFile::Replace::Never, sync)) {}
 
     bool Write(const void* data, size_t size) { return file_ && file_->Write(data, size); }
+    // See OutputFile::KeepModeOfFinalName.
+    bool KeepModeOfFinalName() { return file_ && file_->KeepModeOfFinalName(); }
     // Puts the file under its name; false when anything written was lost.
     bool Commit();
     // Whether Commit failed because something else took the name meanwhile.

@@ -40,12 +40,14 @@ void SayProblem(TagRun& run, const QString& text) {
     ++run.problems;
 }
 
-// Puts `bytes` under `path`, whole or not at all; false when that failed
-// (said, and counted).
+// Puts `bytes` under `path`, whole or not at all, with the mode (and where
+// it may, the owner) of the file it replaces; false when that failed (said,
+// and counted).
 bool Replace(TagRun& run, const QString& what, const QString& path, const QByteArray& bytes) {
     try {
         OutputTarget file(path);
-        if (file.Write(bytes.constData(), size_t(bytes.size())) && file.Commit()) {
+        if (file.KeepModeOfFinalName() && file.Write(bytes.constData(), size_t(bytes.size())) &&
+            file.Commit()) {
             run.context.out.Line(path.toUtf8());
             return true;
         }

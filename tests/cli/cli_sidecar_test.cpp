@@ -2,6 +2,8 @@
 // extracted before get their tags with `tag`; read back with exiftool and
 // exiv2.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -204,6 +206,54 @@ TEST_F(CliSidecarTest, ASidecarOverTheSizeLimitIsLeftAsItIs) {
                 << run.err.toStdString();
             EXPECT_EQ(QFileInfo(sidecar).size(), size.bytes);
             EXPECT_EQ(ReadHead(sidecar, content.size()), before);
+        }
+    }
+}
+
+// What tag replaces, and a sidecar extract merges into, keeps its mode, a
+// read-only picture staying read-only, and (where the program may give it:
+// as root) its owner and group.
+TEST_F(CliSidecarTest, WhatIsReplacedKeepsItsModeAndOwner) {
+    const bool root = ::geteuid() == 0;
+    const struct {
+        const char* what;
+        QStringList args;
+        QString file;  // below pics/
+    } replaced[] = {
+        {"picture", {"tag", "--card", kCard, "--geotag", "pics"}, kPicture},
+        {"sidecar", {"tag", "--card", kCard, "--sidecar", "--force", "pics"}, kSidecar},
+        {"sidecar by extract",
+         {"extract", "--range", "2", "--sidecar", "--force", "-C", "pics", kCard},
+         kSidecar},
+    };
+    const mode_t modes[] = {0444, 0400, 0640, 0755, 0600};
+    for (const auto& r : replaced) {
+        for (const mode_t mode : modes) {
+            SCOPED_TRACE(std::string(r.what) + " " + std::to_string(mode));
+            QDir(Path(QStringLiteral("pics"))).removeRecursively();
+            ASSERT_EQ(RunCli({"extract", "--range", "2", "-C", "pics", kCard}, dir.path()).exitCode,
+                      0);
+            const QByteArray path = QFile::encodeName(Path(QStringLiteral("pics/") + r.file));
+            if (r.file == kSidecar) {
+                ASSERT_TRUE(WriteBytes(QString::fromUtf8(path), kManagersSidecar));
+            }
+            const QByteArray before = ReadBytes(QString::fromUtf8(path));
+            ASSERT_EQ(::chmod(path.constData(), mode), 0);
+            if (root) {
+                ASSERT_EQ(::chown(path.constData(), 4321, 4322), 0);
+            }
+            struct stat was {};
+            ASSERT_EQ(::stat(path.constData(), &was), 0);
+
+            const CliRun run = RunCli(r.args, dir.path());
+            EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+            struct stat now {};
+            ASSERT_EQ(::stat(path.constData(), &now), 0);
+            EXPECT_NE(now.st_ino, was.st_ino);  // replaced, not written over
+            EXPECT_NE(ReadBytes(QString::fromUtf8(path)), before);
+            EXPECT_EQ(now.st_mode & 07777, mode);
+            EXPECT_EQ(now.st_uid, was.st_uid);
+            EXPECT_EQ(now.st_gid, was.st_gid);
         }
     }
 }

@@ -252,6 +252,15 @@ bool OutputFile::Flush() {
     return !failed_;
 }
 
+bool OutputFile::KeepModeOfFinalName() {
+    if (fd_ < 0) return false;
+    struct stat old {};
+    if (::lstat(native_.constData(), &old) != 0 || !S_ISREG(old.st_mode)) return true;
+    // The owner first: a change of owner clears the mode's special bits.
+    if (::fchown(fd_, old.st_uid, old.st_gid) != 0) (void)!::fchown(fd_, uid_t(-1), old.st_gid);
+    return ::fchmod(fd_, old.st_mode & 0777) == 0;
+}
+
 bool OutputFile::Close() {
     if (fd_ < 0) return !failed_;
     Flush();

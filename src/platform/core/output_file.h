@@ -69,6 +69,12 @@ public:
     // another way; a failed write to this file also gives false, and fails
     // the file as Write does.
     bool WriteMapped(const void* data, size_t size);
+    // The file takes the permission bits of what stands under its final
+    // name now (a regular file; not followed when a link), and its owner and
+    // group where the program may give them; a new file keeps the default.
+    // Never set-user-ID or set-group-ID bits. False when the mode could not
+    // be given.
+    bool KeepModeOfFinalName();
     // Flushes, closes and puts the file under its final name; false when
     // anything written was lost, and then the final name is left alone.
     bool Close();
