@@ -105,7 +105,7 @@ QString IdentityDifference(const RescueIdentity& recorded, const RescueIdentity&
         return QStringLiteral("the card's serial");
     if (!recorded.masterTocSha256.isEmpty() && !now.masterTocSha256.isEmpty() &&
         recorded.masterTocSha256 != now.masterTocSha256)
-        return QStringLiteral("the Master-TOC (sector 2)");
+        return QStringLiteral("the Master-TOC");
     return {};
 }
 

@@ -98,7 +98,7 @@ void CheckSameCard(CommandContext& context, OpenedCard& card, const RescueIdenti
             FirstDifferingSector(card.reader->Source(), *image, map, lastTocSector))
         messages.Fail(QStringLiteral("sector %1 of %2 differs from the source's, though %3 calls "
                                      "it rescued: they belong to another card; nothing changed")
-                          .arg(*differing)
+                          .arg(DeviceSector(*differing))
                           .arg(imagePath, mapPath));
 }
 

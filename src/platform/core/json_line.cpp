@@ -16,16 +16,22 @@ void AppendInt(QByteArray& out, int64_t value) {
     out.append(digits, WriteInt(digits, value) - digits);
 }
 
+// "\u00XX" for a control character (below 0x20, DEL, or a C1 control).
+template <typename Bytes>
+void AppendEscaped(Bytes& out, unsigned char code) {
+    static const char hex[] = "0123456789abcdef";
+    out += "\\u00";
+    out += hex[code >> 4];
+    out += hex[code & 15];
+}
+
 template <typename Bytes>
 void AppendJsonByte(Bytes& out, unsigned char byte) {
-    static const char hex[] = "0123456789abcdef";
     if (byte == '"' || byte == '\\') {
         out += '\\';
         out += static_cast<char>(byte);
-    } else if (byte < 0x20) {
-        out += "\\u00";
-        out += hex[byte >> 4];
-        out += hex[byte & 15];
+    } else if (byte < 0x20 || byte == 0x7f) {
+        AppendEscaped(out, byte);
     } else {
         out += static_cast<char>(byte);
     }
@@ -39,7 +45,19 @@ void AppendJson(Bytes& out, QStringView text) {
     if (IsAscii(text)) {
         for (const QChar c : text) AppendJsonByte(out, static_cast<unsigned char>(c.unicode()));
     } else {
-        for (const char c : text.toUtf8()) AppendJsonByte(out, static_cast<unsigned char>(c));
+        const QByteArray utf8 = text.toUtf8();
+        for (qsizetype i = 0; i < utf8.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(utf8[i]);
+            // A C1 control (U+0080 to U+009F: 0xC2 then 0x80 to 0x9F) is
+            // escaped as the others are: a terminal would act on it.
+            const auto next = i + 1 < utf8.size() ? static_cast<unsigned char>(utf8[i + 1]) : 0;
+            if (byte == 0xc2 && next >= 0x80 && next <= 0x9f) {
+                AppendEscaped(out, next);
+                ++i;
+                continue;
+            }
+            AppendJsonByte(out, byte);
+        }
     }
     out += '"';
 }
