@@ -25,7 +25,8 @@ left=0 landed=0
 for _ in $(seq "$kills"); do
   "$cli" extract --force -C "$work/out" "$card" >/dev/null 2>&1 &
   pid=$!
-  sleep "$(python3 -c "import random; print(random.uniform(0, $run_ns / 1e9))")"
+  ms=$(((RANDOM * 32768 + RANDOM) % (run_ns / 1000000 + 1)))
+  sleep "$((ms / 1000)).$(printf %03d $((ms % 1000)))"
   if kill -9 "$pid" 2>/dev/null; then landed=$((landed + 1)); fi
   wait "$pid" 2>/dev/null || true
   found=$(find "$work/out" -name '.*.part' | wc -l)

@@ -164,19 +164,25 @@ bool OutputFile::NameUnnamed() {
     // them placed inside the rename (ext4), which a kill may cut short with
     // the short-lived name left; they are placed before, outside it.
     ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    // The old file is held (by a path descriptor, which opens nothing) so
+    // that freeing its blocks falls after the rename, when it is let go,
+    // not inside it.
+    const int old = ::open(native_.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    bool renamed = false;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray temporary = TemporaryName(native_);
         if (LinkUnnamed(fd_, temporary.constData()) == 0) {
             const int place = AddPendingFile(temporary.constData());
-            const bool renamed = ::rename(temporary.constData(), native_.constData()) == 0;
+            renamed = ::rename(temporary.constData(), native_.constData()) == 0;
             if (!renamed) ::unlink(temporary.constData());
             DropPendingFile(place);
-            linked_ = renamed;
-            return renamed;
+            break;
         }
         if (errno != EEXIST) break;
     }
-    return false;
+    if (old >= 0) ::close(old);
+    linked_ = renamed;
+    return renamed;
 }
 
 void OutputFile::OpenTemporary(const QByteArray& native) {
