@@ -48,30 +48,6 @@ TEST(JsonLineTest, ReadsBackAsWritten) {
     }
 }
 
-// Every control character is escaped, DEL and the C1 controls too (a
-// terminal acts on them); printable text passes as UTF-8.
-TEST(JsonLineTest, ControlCharactersAreEscaped) {
-    const struct {
-        QString text;
-        QByteArray json;
-    } cases[] = {
-        {QString(QChar(0x7f)), "\"\\u007f\""},
-        {QStringLiteral("a") + QChar(0x7f) + u'b', "\"a\\u007fb\""},
-        {QString(QChar(0x1b)) + u'[', "\"\\u001b[\""},
-        {QString(QChar(0x9b)) + QStringLiteral("31m"), "\"\\u009b31m\""},
-        {QStringLiteral("\u00fc") + QChar(0x85) + QChar(0x80), "\"\xc3\xbc\\u0085\\u0080\""},
-        {QStringLiteral("\u00a0\u20ac"), "\"\xc2\xa0\xe2\x82\xac\""},  // no controls
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.json.toStdString());
-        EXPECT_EQ(JsonString(c.text), c.json);
-        std::string appended;
-        AppendJsonString(appended, c.text);
-        EXPECT_EQ(QByteArray::fromStdString(appended), c.json);
-        EXPECT_EQ(QJsonDocument::fromJson("[" + c.json + "]").array().at(0).toString(), c.text);
-    }
-}
-
 // The keys come in the order given, which Qt's objects would sort.
 TEST(JsonLineTest, KeysInTheOrderGiven) {
     EXPECT_EQ(JsonLine()
@@ -138,8 +114,9 @@ TEST(JsonLineTest, NumbersThatJsonLacksAreNull) {
     }
 }
 
-// Quotes and backslashes take a backslash, control characters become
-// \u00xx; everything else stays as its UTF-8 bytes.
+// Quotes and backslashes take a backslash, control characters (DEL and the
+// C1 controls too, which a terminal acts on) become \u00xx; everything else
+// stays as its UTF-8 bytes.
 TEST(JsonStringTest, EscapesQuotesBackslashesAndControls) {
     const struct {
         QString text;
@@ -149,7 +126,10 @@ TEST(JsonStringTest, EscapesQuotesBackslashesAndControls) {
         {QStringLiteral("IMG1"), "\"IMG1\""},
         {QStringLiteral("say \"cheese\" a\\b"), "\"say \\\"cheese\\\" a\\\\b\""},
         {QString(QChar(0)) + QChar(1) + u'\t' + u'\n' + QChar(0x1f) + u' ' + QChar(0x7f),
-         "\"\\u0000\\u0001\\u0009\\u000a\\u001f \x7f\""},
+         "\"\\u0000\\u0001\\u0009\\u000a\\u001f \\u007f\""},
+        {QString(QChar(0x9b)) + QStringLiteral("31m") + QChar(0x85), "\"\\u009b31m\\u0085\""},
+        {QStringLiteral("\u00fc\u00a0\u20ac") + QChar(0x80),
+         "\"\xc3\xbc\xc2\xa0\xe2\x82\xac\\u0080\""},
         {QStringLiteral("Grüße °/"),
          "\"Gr\xc3\xbc\xc3\x9f"
          "e \xc2\xb0/\""},
