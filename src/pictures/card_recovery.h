@@ -34,7 +34,7 @@ struct RecoveredPicture {
 struct RecoveryScope {
     const RescueMap* map = nullptr;
     bool wholeDevice = false;  // carve the whole source, not only the used part
-    int threads = 0;           // for decoding; 0: as many as there are cores, at most 8
+    int threads = 0;           // for decoding; 0: one per core
 };
 
 // Hands every picture found outside the counted pictures to `visit`, in

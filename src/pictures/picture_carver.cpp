@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <future>
 #include <optional>
 #include <thread>
 
@@ -19,8 +20,8 @@ constexpr uint64_t kFirstReach = 512 * 1024;
 // The scan for candidates reads this many sectors at a time.
 constexpr int64_t kScanRunSectors = 2048;
 // Candidates are decoded in batches of this many, or of this many bytes.
-constexpr size_t kBatchPictures = 48;
-constexpr qsizetype kBatchBytes = 256 * 1024 * 1024;
+constexpr size_t kBatchPictures = 64;
+constexpr qsizetype kBatchBytes = 96 * 1024 * 1024;
 // The size the check decodes at, in eighths. The entropy-coded data is read
 // whole at any size, and that is where corruption shows.
 constexpr int kCheckScaleEighths = 1;
@@ -113,14 +114,22 @@ JpegEnd FindJpegEnd(SourceBytes& bytes, uint64_t maxBytes) {
 
 void CarvePictures(SectorSource& source, SectorRun scan, const std::vector<SectorRun>& covered,
                    const std::function<void(CarvedPicture&)>& visit, int threads) {
-    if (threads <= 0) threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-    std::vector<CarvedPicture> batch;
+    if (threads <= 0) threads = int(std::max(std::thread::hardware_concurrency(), 1u));
+    // While one batch is decoded, the next is read and the one before is
+    // handed out (its files written).
+    std::vector<CarvedPicture> batch, decoding;
+    std::future<void> decoded;
     qsizetype batchBytes = 0;
-    const auto flush = [&] {
-        Decode(batch, threads);
-        for (CarvedPicture& p : batch) visit(p);
+    const auto handOver = [&] {
+        if (decoded.valid()) decoded.get();
+        std::vector<CarvedPicture> done = std::move(decoding);
+        decoding = std::move(batch);
         batch.clear();
         batchBytes = 0;
+        if (!decoding.empty())
+            decoded =
+                std::async(std::launch::async, [&decoding, threads] { Decode(decoding, threads); });
+        for (CarvedPicture& p : done) visit(p);
     };
     CandidateScan candidates(source);
     size_t c = 0;
@@ -151,9 +160,10 @@ void CarvePictures(SectorSource& source, SectorRun scan, const std::vector<Secto
         s = p.end.kind == JpegEnd::Kind::Whole ? p.LastSector() + 1 : *start + 1;
         batchBytes += p.data.size();
         batch.push_back(std::move(p));
-        if (batch.size() >= kBatchPictures || batchBytes >= kBatchBytes) flush();
+        if (batch.size() >= kBatchPictures || batchBytes >= kBatchBytes) handOver();
     }
-    flush();
+    handOver();
+    handOver();
 }
 
 }  // namespace gpscard

@@ -51,7 +51,8 @@ struct CarvedPicture {
 // overlapping), in sector order. A candidate that decodes takes its
 // sectors: the next is looked for after them; after any other the search
 // goes on with the next sector. The decoding is spread over `threads`
-// threads; `visit` is called on the calling thread.
+// threads (0: one per core), beside the reading; `visit` is called on the
+// calling thread.
 void CarvePictures(SectorSource& source, SectorRun scan, const std::vector<SectorRun>& covered,
                    const std::function<void(CarvedPicture&)>& visit, int threads = 0);
 
