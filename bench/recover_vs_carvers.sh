@@ -22,6 +22,9 @@ cmake --build "$build" --target gpscard_bench gpscard_cli gpscard_demo_card_imag
   -j "$(nproc)" >/dev/null
 cli="$build/src/cli/gpscard-cli"
 cards="$GPSCARD_ROOT/bench/recover_cards.py"
+# shellcheck source=../tools/setup.sh
+source "$GPSCARD_ROOT/tools/setup.sh"
+gpscard_install_packages "${GPSCARD_BENCH_PACKAGES[@]}"
 for tool in photorec foremost scalpel python3 dd; do
   command -v "$tool" >/dev/null || { echo "needs $tool (tools/setup.sh installs it)"; exit 1; }
 done

@@ -19,8 +19,9 @@ GPSCARD_TEST_PACKAGES=(
   chromium desktop-file-utils appstream unzip file man-db
 )
 # What only the bench runs beside the program: vipsthumbnail, the map
-# thumbnails' floor.
-GPSCARD_BENCH_PACKAGES=(libvips-tools)
+# thumbnails' floor; PhotoRec (testdisk), foremost and scalpel, the carvers
+# recover is measured against.
+GPSCARD_BENCH_PACKAGES=(libvips-tools testdisk foremost scalpel)
 
 gpscard_missing_packages() {
   local missing=() pkg
