@@ -45,7 +45,8 @@ def extract_name(file_name, when):
 
 
 def with_comment(jpeg, text, padding=0):
-    """The JPEG with COM segments after its SOI: `text`, then `padding` bytes."""
+    """The JPEG with COM segments after its APP0 segment, as a camera puts
+    its own after APP0 or APP1: `text`, then `padding` bytes."""
     segments = b""
     body = text.encode()
     while True:
@@ -54,7 +55,10 @@ def with_comment(jpeg, text, padding=0):
             break
         body = b"\x20" * min(padding, 65000)
         padding -= len(body)
-    return jpeg[:2] + segments + jpeg[2:]
+    at = 2
+    if jpeg[2:4] == b"\xff\xe0":
+        at = 4 + struct.unpack(">H", jpeg[4:6])[0]
+    return jpeg[:at] + segments + jpeg[at:]
 
 
 def master_toc(label, volume, used, count, toc_end):

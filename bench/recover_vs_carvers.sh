@@ -79,8 +79,9 @@ run_case() {
   t1=$(now)
   report recover "$(seconds "$t0" "$t1")" "$out/recover" "$out/recover.jsonl"
 
+  mkdir -p "$out/photorec"
   t0=$(now)
-  (cd "$out" && photorec /log /d "$out/photorec/f" /cmd "$image" \
+  (cd "$out/photorec" && photorec /log /d "$out/photorec/f" /cmd "$image" \
     partition_none,fileopt,everything,disable,jpg,enable,search >/dev/null 2>&1) || true
   sync -f "$out"
   t1=$(now)
@@ -108,10 +109,12 @@ import json, subprocess, sys
 truth, folder, jsonl, name, tool, time, cards = sys.argv[1:8]
 args = [sys.executable, cards, "score", truth, folder] + ([jsonl] if jsonl else [])
 s = json.loads(subprocess.check_output(args))
-def pct(a, b): return "%d/%d (%.0f %%)" % (a, b, 100.0 * a / b) if b else "n/a (0 records)"
+def pct(a, b, none): return "%d/%d (%.0f %%)" % (a, b, 100.0 * a / b) if b else none
 print("| %s | %s | %s | %s | %s, %s | %s s |" % (
-    name, tool, pct(s["recovered"], s["pictures"]), pct(s["whole_outputs"], s["outputs"]),
-    pct(s["named"], s["with_record"]), pct(s["positioned"], s["with_record"]), time))
+    name, tool, pct(s["recovered"], s["pictures"], "-"),
+    pct(s["whole_outputs"], s["outputs"], "no files"),
+    pct(s["named"], s["with_record"], "no record survives"),
+    pct(s["positioned"], s["with_record"], "-"), time))
 PY
 }
 
