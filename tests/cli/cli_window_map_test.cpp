@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <map>
 #include <set>
@@ -165,6 +166,24 @@ TEST(CliMapTest, ACutCardTellsEachProblemOnce) {
     const QStringList written = QString::fromUtf8(run.out).split(u'\n', Qt::SkipEmptyParts);
     EXPECT_TRUE(written.contains(QStringLiteral("m/thumbs/IMG0001_2026-06-21_074101.jpg")));
     EXPECT_EQ(written.last(), QStringLiteral("m/index.html"));
+}
+
+// A thumbnail that can't be written ends the run, before the page: no
+// index.html that would show a map without it.
+TEST(CliMapTest, AThumbnailThatCantBeWrittenEndsTheRun) {
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("card.img")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray card = CraftedCard();
+    ASSERT_EQ(file.write(card), card.size());
+    file.close();
+    const QString thumb = QStringLiteral("m/thumbs/IMG0001_2027-01-05_100100.jpg");
+    ASSERT_TRUE(QDir(dir.path()).mkpath(thumb));
+    const CliRun run =
+        RunCli({"map", "-C", "m", "--force", "--tiles", "none", "card.img"}, dir.path());
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.endsWith("cannot write " + thumb.toUtf8() + "\n")) << run.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("m/index.html"))));
 }
 
 }  // namespace
