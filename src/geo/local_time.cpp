@@ -1,6 +1,7 @@
 #include "geo/local_time.h"
 
 #include <QHash>
+#include <limits>
 #include <mutex>
 #include <utility>
 
@@ -75,8 +76,17 @@ PictureZone ZoneOfPicture(const TocEntry& entry, const std::optional<QTimeZone>&
         return out;
     }
     const QByteArrayView name = map.ZoneAt(entry.North, entry.East);
-    out.name = QString::fromLatin1(name);
-    out.zone = SystemZone(name);
+    // A card's pictures come a few hundred in a row from one zone: the last
+    // zone's name and rules are kept for the next picture.
+    thread_local QByteArray lastName;
+    thread_local PictureZone last;
+    if (lastName.isNull() || name != lastName) {
+        lastName = name.toByteArray();
+        last.name = QString::fromLatin1(name);
+        last.zone = SystemZone(name);
+    }
+    out.name = last.name;
+    out.zone = last.zone;
     if (!out.zone.isValid())
         out.problem = Noted(GeoProblem{
             kUnknownZone, QStringLiteral("the system's zone database lacks %1; universal time only")
@@ -88,6 +98,47 @@ PictureZone ZoneOfPicture(const TocEntry& entry, const std::optional<QTimeZone>&
 
 namespace gpscard {
 
+namespace {
+
+// A zone's offset from universal time over the span of moments between two
+// of its transitions, in milliseconds since 1970 [from, to).
+struct OffsetSpan {
+    QTimeZone zone;
+    qint64 from = 0, to = 0;
+    int offset = 0;
+    QString text;  // "+02:00"
+};
+
+// The zone's offset at `msecs`. The pictures of a card lie between two of a
+// zone's transitions nearly always, so its rules are read once for the span
+// instead of once for every picture.
+const OffsetSpan* OffsetAt(const QTimeZone& zone, qint64 msecs) {
+    thread_local OffsetSpan span;
+    if (span.zone.isValid() && span.zone == zone && msecs >= span.from && msecs < span.to)
+        return &span;
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+    if (!zone.isValid() || !at.isValid()) return nullptr;
+    span.zone = zone;
+    span.offset = zone.offsetFromUtc(at);
+    span.text = OffsetText(span.offset);
+    // Without the zone's transitions the span is the moment alone.
+    span.from = msecs;
+    span.to = msecs + 1;
+    if (zone.hasTransitions()) {
+        const QTimeZone::OffsetData before = zone.previousTransition(at.addMSecs(1));
+        const QTimeZone::OffsetData after = zone.nextTransition(at);
+        span.from = before.atUtc.isValid() ? before.atUtc.toMSecsSinceEpoch()
+                                           : std::numeric_limits<qint64>::min();
+        span.to = after.atUtc.isValid() ? after.atUtc.toMSecsSinceEpoch()
+                                        : std::numeric_limits<qint64>::max();
+        // A span that does not hold the moment is not to be trusted.
+        if (span.from > msecs || span.to <= msecs) span.from = msecs, span.to = msecs + 1;
+    }
+    return &span;
+}
+
+}  // namespace
+
 std::optional<EntryLocalTime> LocalTimeOf(const TocEntry& entry,
                                           const std::optional<QTimeZone>& forced) {
     // A zone given for all needs no place; the zone of the place needs a fix.
@@ -96,9 +147,15 @@ std::optional<EntryLocalTime> LocalTimeOf(const TocEntry& entry,
     const std::optional<QTime> time = EntryUtcTime(entry);
     if (!date || !time) return std::nullopt;
     const PictureZone zone = ZoneOfPicture(entry, forced);
-    const std::optional<LocalTime> local = ToLocalTime(*date, *time, zone.zone);
-    if (!local) return std::nullopt;
-    return EntryLocalTime{local->dateTime, zone.name, local->offset};
+    constexpr qint64 kUnixEpochJulianDay = 2440588;
+    const qint64 msecs = ((date->toJulianDay() - kUnixEpochJulianDay) * 86400 +
+                          time->msecsSinceStartOfDay() / 1000) *
+                         1000;
+    const OffsetSpan* span = OffsetAt(zone.zone, msecs);
+    if (!span) return std::nullopt;
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(msecs, Qt::OffsetFromUTC, span->offset);
+    if (!local.isValid()) return std::nullopt;
+    return EntryLocalTime{local, zone.name, span->text};
 }
 
 bool IsoLocalDigits(const EntryLocalTime& local, char (&text)[19]) {
