@@ -36,12 +36,15 @@ const Case kCases[] = {
     {"spread", SpreadExtractionCase},
     {"gps-memory", GpsMemoryCase},
     {"cli-extract", CliExtractCase},
+    {"cli-image", CliImageCase},
     {"cli-list-growth", CliListGrowthCase},
     {"cli-memory", CliMemoryCase},
     {"cli-documents", CliDocumentsCase},
     {"zones", ZoneLookupCase},
+    {"local-time", LocalTimeCase},
     {"places", PlaceLookupCase},
     {"map", MapCase},
+    {"window-start", WindowStartCase},
 };
 
 int Usage() {
@@ -130,6 +133,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     try {
         if (mode == QLatin1String("probe-load")) return ProbeImageLoad(first);
+        if (mode == QLatin1String("probe-window")) return ProbeWindowStart(app);
+        if (mode == QLatin1String("probe-plain-window")) return ProbePlainWindow(first);
         if (mode == QLatin1String("probe-gps")) return ProbeGpsExport(first);
         if (mode == QLatin1String("make-inputs")) {
             QDir().mkpath(first);

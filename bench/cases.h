@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QApplication>
 #include <QString>
 #include <vector>
 
@@ -55,17 +56,25 @@ std::vector<ResultLine> GeotagExtractionCase(const BenchConfig& config);
 std::vector<ResultLine> SpreadExtractionCase(const BenchConfig& config);
 std::vector<ResultLine> PhotoBrowserCase(const BenchConfig& config);
 std::vector<ResultLine> CliExtractCase(const BenchConfig& config);
+std::vector<ResultLine> CliImageCase(const BenchConfig& config);
 std::vector<ResultLine> CliListGrowthCase(const BenchConfig& config);
 std::vector<ResultLine> CliMemoryCase(const BenchConfig& config);
 std::vector<ResultLine> CliDocumentsCase(const BenchConfig& config);
 std::vector<ResultLine> ZoneLookupCase(const BenchConfig& config);
+std::vector<ResultLine> LocalTimeCase(const BenchConfig& config);
 std::vector<ResultLine> PlaceLookupCase(const BenchConfig& config);
 std::vector<ResultLine> MapCase(const BenchConfig& config);
+std::vector<ResultLine> WindowStartCase(const BenchConfig& config);
 
 // The child-process halves of ImageLoadCase: one "Image laden", or the
 // floor's reading of the whole file, of `path`; print their time and memory
 // on stdout.
 int ProbeImageLoad(const QString& path);
+// The child-process halves of WindowStartCase: the program's window started
+// as its main starts it, or a plain window of the controls listed in
+// `controls`; each shown and painted once, then ended.
+int ProbeWindowStart(QApplication& app);
+int ProbePlainWindow(const QString& controls);
 // The child-process half of GpsMemoryCase: one "GPS-Datensatz auslesen" of
 // the card image at `path`; prints its time, its peak memory above the
 // resident size before it, the report's bytes and all memos' bytes.

@@ -56,10 +56,12 @@ ResultLine TimeLine(const BenchConfig& config, const Document& document, const Q
     const QString ourPath = folder.Path(QStringLiteral("ours.") + document.name);
     const QString stdoutPath = folder.Path(QStringLiteral("stdout.txt"));
     std::string plain;
+    const std::vector<KnownLocalTime> locals = KnownLocalTimes(ReadCardTables(card));
     const Step floor{[&] { QFile::remove(floorPath); },
                      [&] {
                          const QByteArray image = ReadCardTables(card);
-                         FormatDocumentPlainly(image, document.kind, kCreator, kMadeAt, plain);
+                         FormatDocumentPlainly(image, locals, document.kind, kCreator, kMadeAt,
+                                               plain);
                          WriteInOneGo(plain, floorPath);
                      },
                      // Gone before the other side runs, as ours is below.
@@ -86,7 +88,7 @@ ResultLine TimeLine(const BenchConfig& config, const Document& document, const Q
         }};
     // A run takes seconds; five turns are enough for a median.
     const Medians medians = MeasurePair(std::min(config.repeats, 5), floor, ours);
-    return RatioLine(QStringLiteral("gpscard-cli %1, 1M entries").arg(document.name), medians, 2.0);
+    return RatioLine(QStringLiteral("gpscard-cli %1, 1M entries").arg(document.name), medians, 1.5);
 }
 
 ResultLine MemoryOf(const BenchConfig& config, const Document& document, const QString& card,

@@ -13,6 +13,7 @@
 #include "cli/run.h"
 #include "fixtures/card_image_builder.h"
 #include "geo/geotag.h"
+#include "io_floors.h"
 #include "samples/demo_card.h"
 
 namespace gpscard::bench {
@@ -64,90 +65,136 @@ QString WriteSpreadCard(const QString& path) {
 
 }  // namespace
 
+namespace {
+
+// The files of a folder, by name, byte for byte.
+QList<QByteArray> FilesOf(const QString& dir) {
+    QList<QByteArray> files;
+    for (const QString& name :
+         QDir(dir).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
+        files << ReadWholeFile(QDir(dir).filePath(name));
+    return files;
+}
+
+// Each file's bytes one after the other, and where each lies: what the
+// floors write from memory.
+std::vector<PictureRange> Concatenate(const QList<QByteArray>& files, QByteArray& all) {
+    std::vector<PictureRange> ranges;
+    for (const QByteArray& file : files) {
+        ranges.push_back({all.size(), file.size()});
+        all += file;
+    }
+    return ranges;
+}
+
+}  // namespace
+
 std::vector<ResultLine> GeotagExtractionCase(const BenchConfig& config) {
     CaseFolder folder(config, QStringLiteral("geotag"));
-    const QString card = folder.Path(QStringLiteral("demo_card.img"));
+    const QString demoCard = folder.Path(QStringLiteral("demo_card.img"));
     {
-        QFile file(card);
+        QFile file(demoCard);
         const QByteArray bytes = demo::BuildDemoCard();
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            throw BenchError(QStringLiteral("cannot write ") + card);
+            throw BenchError(QStringLiteral("cannot write ") + demoCard);
     }
+    const QString out = folder.Path(QStringLiteral("stdout.txt"));
+    const QString dir = folder.Path(QStringLiteral("tagged"));
+    const QString floorDir = folder.Path(QStringLiteral("floor"));
     // The demo card's runs go through cli::Run in this process; the photo
     // card's start the program itself, as a user does.
-    const auto extract = [&](const QString& name, bool geotag, const QString& from,
-                             bool asProgram) {
-        const QString dir = folder.Path(name);
-        const QString out = folder.Path(QStringLiteral("stdout.txt"));
-        return Step{[dir] { QDir(dir).removeRecursively(); },
-                    [from, dir, geotag, asProgram, out] {
-                        QStringList args{QStringLiteral("--no-progress"),
-                                         QStringLiteral("extract"),
-                                         QStringLiteral("-C"),
-                                         dir,
-                                         QStringLiteral("--tz"),
-                                         QStringLiteral("UTC")};
-                        if (geotag) args << QStringLiteral("--geotag");
-                        args << from;
-                        if ((asProgram ? RunProgram(QStringLiteral(GPSCARD_CLI_PROGRAM), args, out)
-                                       : RunQuietly(args)) != 0)
-                            throw BenchError(QStringLiteral("extract failed"));
-                    },
-                    [dir, geotag] {
-                        const QStringList files = QDir(dir).entryList({QStringLiteral("*.jpg")});
-                        QFile first(QDir(dir).filePath(files.value(0)));
-                        if (files.size() < 50 || !first.open(QIODevice::ReadOnly) ||
-                            HasDateTimeOriginal(first.readAll()) != geotag)
-                            throw BenchError(QStringLiteral("pictures not written as asked"));
-                        // Gone before the other side runs, so that it doesn't
-                        // run beside this run's gigabyte on its way to the disk.
-                        first.close();
-                        QDir(dir).removeRecursively();
-                    }};
+    const auto extract = [&](const QString& card, bool asProgram) {
+        const QStringList args{QStringLiteral("--no-progress"),
+                               QStringLiteral("extract"),
+                               QStringLiteral("-C"),
+                               dir,
+                               QStringLiteral("--tz"),
+                               QStringLiteral("UTC"),
+                               QStringLiteral("--geotag"),
+                               card};
+        if ((asProgram ? RunProgram(QStringLiteral(GPSCARD_CLI_PROGRAM), args, out)
+                       : RunQuietly(args)) != 0)
+            throw BenchError(QStringLiteral("extract failed"));
     };
-    const Medians demo =
-        MeasurePair(config.repeats, extract(QStringLiteral("plain"), false, card, false),
-                    extract(QStringLiteral("tagged"), true, card, false));
-    // Real-sized pictures: what tagging costs beside the copy of a whole card.
-    const QString photos = config.inputs.LargePhotoCard();
-    const Medians large = MeasurePair(std::min(config.repeats, 5),
-                                      extract(QStringLiteral("plain"), false, photos, true),
-                                      extract(QStringLiteral("tagged"), true, photos, true));
-    return {RatioLine(QStringLiteral("extract --geotag, demo card (floor: without --geotag)"), demo,
-                      1.5),
-            RatioLine(QStringLiteral("extract --geotag, 1 GiB, 800 photos (floor: without)"), large,
-                      1.5)};
+    // The floor writes the tagged pictures, already made, from memory into
+    // files made as the program makes them: what is left of the command
+    // when reading the card and tagging cost nothing.
+    const auto line = [&](const QString& card, bool asProgram, int repeats, const QString& name) {
+        QDir(dir).removeRecursively();
+        extract(card, asProgram);
+        const QList<QByteArray> tagged = FilesOf(dir);
+        QFile first(QDir(dir).filePath(QDir(dir).entryList({QStringLiteral("*.jpg")}).value(0)));
+        if (tagged.size() < 50 || !first.open(QIODevice::ReadOnly) ||
+            !HasDateTimeOriginal(first.readAll()))
+            throw BenchError(QStringLiteral("pictures not tagged"));
+        QByteArray all;
+        const std::vector<PictureRange> ranges = Concatenate(tagged, all);
+        const Step floor{[&] {
+                             QDir(floorDir).removeRecursively();
+                             QDir().mkpath(floorDir);
+                         },
+                         [&] { WriteUnnamedPicturesFromMemory(all, ranges, floorDir); },
+                         // Gone before the other side runs, so that it doesn't
+                         // run beside this run's files on their way to the disk.
+                         [&] { QDir(floorDir).removeRecursively(); }};
+        const Step ours{
+            [&] { QDir(dir).removeRecursively(); }, [&] { extract(card, asProgram); },
+            [&] {
+                if (FilesOf(dir) != tagged)
+                    throw BenchError(QStringLiteral("the pictures were tagged otherwise"));
+                QDir(dir).removeRecursively();
+            }};
+        return RatioLine(name, MeasurePair(repeats, floor, ours), 1.5);
+    };
+    return {line(demoCard, false, config.repeats,
+                 QStringLiteral("extract --geotag, demo card (floor: tagged bytes to files)")),
+            line(config.inputs.LargePhotoCard(), true, std::min(config.repeats, 5),
+                 QStringLiteral("extract --geotag, 1 GiB, 800 photos (floor: tagged bytes)"))};
 }
 
 std::vector<ResultLine> SpreadExtractionCase(const BenchConfig& config) {
     CaseFolder folder(config, QStringLiteral("spread"));
     const QString card = folder.Path(QStringLiteral("spread.img"));
-    const auto extract = [&](const QString& name, bool geotag) {
-        const QString dir = folder.Path(name);
-        return Step{[dir, card] {
+    const QString dir = folder.Path(QStringLiteral("ours"));
+    const QString floorDir = folder.Path(QStringLiteral("floor"));
+    WriteSpreadCard(card);
+    QFile head(card);
+    if (!head.open(QIODevice::ReadOnly)) throw BenchError(QStringLiteral("cannot read ") + card);
+    const std::vector<PictureRange> pictures = PictureRanges(head.read(1 << 20));
+    head.close();
+    // A new card before each run, so that nothing of it is in the page cache.
+    const Step floor{[&] {
+                         QDir(floorDir).removeRecursively();
+                         QDir().mkpath(floorDir);
+                         WriteSpreadCard(card);
+                     },
+                     // One pread of each picture's extent, one write of it.
+                     [&] { CopyPicturesFromDevice(card, pictures, floorDir, FloorFiles::Unnamed); },
+                     [&] {
+                         if (QDir(floorDir).entryList(QDir::Files).size() != 2048)
+                             throw BenchError(QStringLiteral("the floor wrote too few pictures"));
+                         QDir(floorDir).removeRecursively();
+                     }};
+    const Step ours{[&] {
                         QDir(dir).removeRecursively();
                         WriteSpreadCard(card);
                     },
-                    [card, dir, geotag] {
-                        QStringList args{QStringLiteral("--no-progress"), QStringLiteral("extract"),
-                                         QStringLiteral("-C"), dir};
-                        // The entries have no position: --geotag reads each
-                        // picture whole and tags none.
-                        if (geotag) args << QStringLiteral("--geotag");
-                        const int status = RunQuietly(args << card, STDERR_FILENO);
-                        if (status != 0) throw BenchError(QStringLiteral("extract failed"));
+                    [&] {
+                        const QStringList args{QStringLiteral("--no-progress"),
+                                               QStringLiteral("extract"), QStringLiteral("-C"), dir,
+                                               card};
+                        if (RunQuietly(args, STDERR_FILENO) != 0)
+                            throw BenchError(QStringLiteral("extract failed"));
                     },
-                    [dir] {
+                    [&] {
                         if (QDir(dir).entryList(QDir::Files).size() != 2048)
                             throw BenchError(QStringLiteral("pictures not written"));
+                        QDir(dir).removeRecursively();
                     }};
-    };
-    const Medians medians = MeasurePair(config.repeats, extract(QStringLiteral("read"), true),
-                                        extract(QStringLiteral("plain"), false));
+    const Medians medians = MeasurePair(config.repeats, floor, ours);
     QFile::remove(card);
-    return {RatioLine(
-        QStringLiteral("extract, 2048 entries spread over 64 GiB (floor: --geotag's reads)"),
-        medians, 1.2)};
+    return {RatioLine(QStringLiteral("extract, 2048 entries spread over 64 GiB (floor: pread)"),
+                      medians, 1.2)};
 }
 
 }  // namespace gpscard::bench

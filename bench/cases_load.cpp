@@ -90,7 +90,8 @@ std::vector<ResultLine> ImageLoadCase(const BenchConfig& config) {
         peak = std::max(peak, ours.peakMiB);
     }
     QFile::remove(path);
-    return {LimitLine(name, Median(ms), 10),
+    // Measured at 0.22-0.66 ms on this kind of machine.
+    return {LimitLine(name, Median(ms), 1),
             MemoryLine(name + QStringLiteral(": peak memory"), peak, 0, 1)};
 }
 

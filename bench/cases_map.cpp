@@ -11,6 +11,7 @@
 #include "cases.h"
 #include "child_process.h"
 #include "fixtures/card_image_builder.h"
+#include "floors.h"
 #include "pictures/bitmap.h"
 #include "pictures/jpeg_codec.h"
 #include "pictures/thumbnail.h"
@@ -83,6 +84,57 @@ void OurThumbnails(const QString& from, const QString& to) {
     }
 }
 
+// Each component the mean of the source's whose centres fall in the pixel:
+// a plain box shrink, written here on its own.
+RawPicture BoxShrink(const RawPicture& from, int width, int height) {
+    if (from.width == width && from.height == height) return from;
+    RawPicture to{width, height, false, std::vector<uint8_t>(size_t(width) * height * 3)};
+    for (int y = 0; y < height; ++y) {
+        const int y0 = y * from.height / height,
+                  y1 = std::max(y0 + 1, (y + 1) * from.height / height);
+        for (int x = 0; x < width; ++x) {
+            const int x0 = x * from.width / width,
+                      x1 = std::max(x0 + 1, (x + 1) * from.width / width);
+            int sum[3] = {};
+            for (int sy = y0; sy < y1; ++sy)
+                for (int sx = x0; sx < x1; ++sx)
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += from.rgb[(size_t(sy) * from.width + sx) * 3 + c];
+            const int n = (y1 - y0) * (x1 - x0);
+            for (int c = 0; c < 3; ++c)
+                to.rgb[(size_t(y) * width + x) * 3 + c] = uint8_t(sum[c] / n);
+        }
+    }
+    return to;
+}
+
+// The floor's thumbnails: libjpeg's decode at the smallest eighth of the
+// size that still gives the long edge, a box shrink to it, an encode at
+// quality 90, as the program's are made; none of the program's code.
+void FloorThumbnails(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    for (const QString& name : QDir(from).entryList(QDir::Files)) {
+        QFile in(QDir(from).filePath(name));
+        if (!in.open(QIODevice::ReadOnly)) throw BenchError(QStringLiteral("cannot read ") + name);
+        const QByteArray jpeg = in.readAll();
+        const auto [width, height] = BareSize(jpeg);
+        const int longEdge = std::max(width, height);
+        int eighths = 1;
+        while (eighths < 8 && (longEdge * eighths + 7) / 8 < kThumbnailEdge) ++eighths;
+        const RawPicture decoded = BareDecode(jpeg, eighths);
+        const int w = decoded.width >= decoded.height
+                          ? kThumbnailEdge
+                          : std::max(1, decoded.width * kThumbnailEdge / decoded.height);
+        const int h = decoded.width >= decoded.height
+                          ? std::max(1, decoded.height * kThumbnailEdge / decoded.width)
+                          : kThumbnailEdge;
+        const QByteArray thumb = BareEncode(BoxShrink(decoded, w, h), false);
+        QFile out(QDir(to).filePath(name));
+        if (!out.open(QIODevice::WriteOnly) || out.write(thumb) != thumb.size())
+            throw BenchError(QStringLiteral("cannot write the thumbnail of ") + name);
+    }
+}
+
 std::vector<ResultLine> FolderLines(const BenchConfig& config, CaseFolder& folder) {
     std::vector<QByteArray> contents;
     for (int i = 0; i < 8; ++i) contents.push_back(CameraPicture(i));
@@ -105,7 +157,7 @@ std::vector<ResultLine> FolderLines(const BenchConfig& config, CaseFolder& folde
     const Step floor{[&] { clear(extracted), clear(thumbs); },
                      [&] {
                          code = RunProgram(kCli, {"extract", "-C", extracted, card}, out);
-                         OurThumbnails(extracted, thumbs);
+                         FloorThumbnails(extracted, thumbs);
                      },
                      [&] { ExpectExit(code, QStringLiteral("extract")); }};
     const Medians whole = MeasurePair(config.repeats, floor, ours);
@@ -137,12 +189,20 @@ std::vector<ResultLine> FolderLines(const BenchConfig& config, CaseFolder& folde
             if (CountFiles(vips) != kMapPictures)
                 throw BenchError(QStringLiteral("vipsthumbnail made too few"));
         }};
-    const Medians thumbsAlone = MeasurePair(config.repeats, vipsThumbs, ourThumbs);
+    const Step floorThumbs{[&] { clear(thumbs); }, [&] { FloorThumbnails(extracted, thumbs); },
+                           [&] {
+                               if (CountFiles(thumbs) != kMapPictures)
+                                   throw BenchError(QStringLiteral("too few thumbnails"));
+                           }};
+    const std::vector<double> alone =
+        MeasureInTurns(config.repeats, {&floorThumbs, &ourThumbs, &vipsThumbs});
     return {RatioLine(QStringLiteral("gpscard-cli map, 1 GiB, 4000 pictures (floor: extract + "
-                                     "thumbnails)"),
+                                     "libjpeg thumbnails)"),
                       whole, 1.3),
-            RatioLine(QStringLiteral("map thumbnails, 4000 (floor: vipsthumbnail, one thread)"),
-                      thumbsAlone, 1.2)};
+            RatioLine(QStringLiteral("map thumbnails, 4000 (floor: libjpeg scaled + box)"),
+                      {alone[0], alone[1]}, 1.2),
+            RatioLine(QStringLiteral("map thumbnails, 4000 (peer: vipsthumbnail, one thread)"),
+                      {alone[2], alone[1]}, 1.0)};
 }
 
 // How long the page of 5,000 pictures takes until its markers are drawn,
@@ -167,7 +227,8 @@ ResultLine PageLine(const BenchConfig& config, CaseFolder& folder) {
     const QRegularExpressionMatch median =
         QRegularExpression(QStringLiteral("median ([0-9.]+) ms")).match(text);
     if (!median.hasMatch()) return ErrorLine(name, QStringLiteral("no timing: ") + text);
-    return LimitLine(name, median.captured(1).toDouble(), 2000);
+    // Measured at 0.1-0.27 s on this kind of machine.
+    return LimitLine(name, median.captured(1).toDouble(), 750);
 }
 
 }  // namespace

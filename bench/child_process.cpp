@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "harness.h"
@@ -57,7 +58,10 @@ int ProbeChildMemory(int argc, char** argv) {
     if (pid < 0) return 1;
     if (pid == 0) {
         const int out = ::open(argv[0], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (out < 0 || ::dup2(out, STDOUT_FILENO) < 0) ::_exit(126);
+        const std::string errPath = std::string(argv[0]) + ".err";
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (out < 0 || err < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0)
+            ::_exit(126);
         ::execv(argv[1], argv + 1);
         ::_exit(127);
     }

@@ -24,7 +24,8 @@ ChildPeak PeakOfProgram(const QString& self, const QString& program, const QStri
                         const QString& stdoutPath);
 
 // The "probe-rss" mode: argv holds OUT PROGRAM ARGS...; forks, runs PROGRAM
-// with its stdout into OUT, waits for it with wait4 and prints its exit code
+// with its stdout into OUT and its stderr into OUT.err (a million problems
+// said are not the bench's to print), waits for it with wait4 and prints its exit code
 // and ru_maxrss in KiB.
 int ProbeChildMemory(int argc, char** argv);
 

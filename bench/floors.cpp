@@ -8,14 +8,23 @@
 
 namespace gpscard::bench {
 
-RawPicture BareDecode(const QByteArray& jpeg, int eighths) {
-    jpeg_decompress_struct info{};
-    jpeg_error_mgr errors{};
+namespace {
+
+// A decoder over the picture's bytes, its header read.
+void StartReading(jpeg_decompress_struct& info, jpeg_error_mgr& errors, const QByteArray& jpeg) {
     info.err = jpeg_std_error(&errors);
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.constData()),
                  static_cast<unsigned long>(jpeg.size()));
     jpeg_read_header(&info, TRUE);
+}
+
+}  // namespace
+
+RawPicture BareDecode(const QByteArray& jpeg, int eighths) {
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    StartReading(info, errors, jpeg);
     RawPicture picture;
     picture.progressive = jpeg_has_multiple_scans(&info);
     info.out_color_space = JCS_RGB;
@@ -33,6 +42,16 @@ RawPicture BareDecode(const QByteArray& jpeg, int eighths) {
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     return picture;
+}
+
+std::pair<int, int> BareSize(const QByteArray& jpeg) {
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    StartReading(info, errors, jpeg);
+    const std::pair<int, int> size{static_cast<int>(info.image_width),
+                                   static_cast<int>(info.image_height)};
+    jpeg_destroy_decompress(&info);
+    return size;
 }
 
 QByteArray BareEncode(const RawPicture& picture, bool progressive) {

@@ -4,6 +4,7 @@
 #include <QByteArrayList>
 #include <QString>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace gpscard::bench {
@@ -22,6 +23,8 @@ struct RawPicture {
 };
 // At `eighths` / 8 of the size (libjpeg's scale_num over 8) when asked.
 RawPicture BareDecode(const QByteArray& jpeg, int eighths = 8);
+// The picture's width and height, from its header alone.
+std::pair<int, int> BareSize(const QByteArray& jpeg);
 // Quality 90, baseline-compatible tables, progressive when asked.
 QByteArray BareEncode(const RawPicture& picture, bool progressive);
 

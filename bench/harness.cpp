@@ -1,5 +1,6 @@
 #include "harness.h"
 
+#include <QFile>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -31,16 +32,31 @@ double TimeOnce(const Step& step) {
     return ms;
 }
 
+// Ratios far below 1 keep two significant digits.
+QString RatioText(double ratio) {
+    return ratio > 0 && ratio < 0.1 ? QString::number(ratio, 'g', 2)
+                                    : QString::number(ratio, 'f', 2);
+}
+
 QString Ms(double ms) { return QString::number(ms, 'f', ms < 10 ? 2 : 1) + QStringLiteral(" ms"); }
 
 QString MiB(double mib) { return QString::number(mib, 'f', 0) + QStringLiteral(" MiB"); }
 
 }  // namespace
 
-std::vector<double> MeasureInTurns(int repeats, const std::vector<const Step*>& steps) {
+double Minimum(const std::vector<double>& values) {
+    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+}
+
+std::vector<std::vector<double>> TimeInTurns(int repeats, const std::vector<const Step*>& steps) {
     std::vector<std::vector<double>> times(steps.size());
     for (int i = 0; i < repeats; ++i)
         for (size_t s = 0; s < steps.size(); ++s) times[s].push_back(TimeOnce(*steps[s]));
+    return times;
+}
+
+std::vector<double> MeasureInTurns(int repeats, const std::vector<const Step*>& steps) {
+    const std::vector<std::vector<double>> times = TimeInTurns(repeats, steps);
     std::vector<double> medians;
     for (const std::vector<double>& each : times) medians.push_back(Median(each));
     return medians;
@@ -56,7 +72,7 @@ ResultLine RatioLine(const QString& name, const Medians& medians, double goal) {
     return {name,
             Ms(medians.oursMs),
             Ms(medians.floorMs),
-            QString::number(ratio, 'f', 2),
+            RatioText(ratio),
             QStringLiteral("<= %1").arg(goal, 0, 'g', 3),
             medians.floorMs > 0 && ratio <= goal,
             {}};
@@ -94,6 +110,12 @@ ResultLine LimitLine(const QString& name, double oursMs, double limitMs) {
             {}};
 }
 
+ResultLine SteadinessLine(const QString& name, const std::vector<double>& turnsMs, double goal) {
+    const double median = Median(turnsMs);
+    const double slowest = turnsMs.empty() ? 0 : *std::max_element(turnsMs.begin(), turnsMs.end());
+    return GrowthLine(name, slowest, median, goal);
+}
+
 ResultLine ErrorLine(const QString& name, const QString& error) {
     ResultLine line;
     line.name = name;
@@ -101,20 +123,30 @@ ResultLine ErrorLine(const QString& name, const QString& error) {
     return line;
 }
 
+namespace {
+
+QString LoadNow() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("?");
+    return QString::fromLatin1(file.readLine().split(' ').value(0));
+}
+
+}  // namespace
+
 void PrintHeader() {
-    std::printf("%-44s %12s %12s %7s %8s  %s\n", "case", "ours", "floor", "ratio", "goal",
-                "result");
+    std::printf("%-44s %12s %12s %7s %8s  %-6s %s\n", "case", "ours", "floor", "ratio", "goal",
+                "load", "result");
     std::fflush(stdout);
 }
 
 void PrintLine(const ResultLine& line) {
     if (!line.error.isEmpty()) {
-        std::printf("%-44s %12s %12s %7s %8s  ERROR: %s\n", qPrintable(line.name), "-", "-", "-",
-                    "-", qPrintable(line.error));
+        std::printf("%-44s %12s %12s %7s %8s  %-6s ERROR: %s\n", qPrintable(line.name), "-", "-",
+                    "-", "-", qPrintable(LoadNow()), qPrintable(line.error));
     } else {
-        std::printf("%-44s %12s %12s %7s %8s  %s\n", qPrintable(line.name), qPrintable(line.ours),
-                    qPrintable(line.floor), qPrintable(line.ratio), qPrintable(line.goal),
-                    line.pass ? "PASS" : "MISS");
+        std::printf("%-44s %12s %12s %7s %8s  %-6s %s\n", qPrintable(line.name),
+                    qPrintable(line.ours), qPrintable(line.floor), qPrintable(line.ratio),
+                    qPrintable(line.goal), qPrintable(LoadNow()), line.pass ? "PASS" : "MISS");
     }
     std::fflush(stdout);
 }

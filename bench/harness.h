@@ -37,7 +37,11 @@ Medians MeasurePair(int repeats, const Step& floor, const Step& ours);
 // median of each, in that order.
 std::vector<double> MeasureInTurns(int repeats, const std::vector<const Step*>& steps);
 
+// Every turn's time, of each step in the order given.
+std::vector<std::vector<double>> TimeInTurns(int repeats, const std::vector<const Step*>& steps);
+
 double Median(std::vector<double> values);
+double Minimum(const std::vector<double>& values);
 
 // One printed line: a case against its floor, or a derived limit (growth
 // between two sizes, peak memory) in the same columns.
@@ -61,8 +65,13 @@ ResultLine MemoryLine(const QString& name, double peakMiB, double imageMiB, doub
 // A time that must stay below `limitMs`, with no floor: for work whose
 // cost does not grow with its input.
 ResultLine LimitLine(const QString& name, double oursMs, double limitMs);
+// The slowest of a step's turns against their median: to pass at `goal` x
+// the median or less.
+ResultLine SteadinessLine(const QString& name, const std::vector<double>& turnsMs, double goal);
 ResultLine ErrorLine(const QString& name, const QString& error);
 
+// Each line ends with the host's load average over the last minute when it
+// was printed (/proc/loadavg): a line measured on a busy host says so.
 void PrintHeader();
 void PrintLine(const ResultLine& line);
 

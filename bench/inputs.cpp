@@ -261,7 +261,7 @@ QByteArray ReadCardTables(const QString& path) {
     return master + file.read(sectors * kSector - master.size());
 }
 
-QByteArray ReadWholeFileFromDisk(const QString& path) {
+void DropCachedPages(const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw BenchError(QStringLiteral("cannot read ") + path);
     // Pages still to be written back can't be dropped.
@@ -269,6 +269,10 @@ QByteArray ReadWholeFileFromDisk(const QString& path) {
         ::fdatasync(fd) == 0 && ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
     ::close(fd);
     if (!dropped) throw BenchError(QStringLiteral("cannot drop the cached pages of ") + path);
+}
+
+QByteArray ReadWholeFileFromDisk(const QString& path) {
+    DropCachedPages(path);
     return ReadWholeFile(path);
 }
 

@@ -65,5 +65,7 @@ QByteArray ReadCardTables(const QString& path);
 // of those costs about a third more than out of the large ones a
 // sequential read makes.
 QByteArray ReadWholeFileFromDisk(const QString& path);
+// Drops the file's pages from the page cache (written back first).
+void DropCachedPages(const QString& path);
 
 }  // namespace gpscard::bench

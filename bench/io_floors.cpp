@@ -75,21 +75,27 @@ void OverwriteFile(const QString& path, const char* data, size_t size) {
         throw BenchError(QStringLiteral("cannot cut ") + path);
 }
 
-std::vector<PictureRange> PictureRanges(const QByteArray& image) {
+void ForEachTocEntry(const QByteArray& image,
+                     const std::function<void(int32_t, const TocEntry&)>& each) {
     std::array<uint8_t, kSectorSize> sector{};
     ReadImageSector(image, kMasterTocSector, sector.data());
     const MasterToc toc = DecodeMasterToc(sector.data());
-    std::vector<PictureRange> pictures;
     for (int32_t n = 1; n <= toc.EntryCount; ++n) {
         sector.fill(0);
         const EntryLocation where = LocateEntry(n);
         ReadImageSector(image, where.sector, sector.data());
-        const TocEntry entry = DecodeTocEntry(sector.data(), where.slot);
-        if (entry.FolderName != QByteArrayLiteral("BILDER")) continue;
+        each(n, DecodeTocEntry(sector.data(), where.slot));
+    }
+}
+
+std::vector<PictureRange> PictureRanges(const QByteArray& image) {
+    std::vector<PictureRange> pictures;
+    ForEachTocEntry(image, [&](int32_t, const TocEntry& entry) {
+        if (entry.FolderName != QByteArrayLiteral("BILDER")) return;
         pictures.push_back({int64_t{entry.StartSector} * kSectorSize,
                             (int64_t{entry.EndSector} - entry.StartSector) * kSectorSize +
                                 entry.EndSegmentBytes - 1});
-    }
+    });
     return pictures;
 }
 

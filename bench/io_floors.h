@@ -3,7 +3,10 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
+
+#include "card/card_layout.h"
 
 namespace gpscard::bench {
 
@@ -15,6 +18,11 @@ struct PictureRange {
     int64_t offset = 0;
     int64_t bytes = 0;
 };
+
+// Every entry of a card image, decoded by the program's own reader (for the
+// bench's setup and checks, never inside a floor's timing).
+void ForEachTocEntry(const QByteArray& image,
+                     const std::function<void(int32_t, const TocEntry&)>& each);
 
 // Every "BILDER" entry of a card image, in entry order.
 std::vector<PictureRange> PictureRanges(const QByteArray& image);

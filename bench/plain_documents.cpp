@@ -7,9 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "geo/local_time.h"
 #include "image_records.h"
-#include "platform/core/hash_set.h"
+#include "known_local_times.h"
 
 namespace gpscard::bench {
 namespace {
@@ -58,18 +57,12 @@ Point PointOf(const uint8_t* r) {
     return p;
 }
 
-// The picture's local time where it was taken, by the program's own zone
-// lookup (measured on its own in the zone case): the one part of the
-// documents the floor does not do plainly.
-std::optional<EntryLocalTime> LocalTime(const uint8_t* r) {
-    TocEntry e;
-    e.DateBytes = {r[32], r[33], r[34]};
-    e.Hour = r[35];
-    e.Minute = r[36];
-    e.Second = r[37];
-    e.North = F32(r + 38);
-    e.East = F32(r + 42);
-    return LocalTimeOf(e, std::nullopt);
+// The pictures' local times, given to the floor (known_local_times.h).
+thread_local const std::vector<KnownLocalTime>* knownTimes = nullptr;
+
+const KnownLocalTime* LocalTime(int32_t n) {
+    const KnownLocalTime& known = (*knownTimes)[static_cast<size_t>(n - 1)];
+    return known.known ? &known : nullptr;
 }
 
 bool IsPicture(const uint8_t* r) { return std::memcmp(r, "BILDER\0", 7) == 0; }
@@ -156,6 +149,36 @@ private:
     std::string& out_;
 };
 
+// 64-bit hashes of the names given out, in a table of open addressing
+// that doubles when half full.
+class NameHashes {
+public:
+    // False when the hash was there already.
+    bool Insert(uint64_t hash) {
+        if (hash == 0) hash = 1;  // 0 marks a free slot
+        if (2 * (used_ + 1) > slots_.size()) Grow();
+        for (size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i] == hash) return false;
+            if (slots_[i] == 0) {
+                slots_[i] = hash;
+                ++used_;
+                return true;
+            }
+        }
+    }
+
+private:
+    void Grow() {
+        std::vector<uint64_t> old(std::max<size_t>(1024, slots_.size() * 2), 0);
+        old.swap(slots_);
+        used_ = 0;
+        for (const uint64_t hash : old)
+            if (hash != 0) Insert(hash);
+    }
+    std::vector<uint64_t> slots_;
+    size_t used_ = 0;
+};
+
 // The pictures' file names of one pass, "{file}_{date}_{time}.jpg", each
 // kept unique as the program keeps them.
 class Names {
@@ -181,7 +204,7 @@ public:
     }
 
 private:
-    HashSet64 names_;
+    NameHashes names_;
     std::string name_;
 };
 
@@ -253,16 +276,15 @@ void Gpx(const QByteArray& image, const char* creator, const char* madeAt, Write
         w.Real(maxLon) << "\"/>\n";
     }
     w << "  </metadata>\n";
-    ForEachRecord(image, [&](int32_t, const uint8_t* r) {
+    ForEachRecord(image, [&](int32_t n, const uint8_t* r) {
         if (!IsPicture(r) || !Usable(F32(r + 38), F32(r + 42))) return;
         w << "  <wpt ";
         GpxPoint(w, PointOf(r), "    ");
         char file[16];
         w << "    <name>";
         w.Xml(Name(r + 16, file)) << "</name>\n";
-        if (const auto local = LocalTime(r))
-            w << "    <desc>" << IsoLocalText(*local).toStdString() << " "
-              << local->zone.toStdString() << "</desc>\n";
+        if (const auto local = LocalTime(n))
+            w << "    <desc>" << local->iso << " " << local->zone << "</desc>\n";
         w << "  </wpt>\n";
     });
     if (track.points.empty()) return void(w << "</gpx>\n");
@@ -280,11 +302,11 @@ void Gpx(const QByteArray& image, const char* creator, const char* madeAt, Write
 template <typename Each>
 void ForEachMappedPicture(const QByteArray& image, Each each) {
     Names names;
-    ForEachRecord(image, [&](int32_t, const uint8_t* r) {
+    ForEachRecord(image, [&](int32_t n, const uint8_t* r) {
         // Every picture claims its name, with a position or without.
         if (!IsPicture(r)) return;
         const std::string_view name = names.Claim(r);
-        if (Usable(F32(r + 38), F32(r + 42))) each(r, name);
+        if (Usable(F32(r + 38), F32(r + 42))) each(n, r, name);
     });
 }
 
@@ -298,7 +320,7 @@ void Kml(const QByteArray& image, Writer& w) {
     ForEachRecord(image, [&](int32_t, const uint8_t* r) {
         if (Usable(F32(r + 38), F32(r + 42))) track.Add(PointOf(r));
     });
-    ForEachMappedPicture(image, [&](const uint8_t* r, std::string_view picture) {
+    ForEachMappedPicture(image, [&](int32_t n, const uint8_t* r, std::string_view picture) {
         const Point p = PointOf(r);
         char file[16];
         w << "    <Placemark>\n      <name>";
@@ -308,10 +330,9 @@ void Kml(const QByteArray& image, Writer& w) {
         if (p.hasTime)
             w << "      <TimeStamp><when>" << std::string_view(p.time, 20)
               << "</when></TimeStamp>\n";
-        if (const auto local = LocalTime(r))
-            w << "      <ExtendedData>\n        <Data name=\"local_time\"><value>"
-              << IsoLocalText(*local).toStdString()
-              << "</value></Data>\n        <Data name=\"zone\"><value>" << local->zone.toStdString()
+        if (const auto local = LocalTime(n))
+            w << "      <ExtendedData>\n        <Data name=\"local_time\"><value>" << local->iso
+              << "</value></Data>\n        <Data name=\"zone\"><value>" << local->zone
               << "</value></Data>\n      </ExtendedData>\n";
         w << "      <Point><coordinates>";
         w.LonLat(p, std::isfinite(p.altitude));
@@ -342,7 +363,7 @@ void GeoJson(const QByteArray& image, Writer& w) {
         if (Usable(F32(r + 38), F32(r + 42))) track.Add(PointOf(r));
     });
     bool first = true;
-    ForEachMappedPicture(image, [&](const uint8_t* r, std::string_view picture) {
+    ForEachMappedPicture(image, [&](int32_t n, const uint8_t* r, std::string_view picture) {
         const Point p = PointOf(r);
         char file[16];
         w << (first ? "" : ",\n")
@@ -351,9 +372,8 @@ void GeoJson(const QByteArray& image, Writer& w) {
         w.LonLat(p, std::isfinite(p.altitude));
         w << "]},\"properties\":{\"name\":\"" << Name(r + 16, file) << "\"";
         if (p.hasTime) w << ",\"time\":\"" << std::string_view(p.time, 20) << "\"";
-        if (const auto local = LocalTime(r))
-            w << ",\"local_time\":\"" << IsoLocalText(*local).toStdString() << "\",\"zone\":\""
-              << local->zone.toStdString() << "\"";
+        if (const auto local = LocalTime(n))
+            w << ",\"local_time\":\"" << local->iso << "\",\"zone\":\"" << local->zone << "\"";
         w << ",\"picture\":\"" << picture << "\"}}";
     });
     bool withHeight = true;
@@ -385,7 +405,7 @@ char Side(double value, char positive, char negative) {
 void Csv(const QByteArray& image, Writer& w) {
     w << "SourceFile,GPSLatitude,GPSLatitudeRef,GPSLongitude,GPSLongitudeRef,GPSAltitude,"
          "GPSAltitudeRef,GPSDateStamp,GPSTimeStamp,DateTimeOriginal,OffsetTimeOriginal\n";
-    ForEachMappedPicture(image, [&](const uint8_t* r, std::string_view picture) {
+    ForEachMappedPicture(image, [&](int32_t n, const uint8_t* r, std::string_view picture) {
         const double north = F32(r + 38), east = F32(r + 42), altitude = F32(r + 46);
         w << picture << ",";
         const char latRef[] = {',', Side(north, 'N', 'S'), ','};
@@ -407,12 +427,12 @@ void Csv(const QByteArray& image, Writer& w) {
             std::memcpy(stamp + 11, p.time + 11, 8);
         }
         w << std::string_view(stamp, sizeof stamp - 1);
-        if (const auto local = LocalTime(r)) {
+        if (const auto local = LocalTime(n)) {
             // "yyyy:MM:dd HH:mm:ss" of the local ISO text.
-            std::string text = IsoLocalText(*local).left(19).toStdString();
+            std::string text = local->iso.substr(0, 19);
             text[4] = text[7] = ':';
             text[10] = ' ';
-            w << "," << text << "," << local->offset.toStdString() << "\n";
+            w << "," << text << "," << local->offset << "\n";
         } else {
             w << ",,\n";
         }
@@ -421,8 +441,10 @@ void Csv(const QByteArray& image, Writer& w) {
 
 }  // namespace
 
-void FormatDocumentPlainly(const QByteArray& image, PlainDocumentKind kind, const char* creator,
-                           const char* madeAt, std::string& out) {
+void FormatDocumentPlainly(const QByteArray& image, const std::vector<KnownLocalTime>& locals,
+                           PlainDocumentKind kind, const char* creator, const char* madeAt,
+                           std::string& out) {
+    knownTimes = &locals;
     out.clear();
     Writer w(out);
     switch (kind) {

@@ -18,6 +18,15 @@ source "$GPSCARD_ROOT/tools/setup.sh"
 # chromium through playwright-core.
 gpscard_install_packages "${GPSCARD_BENCH_PACKAGES[@]}"
 gpscard_install_browser_driver
+# The zone lookups' peer: geo-tz, the package whose boundaries the zone file
+# is made from (tools/make_zone_data.cjs), at the version it was made from.
+geo_tz="$GPSCARD_ROOT/build/bench/geo-tz"
+if [ ! -d "$geo_tz/node_modules/geo-tz" ]; then
+  mkdir -p "$geo_tz"
+  npm install --prefix "$geo_tz" --no-audit --no-fund --loglevel=error geo-tz@8.1.10 >/dev/null ||
+    echo "note: geo-tz not installed; the zone case fails" >&2
+fi
+export GPSCARD_GEO_TZ="$geo_tz/node_modules/geo-tz"
 
 cmake -S "$GPSCARD_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DGPSCARD_BUILD_BENCH=ON -DGPSCARD_BUILD_TESTS=OFF >/dev/null
