@@ -49,6 +49,11 @@ QString ParsedLine::Value(const OptionSpec& option) const {
     return it == values.end() ? QString() : it->second;
 }
 
+QStringList ParsedLine::Values(const OptionSpec& option) const {
+    const auto it = repeated.find(option.longName);
+    return it == repeated.end() ? QStringList() : it->second;
+}
+
 ParsedLine ParseLine(const QStringList& args, const std::vector<OptionSpec>& global,
                      const std::map<QString, std::vector<OptionSpec>>& commandOptions,
                      const Messages& messages) {
@@ -102,6 +107,7 @@ ParsedLine ParseLine(const QStringList& args, const std::vector<OptionSpec>& glo
                      .arg(option->longName, option->valueName));
         }
         parsed.values[option->longName] = value;
+        parsed.repeated[option->longName].append(value);
     }
     return parsed;
 }

@@ -1,5 +1,7 @@
 // map: a folder with a page that shows the pictures on a map, opened from
 // the file system.
+#include <QUrl>
+
 #include "cli/card_source.h"
 #include "cli/commands.h"
 #include "cli/entry_loop.h"
@@ -13,23 +15,35 @@
 namespace gpscard::cli {
 namespace {
 
-const OptionSpec kTiles{QStringLiteral("tiles"),
-                        {},
-                        QStringLiteral("URL|none"),
-                        QStringLiteral("the map's background: a tile URL template, or none")};
+const OptionSpec kTiles{
+    QStringLiteral("tiles"),
+    {},
+    QStringLiteral("URL|none"),
+    QStringLiteral("a background: a tile URL template and its attribution; again for more")};
 
-// --tiles: OpenStreetMap unless told; "none" for plain ground; otherwise a
-// URL template that names the tile by {z}, {x} and {y}.
-std::optional<TileSource> TilesOf(const CommandContext& context) {
-    if (!context.line.Has(kTiles)) return OpenStreetMapTiles();
-    const QString value = context.line.Value(kTiles);
-    if (value == QLatin1String("none")) return std::nullopt;
-    for (const char* part : {"{z}", "{x}", "{y}"})
-        if (!value.contains(QLatin1String(part)))
+// --tiles: OpenStreetMap and OpenTopoMap unless told; "none" for plain
+// ground; otherwise each a URL template that names the tile by {z}, {x}
+// and {y}, then (after a blank) the attribution its server asks for.
+std::vector<TileSource> TilesOf(const CommandContext& context) {
+    const QStringList values = context.line.Values(kTiles);
+    if (values.isEmpty()) return DefaultTiles();
+    if (values == QStringList{QStringLiteral("none")}) return {};
+    std::vector<TileSource> tiles;
+    for (const QString& value : values) {
+        const QString url = value.section(u' ', 0, 0);
+        const QUrl parsed(url);
+        bool complete = parsed.isValid() && !parsed.host().isEmpty();
+        for (const char* part : {"{z}", "{x}", "{y}"})
+            complete &= url.contains(QLatin1String(part));
+        if (!complete)
             context.messages.FailUsage(
-                QStringLiteral("--tiles takes \"none\" or a URL template with {z}, {x} and {y}"),
+                QStringLiteral("--tiles takes \"none\" or a URL template with {z}, {x} and {y}, "
+                               "then its attribution; got '%1'")
+                    .arg(value),
                 QStringLiteral("map"));
-    return TileSource{value, false};
+        tiles.push_back(TileSource{url, false, parsed.host(), value.section(u' ', 1).trimmed()});
+    }
+    return tiles;
 }
 
 // The map's progress on the progress line, its problems on stderr, the
@@ -86,7 +100,7 @@ int RunMap(CommandContext& context) {
     if (dir.isEmpty())
         context.messages.FailUsage(QStringLiteral("map needs -C DIR, the folder to write"),
                                    QStringLiteral("map"));
-    const std::optional<TileSource> tiles = TilesOf(context);
+    const std::vector<TileSource> tiles = TilesOf(context);
     const GeotagSettings geo = GeotagSettingsOf(context);
     const std::unique_ptr<OpenedCard> card = OpenCard(context);
     const LoopRange range = EntryRangeOf(context, card->toc);
@@ -142,10 +156,12 @@ Command MapCommand() {
             "it), page/ and leaflet/ (copied from the system's libjs-leaflet and\n"
             "libjs-leaflet.markercluster). Prints the path of each file written,\n"
             "index.html last.\n"
-            "The background is OpenStreetMap's standard map, loaded from its tile server\n"
-            "while the page is open (with its attribution); --tiles URL takes tiles from\n"
-            "another server (https://host/{z}/{x}/{y}.png); --tiles none, or a page that\n"
-            "can load no tile, shows plain ground with a scale bar.\n"
+            "The background is OpenStreetMap's standard map, OpenTopoMap's the second\n"
+            "choice, loaded from their tile servers while the page is open (with their\n"
+            "attributions); --tiles 'URL ATTRIBUTION' takes tiles from another server\n"
+            "(https://host/{z}/{x}/{y}.png, then the attribution it asks for), given again\n"
+            "for more, each offered as a layer; --tiles none, or a page that can load no\n"
+            "tile, shows plain ground with a scale bar.\n"
             "Nothing in DIR is replaced without --force: if any file the map would write\n"
             "exists, nothing is written."),
         options,

@@ -99,8 +99,15 @@ void TimeSpan(const std::vector<TocEntry>& entries, JsonLine& out) {
 
 }  // namespace
 
-TileSource OpenStreetMapTiles() {
-    return TileSource{QStringLiteral("https://tile.openstreetmap.org/{z}/{x}/{y}.png"), true};
+std::vector<TileSource> DefaultTiles() {
+    return {
+        {QStringLiteral("https://tile.openstreetmap.org/{z}/{x}/{y}.png"), true,
+         QStringLiteral("OpenStreetMap"), QStringLiteral("© OpenStreetMap contributors")},
+        {QStringLiteral("https://tile.opentopomap.org/{z}/{x}/{y}.png"), false,
+         QStringLiteral("OpenTopoMap"),
+         QStringLiteral("Map data: © OpenStreetMap contributors, SRTM | Map style: © OpenTopoMap "
+                        "(CC-BY-SA)")},
+    };
 }
 
 QByteArray ScriptSafeJson(const QByteArray& json) {
@@ -129,12 +136,14 @@ QByteArray MapDataScript(const std::vector<MapPicture>& pictures,
                          const std::vector<TocEntry>& entries, const MapDataOptions& options) {
     JsonLine json;
     json.Text("title", VolumeName(options.volumeLabel));
-    if (options.tiles)
-        json.Object("tiles", JsonLine()
-                                 .Text("url", options.tiles->urlTemplate)
-                                 .Bool("openStreetMap", options.tiles->openStreetMap));
-    else
-        json.Null("tiles");
+    JsonArray tiles;
+    for (const TileSource& t : options.tiles)
+        tiles.Object(JsonLine()
+                         .Text("url", t.urlTemplate)
+                         .Bool("openStreetMap", t.openStreetMap)
+                         .Text("name", t.name)
+                         .Text("attribution", t.attribution));
+    json.Array("tiles", std::move(tiles));
     LeftOut left;
     JsonArray list(true);
     for (const MapPicture& p : pictures) list.Object(PictureObject(p, left));

@@ -18,17 +18,21 @@ struct MapPicture {
     bool thumb = false;  // thumbs/<file> was written
 };
 
-// The map's background: a tile server's URL template ({z}/{x}/{y}), or
-// none for plain ground.
+// A background of the map: a tile server's URL template ({z}/{x}/{y}), the
+// name the page's layer choice gives it and its attribution, shown as text.
 struct TileSource {
     QString urlTemplate;
-    bool openStreetMap = false;  // the page then shows OpenStreetMap's attribution
+    bool openStreetMap = false;  // the page then shows OpenStreetMap's attribution, linked
+    QString name;
+    QString attribution;
 };
-TileSource OpenStreetMapTiles();
+// OpenStreetMap's standard tiles, then OpenTopoMap's as a second choice.
+std::vector<TileSource> DefaultTiles();
 
 struct MapDataOptions {
     QByteArray volumeLabel;  // as the Master-TOC stores it
-    std::optional<TileSource> tiles;
+    // The first is shown, the others offered; none: plain ground.
+    std::vector<TileSource> tiles;
 };
 
 // data.js: a script that sets the one variable GPSCARD_MAP to the pictures,

@@ -92,7 +92,7 @@ struct MapCard {
 };
 
 struct MapOptions {
-    std::optional<TileSource> tiles = OpenStreetMapTiles();
+    std::vector<TileSource> tiles = DefaultTiles();
     QString creator;                // track.gpx's program name (and version)
     std::optional<QTimeZone> zone;  // the local time of the pictures' names
     bool replace = false;           // files of the folder that exist are replaced

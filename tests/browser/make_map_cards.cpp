@@ -1,5 +1,5 @@
 // Writes the cards the map page's browser tests open. Usage:
-//   gpscard_make_map_cards FOLDER    crafted.img, empty.img, one_spot.img
+//   gpscard_make_map_cards FOLDER    crafted.img, empty.img, one_spot.img, two_days.img
 //   gpscard_make_map_cards --spot N OUTPUT    N pictures at one spot
 //
 // crafted.img holds a track of five points 0.01 degrees apart along the
@@ -63,6 +63,17 @@ CardImageBuilder Crafted() {
     return card;
 }
 
+// Three pictures in Munich (UTC+2 in June): the second taken at 23:30 UTC
+// on the 21st, which is 01:30 on the 22nd there, the third on the 22nd.
+CardImageBuilder TwoDays() {
+    CardImageBuilder card;
+    card.Label("TWO DAYS");
+    card.Add(Entry("BILDER", "SUNDAY", 8, 0, 48.137f, 11.575f, 520));
+    card.Add(Entry("BILDER", "NIGHT", 23, 30, 48.147f, 11.585f, 522).Date(21, 6, 26));
+    card.Add(Entry("BILDER", "MONDAY", 7, 0, 48.157f, 11.595f, 530).Date(22, 6, 26));
+    return card;
+}
+
 CardImageBuilder OneSpot(int pictures) {
     const QByteArray small = Picture(16, 12, 40);
     CardImageBuilder card;
@@ -97,6 +108,7 @@ int main(int argc, char** argv) {
     empty.Add(Entry("TRACK", "T1", 10, 0, 47.0f, 11.0f, 500));
     const bool ok = Write(Crafted(), dir.filePath("crafted.img")) &&
                     Write(empty, dir.filePath("empty.img")) &&
-                    Write(OneSpot(5000), dir.filePath("one_spot.img"));
+                    Write(OneSpot(5000), dir.filePath("one_spot.img")) &&
+                    Write(TwoDays(), dir.filePath("two_days.img"));
     return ok ? 0 : 1;
 }

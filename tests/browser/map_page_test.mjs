@@ -84,7 +84,7 @@ async function testCrafted(browser) {
   'crafted card: the list holds every picture in card order');
 
   // Card texts are text: no element but the page's own.
-  equal(await page.evaluate(() => document.scripts.length), 5, 'crafted card: scripts on the page');
+  equal(await page.evaluate(() => document.scripts.length), 8, 'crafted card: scripts on the page');
   equal(await page.evaluate(() => document.querySelectorAll('b').length), 0,
     'crafted card: the label <b>Karte</b> made no element');
   equal(await text(page, 'title'), '<b>Karte</b> – gpscard', 'crafted card: title');
@@ -139,7 +139,8 @@ async function testCrafted(browser) {
   equal(await text(page, 'panel-position'), 'no position', 'arrows: an unplaced picture says so');
 
   equal(await text(page, 'stats'), '7 pictures · 2026-06-21 09:00:00 UTC – 2026-06-21 10:07:00 UTC' +
-    ' · distance 4.45 km · ascent 35 m (threshold 5 m)', 'crafted card: statistics');
+    ' · duration 1 h 7 min · distance 4.45 km · average 4.0 km/h · ascent 35 m (threshold 5 m)',
+  'crafted card: statistics');
   equal(await page.evaluate(() => gpscardMap.profile.points), 5, 'crafted card: profile points');
   const notes = await page.evaluate(() => [...document.querySelectorAll('#notes li')]
     .map((e) => e.textContent));
@@ -154,8 +155,12 @@ async function testCrafted(browser) {
 
   const german = await openPage(browser, made.dir, 'de-DE');
   equal(await text(german.page, 'stats'), '7 Bilder · 2026-06-21 09:00:00 UTC – ' +
-    '2026-06-21 10:07:00 UTC · Strecke 4.45 km · Anstieg 35 m (Schwelle 5 m)',
-  'German page: statistics');
+    '2026-06-21 10:07:00 UTC · Dauer 1 Std. 7 Min. · Strecke 4,45 km · im Mittel 4,0 km/h · ' +
+    'Anstieg 35 m (Schwelle 5 m)', 'German page: statistics');
+  await clickMarker(german.page, 'IMG_LAST');
+  equal(await text(german.page, 'panel-height'), '530,0 m', 'German page: the height');
+  equal(await text(german.page, 'panel-position'), '47.040000, 11.000000',
+    'German page: positions keep their point');
   equal(await german.page.evaluate(() => document.documentElement.lang), 'de', 'German page: lang');
   await german.context.close();
 }
@@ -180,9 +185,10 @@ async function testPages(browser) {
     const notes = await page.evaluate(() => document.getElementById('notes').textContent);
     if (c.note) check(c.note.test(notes), c.card + ': note ' + c.note + ' in ' + JSON.stringify(notes));
     // Only the refused tiles may complain.
-    const tileHost = 'https://tile.openstreetmap.org/';
-    equal(seen.errors.filter((e) => !e.url.startsWith(tileHost)), [], c.card + ': console errors');
-    equal(seen.refused.filter((u) => !u.startsWith(tileHost)), [], c.card + ': requests');
+    const tileHosts = ['https://tile.openstreetmap.org/', 'https://tile.opentopomap.org/'];
+    const offTiles = (u) => !tileHosts.some((h) => u.startsWith(h));
+    equal(seen.errors.filter((e) => offTiles(e.url)), [], c.card + ': console errors');
+    equal(seen.refused.filter(offTiles), [], c.card + ': requests');
     if (c.card === 'demo') {
       // A selection far down the list scrolls it into view, below the open panel.
       const shown = await page.evaluate(() => {
@@ -195,9 +201,71 @@ async function testPages(browser) {
       check(seen.refused.length > 0, 'demo: the page asked for OpenStreetMap tiles');
       const attribution = await page.evaluate(() => gpscardMap.tiles.getAttribution());
       check(/OpenStreetMap/.test(attribution), 'demo: attribution ' + JSON.stringify(attribution));
+      equal(await layerNames(page), ['OpenStreetMap', 'OpenTopoMap', 'No background'],
+        'demo: the backgrounds offered');
+      // Every marker is its picture's thumbnail; a cluster shows one and its count.
+      const icons = await page.evaluate(() => [...document.querySelectorAll('.thumb-marker')].map((e) => ({
+        src: (e.querySelector('img') || {}).getAttribute ? e.querySelector('img').getAttribute('src') : null,
+        count: e.querySelector('.thumb-count') ? e.querySelector('.thumb-count').textContent : null
+      })));
+      check(icons.length > 0 && icons.every((i) => /^thumbs\/IMG\d{4}_/.test(i.src)),
+        'demo: markers drawn as thumbnails: ' + JSON.stringify(icons.slice(0, 3)));
+      equal(await page.evaluate(() => [...document.querySelectorAll('#list .day-title')]
+        .map((e) => e.textContent)), ['Sunday, 21 June 2026'], 'demo: one day in the list');
+      equal(await page.evaluate(() => document.querySelector('#list li.picture .when').textContent),
+        '09:41:01', 'demo: the list in local time');
+    }
+    if (c.card === 'one_spot.img') {
+      const clusters = await page.evaluate(() => [...document.querySelectorAll('.thumb-cluster')].map((e) => ({
+        src: e.querySelector('img') && e.querySelector('img').getAttribute('src'),
+        count: e.querySelector('.thumb-count').textContent
+      })));
+      equal(clusters, [{ src: 'thumbs/S0_2026-06-21_080000.jpg', count: '5000' }],
+        'one spot: one cluster, its first picture and the count');
     }
     check(await page.evaluate(() => !!document.querySelector('.leaflet-control-scale')),
       c.card + ': scale bar');
+    await context.close();
+  }
+}
+
+function layerNames(page) {
+  return page.evaluate(() => [...document.querySelectorAll('.leaflet-control-layers-base label')]
+    .map((e) => e.textContent.trim()));
+}
+
+// Pictures of two days, grouped by the local day where they were taken, and
+// backgrounds of the user's own, their attributions shown as text.
+async function testDaysAndLayers(browser) {
+  const made = makeMap(path.join(cards, 'two_days.img'), ['--tiles',
+    'https://a.example/{z}/{x}/{y}.png <b>A</b> maps', '--tiles', 'https://b.example/{z}/{x}/{y}.png B'],
+  'two_days');
+  equal(made.status, 0, 'two days: exit status (' + made.stderr.trim() + ')');
+  for (const locale of ['en-GB', 'de-DE']) {
+    const { context, page, seen } = await openPage(browser, made.dir, locale);
+    const days = await page.evaluate(() => [...document.querySelectorAll('#list li.day')].map((d) => [
+      d.querySelector('.day-title').textContent,
+      [...d.querySelectorAll('li.picture')].map((r) => r.querySelector('.when').textContent + ' ' +
+        r.querySelector('.name').textContent)]));
+    const titles = locale === 'de-DE' ? ['Sonntag, 21. Juni 2026', 'Montag, 22. Juni 2026'] :
+      ['Sunday, 21 June 2026', 'Monday, 22 June 2026'];
+    equal(days, [[titles[0], ['10:00:00 SUNDAY']], [titles[1], ['01:30:00 NIGHT', '09:00:00 MONDAY']]],
+      locale + ': the pictures under their local days');
+    const stats = await text(page, 'stats');
+    const expected = locale === 'de-DE' ?
+      /^3 Bilder · 2026-06-21 10:00:00 – 2026-06-22 09:00:00 \+02:00 · Dauer 23 Std\. 0 Min\. · Strecke 2,67 km · im Mittel 0,1 km\/h · Anstieg 10 m/ :
+      /^3 pictures · 2026-06-21 10:00:00 – 2026-06-22 09:00:00 \+02:00 · duration 23 h 0 min · distance 2\.67 km · average 0\.1 km\/h · ascent 10 m/;
+    check(expected.test(stats), locale + ': statistics ' + JSON.stringify(stats));
+    await page.click('#list li.picture:nth-child(1)');
+    equal(await text(page, 'panel-time'), '2026-06-21 08:00:00 UTC', locale + ': UTC in the panel');
+    equal(await layerNames(page), ['a.example', 'b.example',
+      locale === 'de-DE' ? 'Ohne Hintergrund' : 'No background'], locale + ': the backgrounds offered');
+    equal(await page.evaluate(() => gpscardMap.tiles.getAttribution()), '&lt;b&gt;A&lt;/b&gt; maps',
+      locale + ': the attribution as text');
+    equal(await page.evaluate(() => document.querySelectorAll('.leaflet-control-attribution b').length), 0,
+      locale + ': no markup from the attribution');
+    equal(seen.refused.filter((u) => !u.startsWith('https://a.example/')), [],
+      locale + ': only the first background is asked for');
     await context.close();
   }
 }
@@ -225,6 +293,8 @@ try {
   phase('crafted card');
   await testPages(browser);
   phase('pages');
+  await testDaysAndLayers(browser);
+  phase('days and layers');
   await testRefusal();
   phase('refusal');
 } finally {

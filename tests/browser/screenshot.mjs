@@ -12,7 +12,7 @@ try {
   const page = await context.newPage();
   await page.goto(pathToFileURL(index).href);
   await page.waitForFunction(() => window.gpscardMap && window.gpscardMap.state.ready);
-  await page.click('#list li:nth-child(7)');
+  await page.click('#list li.picture:nth-child(7)');
   await page.evaluate(() => document.getElementById('panel-thumb').decode());
   await page.screenshot({ path: png });
 } finally {

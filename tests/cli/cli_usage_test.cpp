@@ -87,6 +87,10 @@ TEST(CliUsageTest, UsageErrorsExitTwoWithNothingOnStdout) {
         {{"export", "--as", "shp", "card.img"},
          "gpscard-cli: --as takes kml, kmz, geojson or csv; got 'shp'\n"},
         {{"gpx", "--name", "{nope}", "card.img"}, "gpscard-cli: "},
+        {{"map", "-C", "m", "--tiles", "https://a.example/{z}/{x}/{y}.png", "--tiles",
+          "https://b.example/tile.png B", "card.img"},
+         "gpscard-cli: --tiles takes \"none\" or a URL template with {z}, {x} and {y}, then its "
+         "attribution; got 'https://b.example/tile.png B'\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());

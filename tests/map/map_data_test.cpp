@@ -54,13 +54,22 @@ TEST(MapDataTest, EveryPictureIsListedAndOnlyUsablePositionsPlaced) {
         Picture(3, "NAN", nan, 11, 600), Picture(4, "HIGH", 47.5, 11.25, nan)};
     std::vector<TocEntry> entries;
     for (const MapPicture& p : pictures) entries.push_back(p.entry);
-    const QByteArray script =
-        MapDataScript(pictures, entries, MapDataOptions{"</script>\xe4", std::nullopt});
+    const QByteArray script = MapDataScript(
+        pictures, entries,
+        MapDataOptions{
+            "</script>\xe4",
+            {TileSource{QStringLiteral("https://a.example/{z}/{x}/{y}.png"), false,
+                        QStringLiteral("a.example"), QStringLiteral("</script><b>A</b>")}}});
     EXPECT_FALSE(script.contains("</")) << script.constData();
     EXPECT_FALSE(script.contains("<!--"));
     const QJsonObject data = Data(script);
     EXPECT_EQ(data["title"].toString(), QString::fromUtf8("</script>\xc3\xa4"));
-    EXPECT_TRUE(data["tiles"].isNull());
+    const QJsonArray tiles = data["tiles"].toArray();
+    ASSERT_EQ(tiles.size(), 1);
+    EXPECT_EQ(tiles[0]["url"].toString(), QStringLiteral("https://a.example/{z}/{x}/{y}.png"));
+    EXPECT_EQ(tiles[0]["name"].toString(), QStringLiteral("a.example"));
+    EXPECT_EQ(tiles[0]["attribution"].toString(), QStringLiteral("</script><b>A</b>"));
+    EXPECT_FALSE(tiles[0]["openStreetMap"].toBool());
     const auto list = data["pictures"].toArray();
     ASSERT_EQ(list.size(), 4);
     EXPECT_EQ(list[0]["name"].toString(), QStringLiteral("<script>&<!--"));

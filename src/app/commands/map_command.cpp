@@ -79,7 +79,7 @@ void TForm1::Button12Click() {
         StatusBarReporter reporter(StatusBar1, *dir);
         CopiedPictures pictures(Source(), reporter);
         written = WriteMap(*dir, WholeCard(Source()),
-                           MapOptions{OpenStreetMapTiles(), QStringLiteral("gpscard"), {}, false},
+                           MapOptions{DefaultTiles(), QStringLiteral("gpscard"), {}, false},
                            pictures, reporter);
         if (!Services().dialogs->OpenFile(written.indexPath))
             throw PlatformError(QStringLiteral("%1 kann nicht im Browser geöffnet werden")

@@ -14,10 +14,11 @@
       notWrittenLink: 'Bild nicht geschrieben', noPlace: 'ohne Position',
       keys: '← und → blättern durch die Bilder.',
       stats: function (s) {
-        return s.count + ' Bilder · ' + s.span + ' · Strecke ' + s.km + ' km · Anstieg ' +
-          s.ascent + ' m (Schwelle ' + s.threshold + ' m)';
+        return s.count + ' Bilder · ' + s.span + (s.duration ? ' · Dauer ' + s.duration : '') +
+          ' · Strecke ' + s.km + ' km' + (s.speed ? ' · im Mittel ' + s.speed + ' km/h' : '') +
+          ' · Anstieg ' + s.ascent + ' m (Schwelle ' + s.threshold + ' m)';
       },
-      noTimes: 'keine Zeiten',
+      noTimes: 'keine Zeiten', noDate: 'ohne Datum', plainLayer: 'Ohne Hintergrund',
       noFix: function (n) { return count(n, 'Bild', 'Bilder') + ' ohne Position (kein GPS-Empfang): nur in der Liste.'; },
       badPosition: function (n) {
         return count(n, 'Bild', 'Bilder') + ' mit unbrauchbarer Position (keine Zahl oder außerhalb des Bereichs): nur in der Liste.';
@@ -39,10 +40,11 @@
       notWrittenLink: 'Picture not written', noPlace: 'no position',
       keys: '← and → step through the pictures.',
       stats: function (s) {
-        return s.count + ' pictures · ' + s.span + ' · distance ' + s.km + ' km · ascent ' +
-          s.ascent + ' m (threshold ' + s.threshold + ' m)';
+        return s.count + ' pictures · ' + s.span + (s.duration ? ' · duration ' + s.duration : '') +
+          ' · distance ' + s.km + ' km' + (s.speed ? ' · average ' + s.speed + ' km/h' : '') +
+          ' · ascent ' + s.ascent + ' m (threshold ' + s.threshold + ' m)';
       },
-      noTimes: 'no times',
+      noTimes: 'no times', noDate: 'no date', plainLayer: 'No background',
       noFix: function (n) { return count(n, 'picture', 'pictures') + ' without a position (no GPS fix): listed only.'; },
       badPosition: function (n) {
         return count(n, 'picture', 'pictures') + ' with an unusable position (not a number or out of range): listed only.';
@@ -70,8 +72,10 @@
     return e;
   }
   function note(text) { byId('notes').appendChild(make('li', null, text)); }
+  // Positions keep the point in every language, as coordinates are pasted.
   function fixed(value, digits) { return Number(value).toFixed(digits); }
-  function timeText(iso) { return iso ? iso.replace('T', ' ').replace('Z', ' UTC') : '–'; }
+  var format = window.GpscardFormat(lang);
+  var timeText = format.utcText;
 
   var data = window.GPSCARD_MAP;
   if (!data || !Array.isArray(data.pictures) || !Array.isArray(data.track)) {
@@ -94,26 +98,48 @@
   var map = L.map('map', { keyboard: false, zoomSnap: 0.5, maxZoom: 19 });
   L.control.scale({ imperial: false }).addTo(map);
 
-  function plainGround(tiles) {
-    if (tiles) map.removeLayer(tiles);
+  function plainGround() {
     byId('map').classList.add('plain');
     state.plain = true;
   }
-  var tiles = (function background() {
-    var source = data.tiles;
-    if (!source || typeof source.url !== 'string') { plainGround(null); return null; }
-    var attribution = source.openStreetMap ?
-      '&copy; <a href="https://www.openstreetmap.org/copyright">OpenStreetMap</a>' +
-        (lang === 'de' ? '-Mitwirkende' : ' contributors') : '';
-    var tiles = L.tileLayer(source.url, { maxZoom: 19, attribution: attribution });
+  // A user's attribution is text: Leaflet would take it for markup.
+  function escaped(text) {
+    var e = document.createElement('span');
+    e.textContent = text;
+    return e.innerHTML;
+  }
+  // The backgrounds data.js names, offered as layers when there are more than
+  // one; the first is shown. Plain ground when none loads.
+  var tiles = (function backgrounds() {
+    var sources = Array.isArray(data.tiles) ? data.tiles : [];
+    var layers = {};
+    var first = null;
     var loaded = false;
-    tiles.on('tileload', function () { loaded = true; });
-    tiles.on('tileerror', function () {
-      if (loaded || state.plain) return;
-      plainGround(tiles);
-      note(T.noTiles);
+    sources.forEach(function (source) {
+      if (typeof source.url !== 'string') return;
+      var attribution = source.openStreetMap ?
+        '&copy; <a href="https://www.openstreetmap.org/copyright">OpenStreetMap</a>' +
+          (lang === 'de' ? '-Mitwirkende' : ' contributors') : escaped(source.attribution || '');
+      var layer = L.tileLayer(source.url, { maxZoom: 19, attribution: attribution });
+      layer.on('tileload', function () {
+        loaded = true;
+        byId('map').classList.remove('plain');
+      });
+      layer.on('tileerror', function () {
+        if (loaded || state.plain) return;
+        plainGround();
+        note(T.noTiles);
+      });
+      layers[source.name || source.url] = layer;
+      if (!first) first = layer;
     });
-    return tiles.addTo(map);
+    if (!first) { plainGround(); return null; }
+    first.addTo(map);
+    if (Object.keys(layers).length > 1) {
+      layers[T.plainLayer] = L.layerGroup();
+      L.control.layers(layers, null, { collapsed: false }).addTo(map);
+    }
+    return first;
   })();
 
   var bounds = L.latLngBounds([]);
@@ -123,9 +149,12 @@
     if (line.length > 1) L.polyline(line, { color: '#c0392b', weight: 3, opacity: 0.8 }).addTo(map);
   });
 
+  var thumbs = window.GpscardThumbs(pictures);
   var markers = pictures.map(function (p, i) {
     if (typeof p.lat !== 'number' || typeof p.lon !== 'number') return null;
-    var marker = L.marker([p.lat, p.lon], { title: p.name, keyboard: false });
+    var marker = L.marker([p.lat, p.lon], {
+      title: p.name, keyboard: false, icon: thumbs.markerIcon(p)
+    });
     marker.pictureIndex = i;
     marker.on('click', function () { select(i); });
     bounds.extend(marker.getLatLng());
@@ -134,7 +163,8 @@
   var placed = markers.filter(function (m) { return m; });
   var cluster = L.markerClusterGroup({
     chunkedLoading: true,
-    maxClusterRadius: 40,
+    maxClusterRadius: 56,
+    iconCreateFunction: thumbs.clusterIcon,
     chunkProgress: function (done, total) {
       if (done === total) markersDrawn();
     }
@@ -163,18 +193,7 @@
     state.readyMs = performance.now();
   }
 
-  var rows = pictures.map(function (p, i) {
-    var row = make('li', typeof p.lat === 'number' ? null : 'unplaced');
-    row.appendChild(make('span', 'when', timeText(p.time)));
-    row.appendChild(make('span', 'name', p.name));
-    if (typeof p.lat !== 'number') row.appendChild(make('span', 'where', ' (' + T.noPlace + ')'));
-    row.addEventListener('click', function () { select(i); });
-    return row;
-  });
-  var list = byId('list');
-  var fragment = document.createDocumentFragment();
-  rows.forEach(function (row) { fragment.appendChild(row); });
-  list.appendChild(fragment);
+  var rows = window.GpscardDayList(byId('list'), pictures, format, T, function (i) { select(i); });
 
   function showPanel(p) {
     byId('panel').hidden = false;
@@ -190,7 +209,8 @@
     byId('panel-local-time').textContent = typeof p.local_time === 'string' ?
       p.local_time.slice(0, 19).replace('T', ' ') + ' ' + p.local_time.slice(19) +
         ' (' + p.zone + ')' : '–';
-    byId('panel-height').textContent = typeof p.ele === 'number' ? fixed(p.ele, 1) + ' m' : '–';
+    byId('panel-height').textContent =
+      typeof p.ele === 'number' ? format.number(p.ele, 1) + ' m' : '–';
     byId('panel-position').textContent = typeof p.lat === 'number' ?
       fixed(p.lat, 6) + ', ' + fixed(p.lon, 6) : T.noPlace;
     var link = byId('panel-link');
@@ -236,11 +256,28 @@
 
   (function statistics() {
     var s = data.stats || {};
-    var span = T.noTimes;
-    if (s.first && s.last) span = timeText(s.first) + ' – ' + timeText(s.last);
+    // From the first picture to the last, in the local time where each was
+    // taken (in UTC for one without).
+    var timed = pictures.filter(function (p) { return typeof p.time === 'string'; })
+      .sort(function (a, b) { return Date.parse(a.time) - Date.parse(b.time); });
+    var span = T.noTimes, seconds = 0;
+    if (timed.length > 0) {
+      var a = timed[0], b = timed[timed.length - 1];
+      seconds = (Date.parse(b.time) - Date.parse(a.time)) / 1000;
+      if (typeof a.local_time === 'string' && typeof b.local_time === 'string') {
+        var from = format.localParts(a.local_time), to = format.localParts(b.local_time);
+        span = from.date + ' ' + from.clock + (from.offset === to.offset ? '' : ' ' + from.offset) +
+          ' – ' + (to.date === from.date ? '' : to.date + ' ') + to.clock + ' ' + to.offset;
+      } else {
+        span = timeText(a.time) + ' – ' + timeText(b.time);
+      }
+    }
+    var metres = s.distance || 0;
     byId('stats').textContent = T.stats({
-      count: pictures.length, span: span, km: fixed((s.distance || 0) / 1000, 2),
-      ascent: fixed(s.ascent || 0, 0), threshold: fixed(s.ascentThreshold || 0, 0)
+      count: pictures.length, span: span, km: format.number(metres / 1000, 2),
+      duration: seconds > 0 ? format.duration(seconds) : '',
+      speed: seconds > 0 && metres > 0 ? format.number(metres / seconds * 3.6, 1) : '',
+      ascent: format.number(s.ascent || 0, 0), threshold: format.number(s.ascentThreshold || 0, 0)
     });
   })();
 
