@@ -179,7 +179,9 @@ TEST_F(CliLoopDeviceTest, ATocSectorThatCantBeReadIsToldAsUnreadableEntries) {
         const CliRun run = RunCliWith(env, command + QStringList{loop}, dir.path());
         EXPECT_FALSE(run.crashed);
         EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
-        EXPECT_TRUE(run.err.endsWith(told)) << run.err.toStdString();
+        // info names recover after it, for the records lost.
+        EXPECT_TRUE(command.first() == u"info" ? run.err.contains(told) : run.err.endsWith(told))
+            << run.err.toStdString();
         EXPECT_EQ(run.err.count("entry_unreadable"), 1);
         if (command.first() == u"list") {
             EXPECT_EQ(run.out.count('\n'), plain.out.count('\n'));
