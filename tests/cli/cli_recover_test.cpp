@@ -298,5 +298,28 @@ TEST(CliRecoverTest, InfoAndImageMapNameRecoverWhereItHelps) {
     }
 }
 
+// Two entries of one TOC sector lost hold the same picture: it is written
+// once, the second copy is a duplicate; a named picture is never one.
+TEST(CliRecoverTest, AnIdenticalCarvedPictureIsWrittenOnce) {
+    CardImageBuilder card;
+    for (int i = 1; i <= 8; ++i) card.Add(Picture(i));
+    const QByteArray same = PictureBytes(20);
+    card.Add(Picture(9).Content(same)).Add(Picture(10).Content(same));
+    QByteArray image = card.Build();
+    ZeroSector(image, 4);
+    QTemporaryDir dir;
+    const Recovered r = Recover(dir, image);
+    EXPECT_EQ(r.run.exitCode, 0) << r.run.err.toStdString();
+    const FixtureEntry nine = card.Entry(9), ten = card.Entry(10);
+    const QString name = QStringLiteral("recovered_%1.jpg").arg(nine.startSector);
+    EXPECT_EQ(r.File(name), same);
+    EXPECT_TRUE(r.lines.contains(
+        Line("ok", "carved", std::nullopt, nine, same.size(), QDir(r.out).filePath(name))));
+    EXPECT_TRUE(r.lines.contains(
+        Line("duplicate", "carved", std::nullopt, ten, same.size(), "(not written)")))
+        << r.run.out.toStdString();
+    EXPECT_EQ(r.Files().size(), 9);
+}
+
 }  // namespace
 }  // namespace gpscard::testing
