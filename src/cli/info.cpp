@@ -9,11 +9,13 @@
 #include "cli/entry_fields.h"
 #include "cli/entry_loop.h"
 #include "cli/exit_codes.h"
+#include "cli/geotag_step.h"
 #include "cli/options.h"
 #include "cli/picture_naming.h"
 #include "cli/recover_hint.h"
 #include "cli/table_out.h"
 #include "cli/terminal_text.h"
+#include "documents/track_documents.h"
 #include "geo/geo_text.h"
 #include "geo/gps_tags.h"
 #include "geo/local_time.h"
@@ -30,6 +32,7 @@ struct Summary {
     // the GPX.
     std::optional<QDateTime> earliest, latest;
     std::optional<EntryLocalTime> earliestLocal, latestLocal;  // where they were taken
+    PlaceNames earliestPlace, latestPlace;
     std::optional<int64_t> pastEnd;
 };
 
@@ -75,7 +78,7 @@ struct Tally {
         }
     }
 
-    Summary Done() const {
+    Summary Done(const CommandContext& context) const {
         Summary summary;
         for (const auto& [bytes, count] : folders) summary.folders[FromAnsi(bytes)] += count;
         summary.withPosition = withPosition;
@@ -84,6 +87,11 @@ struct Tally {
             summary.latest = EntryUtcDateTime(latest);
             summary.earliestLocal = LocalTimeOf(earliest, std::nullopt);
             summary.latestLocal = LocalTimeOf(latest, std::nullopt);
+            const PlaceSettings places = PlaceSettingsOf(context);
+            std::atomic<bool> told = false;
+            int problems = 0;
+            summary.earliestPlace = PictureNames(places, earliest, context, told, problems);
+            summary.latestPlace = PictureNames(places, latest, context, told, problems);
         }
         return summary;
     }
@@ -99,6 +107,22 @@ JsonLine LocalJson(const std::optional<EntryLocalTime>& local) {
         object.Text("time", IsoLocalText(*local)).Text("zone", local->zone);
     else
         object.Null("time").Null("zone");
+    return object;
+}
+
+QString PlaceSpanText(const PlaceNames& place) {
+    const QString text = PlaceText(place);
+    return text.isEmpty() ? QStringLiteral("none") : text;
+}
+
+JsonLine PlaceJson(const PlaceNames& place) {
+    JsonLine object;
+    for (const auto& [key, value] : PlaceParts(place)) {
+        if (value->isEmpty())
+            object.Null(key);
+        else
+            object.Text(key, *value);
+    }
     return object;
 }
 
@@ -134,6 +158,9 @@ void WriteText(DataOut& out, const OpenedCard& card, const Summary& summary) {
     if (summary.earliest)
         line("local_time_span", LocalText(summary.earliestLocal) + QStringLiteral(" .. ") +
                                     LocalText(summary.latestLocal));
+    if (summary.earliest)
+        line("place_span", PlaceSpanText(summary.earliestPlace) + QStringLiteral(" .. ") +
+                               PlaceSpanText(summary.latestPlace));
 }
 
 QByteArray Json(const OpenedCard& card, const Summary& summary) {
@@ -171,6 +198,12 @@ QByteArray Json(const OpenedCard& card, const Summary& summary) {
                                              .Object("last", LocalJson(summary.latestLocal)));
     else
         object.Null("local_time_span");
+    if (summary.earliest)
+        object.Object("place_span", JsonLine()
+                                        .Object("first", PlaceJson(summary.earliestPlace))
+                                        .Object("last", PlaceJson(summary.latestPlace)));
+    else
+        object.Null("place_span");
     return object.Done();
 }
 
@@ -185,7 +218,7 @@ int RunInfo(CommandContext& context) {
                      [&](int32_t, const TocEntry& entry, bool pastEnd, bool) {
                          if (!pastEnd) tally.Add(entry);
                      });
-    Summary summary = tally.Done();
+    Summary summary = tally.Done(context);
     summary.pastEnd = end.stoppedAt;
 
     if (context.line.Has(opt::kJson))
@@ -207,10 +240,12 @@ Command InfoCommand() {
             "Shows the Master-TOC (label, sizes, counts, TOC begin and end), the number of\n"
             "entries per folder, how many entries carry a position, the first entry that lies\n"
             "past the end of the source, and the time span of the entries (universal time,\n"
-            "then local time where the first and the last were taken, with their zones).\n"
+            "then local time where the first and the last were taken, with their zones), and\n"
+            "where those two were taken: city, region, country, country_code (null where\n"
+            "unknown; --no-places: null).\n"
             "Sizes are counts of bytes without a sign. short_source gives how many bytes\n"
             "the source holds of those its card takes, when it holds fewer (exit status 3)."),
-        {opt::kJson.WithHelp(QStringLiteral("one JSON object"))},
+        {opt::kJson.WithHelp(QStringLiteral("one JSON object")), opt::kNoPlaces, opt::kPlaceRadius},
         SourceUse::Required,
         RunInfo,
     };

@@ -41,8 +41,8 @@ std::map<QString, QJsonObject> TagsByName(const QString& folder, QStringList arg
     return byName;
 }
 
-fixtures::FixtureEntry PointEntry(int n, float north, float east) {
-    return PictureEntry(QByteArray("P") + QByteArray::number(n), TinyJpeg(), 12, 0, 0)
+fixtures::FixtureEntry PointEntry(int n, float north, float east, int hour = 12) {
+    return PictureEntry(QByteArray("P") + QByteArray::number(n), TinyJpeg(), hour, 0, 0)
         .Date(15, 7, 24)
         .Position(north, east);
 }
@@ -233,6 +233,34 @@ TEST(CliPlaceTableTest, DocumentsNameThePlaceUnlessToldOrUnableTo) {
         } else {
             EXPECT_FALSE(gpx.out.contains("Germany") || gpx.out.contains("Poland"));
             EXPECT_TRUE(zgorzelec["country_code"].isNull() && zgorzelec["city"].isNull());
+        }
+    }
+}
+
+// info tells where the first and the last picture were taken.
+TEST(CliPlaceTableTest, InfoNamesThePlacesOfTheFirstAndLastPicture) {
+    QTemporaryDir dir;
+    fixtures::CardImageBuilder card;
+    card.Add(PointEntry(1, 46.1930f, 6.2350f, 9));  // Annemasse, last
+    card.Add(PointEntry(2, 46.2010f, 6.1480f, 7));  // Geneva, first
+    card.Add(PointEntry(3, 54.5f, 4.0f, 8));        // North Sea, between
+    ASSERT_TRUE(card.WriteTo(dir.filePath("card.img")));
+    for (const bool places : {true, false}) {
+        SCOPED_TRACE(places ? "places" : "--no-places");
+        QStringList args{"info", "--json", "card.img"};
+        if (!places) args.insert(1, "--no-places");
+        const CliRun run = RunCli(args, dir.path());
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const QJsonObject span = QJsonDocument::fromJson(run.out)["place_span"].toObject();
+        const QJsonObject first = span["first"].toObject(), last = span["last"].toObject();
+        for (const char* key : {"city", "region", "country", "country_code"})
+            EXPECT_TRUE(first.contains(key) && last.contains(key)) << key;
+        if (places) {
+            EXPECT_EQ(first["country_code"].toString(), u"CH");
+            EXPECT_EQ(last["country_code"].toString(), u"FR");
+            EXPECT_EQ(last["city"].toString(), u"Annemasse");
+        } else {
+            EXPECT_TRUE(first["country_code"].isNull() && last["city"].isNull());
         }
     }
 }
