@@ -3,6 +3,7 @@
 #include "cli/options.h"
 #include "geo/geotag.h"
 #include "geo/local_time.h"
+#include "geo/place_segments.h"
 #include "geo/place_tags.h"
 #include "geo/xmp_sidecar.h"
 #include "geo/zone_text.h"
@@ -74,11 +75,11 @@ TaggedPicture TagPicture(const GeotagSettings& settings, const QByteArray& pictu
     const PlaceNames place =
         PictureNames(settings.places, entry, context, *settings.placeProblemTold, problems);
     if (settings.geotag) {
-        GeotagResult result = GeotagJpegInZone(picture, entry, settings.zone);
+        GeotagResult result = GeotagJpegInZone(picture, entry, settings.zone, PlaceSegments(place));
         out.picture = std::move(result.bytes);
         hadDateTimeOriginal = result.hadDateTimeOriginal;
         told = std::move(result.problems);
-        if (result.tagged && !place.IsEmpty()) {
+        if (result.tagged && !result.placed && !place.IsEmpty()) {
             if (std::optional<QByteArray> named =
                     WritePlaceTags(out.picture, place, settings.replacePlaces))
                 out.picture = std::move(*named);

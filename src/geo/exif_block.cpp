@@ -29,6 +29,13 @@ bool IsExif(const JpegSegment& segment) {
            std::memcmp(segment.body.data(), kExifHeader, sizeof kExifHeader) == 0;
 }
 
+bool IsXmpOrIptc(const JpegSegment& segment) {
+    static constexpr char kXmp[] = "http://ns.adobe.com/xap/1.0/";
+    return segment.marker == jpeg_marker::kApp13 ||
+           (segment.marker == jpeg_marker::kApp1 && segment.body.size() >= sizeof kXmp &&
+            std::memcmp(segment.body.data(), kXmp, sizeof kXmp) == 0);
+}
+
 }  // namespace
 
 std::optional<JpegLayout> ReadJpegLayout(const QByteArray& jpeg) {
@@ -42,6 +49,7 @@ std::optional<JpegLayout> ReadJpegLayout(const QByteArray& jpeg) {
             return layout.width > 0 ? std::optional(layout) : std::nullopt;
         if (!LibraryStepsOver(segment->marker)) return std::nullopt;
         if (IsExif(*segment)) layout.hasExif = true;
+        if (IsXmpOrIptc(*segment)) layout.hasXmpOrIptc = true;
         // One frame header only: a second makes readers disagree.
         if (jpeg_marker::IsFrameHeader(segment->marker) && layout.width > 0) return std::nullopt;
         if (const std::optional<JpegFrameSize> frame = FrameSize(*segment)) {

@@ -10,6 +10,7 @@ namespace gpscard {
 // What the segments before a JPEG's scan tell.
 struct JpegLayout {
     bool hasExif = false;       // an APP1 segment "Exif\0\0"
+    bool hasXmpOrIptc = false;  // an APP1 segment of XMP, or an APP13 (Photoshop's, IPTC's)
     int insertAt = 2;           // after SOI and any APP0 segments
     int width = 0, height = 0;  // from the frame header
 };

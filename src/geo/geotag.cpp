@@ -152,7 +152,8 @@ GeotagResult Unchanged(const QByteArray& jpeg, QString code, QString text) {
 
 }  // namespace
 
-GeotagResult GeotagJpeg(const QByteArray& jpeg, const TocEntry& entry, const QTimeZone& zone) {
+GeotagResult GeotagJpeg(const QByteArray& jpeg, const TocEntry& entry, const QTimeZone& zone,
+                        const QByteArray& placeSegments) {
     MuteMetadataLog();
     const std::optional<GpsTags> tags = ComputeGpsTags(entry);
     if (!tags) return Unchanged(jpeg, "no_position", "no usable position; picture left untagged");
@@ -180,9 +181,13 @@ GeotagResult GeotagJpeg(const QByteArray& jpeg, const TocEntry& entry, const QTi
         const QByteArray segment = NewExifSegment(*tags, local, layout->width, layout->height);
         const QByteArrayView whole(jpeg);
         GeotagResult result;
-        result.bytes.reserve(jpeg.size() + segment.size());
+        result.placed = !placeSegments.isEmpty() && !layout->hasXmpOrIptc;
+        const QByteArrayView place =
+            result.placed ? QByteArrayView(placeSegments) : QByteArrayView();
+        result.bytes.reserve(jpeg.size() + segment.size() + place.size());
         result.bytes.append(whole.first(layout->insertAt))
             .append(segment)
+            .append(place)
             .append(whole.sliced(layout->insertAt));
         result.tagged = true;
         result.problems = std::move(problems);

@@ -19,6 +19,7 @@ struct GeoProblem {
 struct GeotagResult {
     QByteArray bytes;  // the tagged picture, or the input unchanged
     bool tagged = false;
+    bool placed = false;  // `placeSegments` went in
     bool hadDateTimeOriginal = false;
     std::vector<GeoProblem> problems;
 };
@@ -29,7 +30,11 @@ struct GeotagResult {
 // DateTimeOriginal only when the picture has none. A picture that is no
 // JPEG, or one the metadata library refuses, comes back unchanged with a
 // problem; so does an entry without a usable position.
-GeotagResult GeotagJpeg(const QByteArray& jpeg, const TocEntry& entry, const QTimeZone& zone);
+// `placeSegments` (InsertPlaceSegments' XMP and IPTC segments) go in right
+// after a new EXIF block when the picture has no EXIF, XMP nor IPTC of its
+// own, in the same copy of the picture.
+GeotagResult GeotagJpeg(const QByteArray& jpeg, const TocEntry& entry, const QTimeZone& zone,
+                        const QByteArray& placeSegments = {});
 
 // Whether the metadata library reads the JPEG and finds a GPS latitude in
 // it: what every picture this program tags must give.

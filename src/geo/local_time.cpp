@@ -177,9 +177,10 @@ QString IsoLocalText(const EntryLocalTime& local) {
 }
 
 GeotagResult GeotagJpegInZone(const QByteArray& jpeg, const TocEntry& entry,
-                              const std::optional<QTimeZone>& forced) {
+                              const std::optional<QTimeZone>& forced,
+                              const QByteArray& placeSegments) {
     PictureZone zone = ZoneOfPicture(entry, forced);
-    GeotagResult result = GeotagJpeg(jpeg, entry, zone.zone);
+    GeotagResult result = GeotagJpeg(jpeg, entry, zone.zone, placeSegments);
     if (zone.problem && result.tagged && !result.hadDateTimeOriginal)
         result.problems.push_back(std::move(*zone.problem));
     return result;

@@ -61,6 +61,7 @@ bool IsoLocalDigits(const EntryLocalTime& local, char (&text)[19]);
 // A picture that gets no local time for want of its zone says so among the
 // result's problems.
 GeotagResult GeotagJpegInZone(const QByteArray& jpeg, const TocEntry& entry,
-                              const std::optional<QTimeZone>& forced);
+                              const std::optional<QTimeZone>& forced,
+                              const QByteArray& placeSegments = {});
 
 }  // namespace gpscard

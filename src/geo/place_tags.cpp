@@ -4,6 +4,8 @@
 #include <exiv2/exiv2.hpp>
 #include <memory>
 
+#include "geo/place_segments.h"
+
 namespace gpscard {
 
 namespace {
@@ -13,18 +15,6 @@ constexpr const char* kXmpKeys[] = {"Xmp.photoshop.City", "Xmp.photoshop.State",
 constexpr const char* kIptcKeys[] = {"Iptc.Application2.City", "Iptc.Application2.ProvinceState",
                                      "Iptc.Application2.CountryCode",
                                      "Iptc.Application2.CountryName"};
-
-// IIM caps its fields' lengths in bytes; a longer name is cut where a
-// character begins.
-std::string IimText(const QString& text, int maxBytes) {
-    QByteArray utf8 = text.toUtf8();
-    if (utf8.size() > maxBytes) {
-        int cut = maxBytes;
-        while (cut > 0 && (uchar(utf8[cut]) & 0xc0) == 0x80) --cut;
-        utf8.truncate(cut);
-    }
-    return utf8.toStdString();
-}
 
 QByteArray XmlEscaped(const QString& text) { return text.toHtmlEscaped().toUtf8(); }
 
@@ -68,6 +58,9 @@ QByteArray PlaceXmpAttributes(const PlaceNames& place) {
 std::optional<QByteArray> WritePlaceTags(const QByteArray& jpeg, const PlaceNames& place,
                                          bool replace) {
     if (place.IsEmpty()) return jpeg;
+    // The logger's pictures have neither XMP nor IPTC: their segments go in
+    // as they are, with nothing to keep.
+    if (std::optional<QByteArray> inserted = InsertPlaceSegments(jpeg, place)) return inserted;
     try {
         auto image = Exiv2::ImageFactory::open(
             reinterpret_cast<const Exiv2::byte*>(jpeg.constData()), long(jpeg.size()));
@@ -88,7 +81,8 @@ std::optional<QByteArray> WritePlaceTags(const QByteArray& jpeg, const PlaceName
             {&place.city, 32}, {&place.region, 32}, {&place.countryCode3, 3}, {&place.country, 64}};
         for (size_t i = 0; i < std::size(kIptcKeys); ++i)
             if (!iptcValues[i].first->isEmpty())
-                iptc[kIptcKeys[i]] = IimText(*iptcValues[i].first, iptcValues[i].second);
+                iptc[kIptcKeys[i]] =
+                    IimText(*iptcValues[i].first, iptcValues[i].second).toStdString();
         // ESC % G: the fields are UTF-8.
         iptc["Iptc.Envelope.CharacterSet"] = std::string("\x1b%G");
         image->writeMetadata();
