@@ -5,6 +5,7 @@
 
 #include "geo/exif_block.h"
 #include "geo/exif_tags.h"
+#include "geo/exiv2_bytes.h"
 #include "geo/gps_tags.h"
 
 namespace gpscard {
@@ -113,14 +114,6 @@ bool HasKey(const Exiv2::ExifData& exif, const ExifTag& tag) {
     return exif.findKey(Key(tag)) != exif.end();
 }
 
-QByteArray ReadBack(Exiv2::BasicIo& io) {
-    io.open();
-    const long size = io.size();
-    Exiv2::DataBuf buffer = io.read(size);
-    io.close();
-    return QByteArray(reinterpret_cast<const char*>(buffer.pData_), int(buffer.size_));
-}
-
 // The type test itself throws on some short inputs.
 bool IsJpeg(const QByteArray& bytes) {
     if (bytes.isEmpty()) return false;
@@ -221,6 +214,14 @@ GeotagResult GeotagJpeg(const QByteArray& jpeg, const TocEntry& entry, const QTi
         return Unchanged(jpeg, "metadata_refused",
                          QStringLiteral("picture left untagged: %1").arg(e.what()));
     }
+}
+
+QByteArray ReadBack(Exiv2::BasicIo& io) {
+    io.open();
+    const long size = io.size();
+    Exiv2::DataBuf buffer = io.read(size);
+    io.close();
+    return QByteArray(reinterpret_cast<const char*>(buffer.pData_), int(buffer.size_));
 }
 
 bool ReadsGpsPosition(const QByteArray& jpeg) {

@@ -4,6 +4,7 @@
 #include <exiv2/exiv2.hpp>
 #include <memory>
 
+#include "geo/exiv2_bytes.h"
 #include "geo/place_segments.h"
 
 namespace gpscard {
@@ -86,11 +87,7 @@ std::optional<QByteArray> WritePlaceTags(const QByteArray& jpeg, const PlaceName
         // ESC % G: the fields are UTF-8.
         iptc["Iptc.Envelope.CharacterSet"] = std::string("\x1b%G");
         image->writeMetadata();
-        Exiv2::BasicIo& io = image->io();
-        io.open();
-        const Exiv2::DataBuf buffer = io.read(io.size());
-        io.close();
-        return QByteArray(reinterpret_cast<const char*>(buffer.pData_), int(buffer.size_));
+        return ReadBack(image->io());
     } catch (const std::exception&) {  // the library's errors among them
         return std::nullopt;
     }

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "geo/exiv2_bytes.h"
 #include "geo/geo_tools.h"
 #include "geo/place_segments.h"
 #include "geo/place_tags.h"
@@ -38,11 +39,7 @@ QByteArray WithXmp(const QByteArray& jpeg, const char* city) {
     image->xmpData()["Xmp.dc.subject"] = "Brücke";
     if (city) image->xmpData()["Xmp.photoshop.City"] = city;
     image->writeMetadata();
-    Exiv2::BasicIo& io = image->io();
-    io.open();
-    const Exiv2::DataBuf buffer = io.read(io.size());
-    io.close();
-    return QByteArray(reinterpret_cast<const char*>(buffer.pData_), int(buffer.size_));
+    return ReadBack(image->io());
 }
 
 TEST(PlaceTagsTest, WritesTheFieldsWhereverThePictureHadItsOwn) {
