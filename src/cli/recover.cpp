@@ -11,6 +11,7 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/image_rescue.h"
+#include "cli/interrupt.h"
 #include "cli/options.h"
 #include "cli/picture_naming.h"
 #include "cli/recover_report.h"
@@ -177,6 +178,11 @@ int RunRecover(CommandContext& context) {
     RecoveryScope scope;
     scope.map = map;
     scope.wholeDevice = line.Has(opt::kWholeDevice);
+    // Ctrl-C ends the run between reads; the files written stay, the one
+    // being written is taken back.
+    scope.tick = [] {
+        if (Interrupted()) throw CommandExit{InterruptExitCode()};
+    };
     RecoverPictures(source, records, scope,
                     [&](RecoveredPicture& p) { WriteFound(run, report, p); });
     const bool whole = report.Finish();

@@ -63,7 +63,7 @@ public:
                                  : std::min(sourceSectors, SectorsOf(records_.usedBytes));
         CarvePictures(
             source_, {kFirstTocSector, last}, covered, [this](CarvedPicture& p) { Take(p); },
-            scope_.threads);
+            scope_.threads, scope_.tick);
         for (const auto& [start, i] : byStart_) {
             if (used_.count(i)) continue;
             GoneRecord(records_.uncounted[i], Covered(covered, start));

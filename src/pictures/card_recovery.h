@@ -35,6 +35,8 @@ struct RecoveryScope {
     const RescueMap* map = nullptr;
     bool wholeDevice = false;  // carve the whole source, not only the used part
     int threads = 0;           // for decoding; 0: one per core
+    // Called now and then while the card is read; may throw to end it.
+    std::function<void()> tick;
 };
 
 // Hands every picture found outside the counted pictures to `visit`, in

@@ -35,7 +35,8 @@ bool IsJpegStart(const uint8_t* sector) {
 // The sectors of a scan, read in runs: where the next candidate lies.
 class CandidateScan {
 public:
-    explicit CandidateScan(SectorSource& source) : source_(source) {}
+    CandidateScan(SectorSource& source, const std::function<void()>& tick)
+        : source_(source), tick_(tick) {}
 
     std::optional<int64_t> Next(int64_t from, int64_t to) {
         for (int64_t s = from; s <= to; ++s) {
@@ -48,6 +49,7 @@ public:
 
 private:
     void Fill(int64_t from, int64_t to) {
+        if (tick_) tick_();
         first_ = from;
         count_ = std::min<int64_t>(kScanRunSectors, to - from + 1);
         const int64_t held =
@@ -61,6 +63,7 @@ private:
     }
 
     SectorSource& source_;
+    const std::function<void()>& tick_;
     int64_t first_ = 0, count_ = 0;
     std::vector<uint8_t> bytes_;
     std::vector<bool> ok_;
@@ -113,7 +116,8 @@ JpegEnd FindJpegEnd(SourceBytes& bytes, uint64_t maxBytes) {
 }
 
 void CarvePictures(SectorSource& source, SectorRun scan, const std::vector<SectorRun>& covered,
-                   const std::function<void(CarvedPicture&)>& visit, int threads) {
+                   const std::function<void(CarvedPicture&)>& visit, int threads,
+                   const std::function<void()>& tick) {
     if (threads <= 0) threads = int(std::max(std::thread::hardware_concurrency(), 1u));
     // While one batch is decoded, the next is read and the one before is
     // handed out (its files written).
@@ -129,9 +133,12 @@ void CarvePictures(SectorSource& source, SectorRun scan, const std::vector<Secto
         if (!decoding.empty())
             decoded =
                 std::async(std::launch::async, [&decoding, threads] { Decode(decoding, threads); });
-        for (CarvedPicture& p : done) visit(p);
+        for (CarvedPicture& p : done) {
+            if (tick) tick();
+            visit(p);
+        }
     };
-    CandidateScan candidates(source);
+    CandidateScan candidates(source, tick);
     size_t c = 0;
     for (int64_t s = scan.first; s <= scan.last;) {
         while (c < covered.size() && covered[c].last < s) ++c;

@@ -53,8 +53,11 @@ struct CarvedPicture {
 // goes on with the next sector. The decoding is spread over `threads`
 // threads (0: one per core), beside the reading; `visit` is called on the
 // calling thread.
+// `tick`, when given, is called before each read of the scan and before
+// each picture is handed out; it may throw to end the carving.
 void CarvePictures(SectorSource& source, SectorRun scan, const std::vector<SectorRun>& covered,
-                   const std::function<void(CarvedPicture&)>& visit, int threads = 0);
+                   const std::function<void(CarvedPicture&)>& visit, int threads = 0,
+                   const std::function<void()>& tick = {});
 
 // A picture is read into memory whole to be walked and decoded; past this
 // size a candidate counts as cut.

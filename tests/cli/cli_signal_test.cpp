@@ -133,5 +133,34 @@ TEST_F(ExtractUnderWayTest, ASecondSignalEndsItWithoutAPartialPicture) {
               int64_t{kSectors} * 512);
 }
 
+// recover looking through 16 GiB of nothing (a sparse file with no
+// Master-TOC) ends at Ctrl-C with 130, having written nothing.
+TEST(CliProcessTest, CtrlCEndsRecoverWhileItLooksThroughTheCard) {
+    QTemporaryDir dir;
+    const QString card = dir.filePath(QStringLiteral("empty.img"));
+    {
+        QFile file(card);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(int64_t{16} << 30));
+    }
+    QProcess process;
+    process.setProcessEnvironment(CliEnvironment());
+    process.setWorkingDirectory(dir.path());
+    process.start(CliProgram(),
+                  {QStringLiteral("recover"), QStringLiteral("-C"), QStringLiteral("back"), card});
+    ASSERT_TRUE(process.waitForStarted());
+    process.setReadChannel(QProcess::StandardError);
+    QByteArray err;
+    while (!err.contains("no Master-TOC") && process.waitForReadyRead(30000))
+        err += process.readAllStandardError();
+    ASSERT_TRUE(err.contains("no Master-TOC")) << err.toStdString();
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 130);
+    EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("back"))).entryList(QDir::Files).isEmpty());
+}
+
 }  // namespace
 }  // namespace gpscard::testing
