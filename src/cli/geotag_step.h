@@ -12,13 +12,9 @@
 #include "card/card_layout.h"
 #include "cli/command_table.h"
 #include "geo/place_names.h"
+#include "pictures/held_picture_limit.h"
 
 namespace gpscard::cli {
-
-// A picture is held whole to be tagged up to this size; a larger one (none
-// of the logger's is) goes to its file as it comes, untagged, so that a
-// damaged entry claiming gigabytes costs no more memory than a picture.
-constexpr int64_t kMaxHeldPicture = 64 * 1024 * 1024;
 
 // What extract does to a picture beyond copying it.
 struct GeotagSettings {

@@ -81,10 +81,17 @@ public:
             context_.progress.Clear();
     }
     void Written(const QString& path) override { context_.out.Line(path.toUtf8()); }
-    void NoThumbnail(const MapPicture& picture, const QString& picturePath) override {
-        context_.messages.Say(QStringLiteral("entry %1: no_thumbnail: %2 can't be decoded")
-                                  .arg(picture.number)
-                                  .arg(picturePath));
+    void NoThumbnail(const MapPicture& picture, const QString& picturePath, NoThumb why) override {
+        if (why == NoThumb::TooLarge)
+            context_.messages.Say(QStringLiteral("entry %1: too_large: %2 holds more than the %3 "
+                                                 "MiB a thumbnail is made from; no thumbnail")
+                                      .arg(picture.number)
+                                      .arg(picturePath)
+                                      .arg(kMaxHeldPicture >> 20));
+        else
+            context_.messages.Say(QStringLiteral("entry %1: no_thumbnail: %2 can't be decoded")
+                                      .arg(picture.number)
+                                      .arg(picturePath));
         ++problems_;
     }
     int Problems() const { return problems_; }

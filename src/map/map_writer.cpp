@@ -2,14 +2,18 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "card/card_reader.h"
+#include "card/sector_copy.h"
 #include "card/source_end.h"
 #include "geo/name_pattern.h"
 #include "map/map_folder.h"
 #include "pictures/folder_case.h"
+#include "pictures/held_picture_limit.h"
 #include "pictures/picture_names.h"
 #include "pictures/thumbnail.h"
+#include "platform/core/output_file.h"
 #include "platform/core/platform_error.h"
 
 namespace gpscard {
@@ -20,16 +24,65 @@ const QString kPictures = QStringLiteral("pictures/");
 const QString kThumbs = QStringLiteral("thumbs/");
 
 // A picture's bytes as they come, for its thumbnail: read straight into
-// one buffer that keeps its room from picture to picture.
+// one buffer that keeps its room from picture to picture, up to the size a
+// picture is held; of a larger one nothing is kept.
 class HeldBytes : public PictureTap {
 public:
-    explicit HeldBytes(QByteArray& buffer) : held_(buffer) {}
-    void Bytes(const uint8_t* data, size_t size) override { held_.Write(data, size); }
-    uint8_t* Room(size_t size) override { return held_.Room(size); }
+    explicit HeldBytes(QByteArray& buffer) : buffer_(buffer), held_(buffer) {}
+    void Bytes(const uint8_t* data, size_t size) override {
+        if (!Fits(size)) return Drop();
+        Reserve(size);
+        seen_ += int64_t(size);
+        held_.Write(data, size);
+    }
+    uint8_t* Room(size_t size) override {
+        if (!Fits(size)) return nullptr;
+        Reserve(size);
+        return held_.Room(size);
+    }
+    bool TooLarge() const { return tooLarge_; }
     const QByteArray& Held() { return held_.Bytes(); }
 
 private:
+    bool Fits(size_t size) const { return !tooLarge_ && seen_ + int64_t(size) <= kMaxHeldPicture; }
+    // Grown in steps that never pass the limit: a buffer doubled past it
+    // would cost twice what a picture may.
+    void Reserve(size_t size) {
+        const int64_t needed = seen_ + int64_t(size);
+        if (needed <= buffer_.capacity()) return;
+        buffer_.reserve(qsizetype(
+            std::min(std::max(needed, int64_t{buffer_.capacity()} * 2), kMaxHeldPicture)));
+    }
+    void Drop() {
+        if (tooLarge_) return;
+        tooLarge_ = true;
+        buffer_ = QByteArray();  // its room too
+    }
+
+    QByteArray& buffer_;
     HeldPicture held_;
+    int64_t seen_ = 0;
+    bool tooLarge_ = false;
+};
+
+// A picture's sectors into its file as they come, never held whole (a
+// damaged entry may claim gigabytes), each piece handed to the tap too.
+class PictureToFile : public CopySink {
+public:
+    PictureToFile(OutputFile& file, PictureTap& tap) : file_(file), tap_(tap) {}
+    bool Bytes(const CopyPiece& piece) override {
+        tap_.Bytes(piece.data, piece.size);
+        written_ = file_.Write(piece.data, piece.size);
+        return written_;
+    }
+    void Problem(const CopyProblem&) override {}
+    uint8_t* Room(size_t size) override { return tap_.Room(size); }
+    bool Written() const { return written_; }
+
+private:
+    OutputFile& file_;
+    PictureTap& tap_;
+    bool written_ = true;
 };
 
 struct MapEntriesRead {
@@ -74,8 +127,10 @@ void WritePicture(const QString& dir, MapPicture& p, MapPictureWriter& pictures,
         p.file.clear();
         return;
     }
+    if (held.TooLarge())
+        return reporter.NoThumbnail(p, picturePath, MapReporter::NoThumb::TooLarge);
     const std::optional<QByteArray> thumb = MakeThumbnail(held.Held());
-    if (!thumb) return reporter.NoThumbnail(p, picturePath);
+    if (!thumb) return reporter.NoThumbnail(p, picturePath, MapReporter::NoThumb::Undecodable);
     if (!WriteMapFile(dir, kThumbs + p.file, *thumb))
         reporter.Fail(
             MapFailure{MapFailure::Kind::CannotWrite, QDir(dir).filePath(kThumbs + p.file), {}});
@@ -134,18 +189,25 @@ MapCard WholeCard(SectorSource& source) {
 }
 
 bool CopiedPictures::Write(int32_t, const TocEntry& entry, const QString& path, PictureTap& tap) {
-    PictureBytes picture;
+    PictureExtent extent;
     try {
-        picture = ReadPictureBytes(source_, entry);
+        extent = PictureExtentOf(entry);
     } catch (const PlatformError&) {
         // Sector numbers outside 32 bits: no picture to write.
         return false;
     }
-    tap.Bytes(reinterpret_cast<const uint8_t*>(picture.bytes.constData()),
-              size_t(picture.bytes.size()));
-    const QFileInfo file(path);
-    if (!WriteMapFile(file.path(), file.fileName(), picture.bytes))
-        reporter_.Fail(MapFailure{MapFailure::Kind::CannotWrite, path, {}});
+    bool written = QDir().mkpath(QFileInfo(path).path());
+    try {
+        if (written) {
+            OutputFile file(path);
+            PictureToFile sink(file, tap);
+            CopyPictureSectors(source_, extent, sink, false);
+            written = sink.Written() && file.Close();
+        }
+    } catch (const PlatformError&) {
+        written = false;
+    }
+    if (!written) reporter_.Fail(MapFailure{MapFailure::Kind::CannotWrite, path, {}});
     return true;
 }
 

@@ -72,8 +72,11 @@ public:
     // A thumbnail or a file of the page, written (the pictures are told by
     // their writer).
     virtual void Written(const QString& path) = 0;
-    // The picture written as `picturePath` can't be decoded: no thumbnail.
-    virtual void NoThumbnail(const MapPicture& picture, const QString& picturePath) = 0;
+    // Why a picture written as `picturePath` has no thumbnail: it can't be
+    // decoded, or it is larger than a picture is held (kMaxHeldPicture).
+    enum class NoThumb { Undecodable, TooLarge };
+    virtual void NoThumbnail(const MapPicture& picture, const QString& picturePath,
+                             NoThumb why) = 0;
 };
 
 // The entries of a card handed over one by one in card order, with their

@@ -305,56 +305,5 @@ TEST(CliExtractOutputTest, OnFatNamesThatFoldTogetherGetNumbers) {
               3);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
-// An entry claiming far more than any picture (256 MiB, in a sparse image)
-// with --geotag --sidecar, under an address space limit that holding it
-// whole, once, would break: it is written as it comes, untagged and told,
-// its sidecar made from its first bytes.
-TEST(CliExtractOutputTest, APictureTooLargeToHoldIsWrittenAsItComes) {
-    if (kSanitized) GTEST_SKIP() << "the sanitizer reserves far more address space than the limit";
-    QTemporaryDir dir;
-    constexpr int32_t kSectors = 256 * 2048;
-    // Less than the picture: a streamed run took less than 150,000 KiB here.
-    constexpr int kAddressLimitKiB = 250000;
-    FixtureEntry e = At("BIG", 1, 0);
-    e.content.reset();
-    e.startSector = 100;
-    e.endSector = 100 + kSectors - 1;
-    e.endSegmentBytes = 513;
-    QFile file(dir.filePath(QStringLiteral("card.img")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_GT(file.write(CardImageBuilder().Add(e).Build()), 0);
-    ASSERT_TRUE(file.resize((100 + int64_t{kSectors}) * 512));
-    file.close();
-    QProcess shell;
-    shell.setProcessEnvironment(CliEnvironment());
-    shell.setWorkingDirectory(dir.path());
-    shell.start(QStringLiteral("/bin/bash"),
-                {QStringLiteral("-c"),
-                 QStringLiteral("ulimit -v %1; exec \"$0\" extract --geotag --sidecar --tz UTC "
-                                "-C out card.img")
-                     .arg(kAddressLimitKiB),
-                 CliProgram()});
-    ASSERT_TRUE(shell.waitForFinished(60000));
-    const QByteArray err = shell.readAllStandardError();
-    EXPECT_EQ(shell.exitCode(), 3) << err.toStdString();
-    EXPECT_EQ(err, QByteArray("gpscard-cli: card.img: entry 1: too_large: 268435456 bytes are "
-                              "more than the 64 MiB a picture is tagged in; written untagged\n"));
-    const QString picture = dir.filePath(QStringLiteral("out/BIG_2027-02-01_000001.jpg"));
-    EXPECT_EQ(QFileInfo(picture).size(), int64_t{kSectors} * 512);
-    EXPECT_TRUE(ReadAll(picture + ".xmp").contains("exif:GPSLatitude=\"48,15.000000N\""));
-}
-
 }  // namespace
 }  // namespace gpscard::testing

@@ -46,7 +46,7 @@ public:
             QStringLiteral("Karte wird erstellt: Bild %1 von %2").arg(done).arg(total));
     }
     void Written(const QString&) override {}
-    void NoThumbnail(const MapPicture&, const QString&) override {}
+    void NoThumbnail(const MapPicture&, const QString&, NoThumb) override {}
 
 private:
     TStatusBar& status_;
