@@ -10,6 +10,7 @@
 #include "cli/geotag_step.h"
 #include "cli/options.h"
 #include "cli/version.h"
+#include "map/map_folder.h"
 #include "map/map_writer.h"
 
 namespace gpscard::cli {
@@ -67,7 +68,7 @@ public:
             case MapFailure::Kind::NoFolder:
                 messages.FailPlain(QStringLiteral("cannot make the folder %1").arg(failure.detail));
             case MapFailure::Kind::CannotWrite:
-                messages.Fail(QStringLiteral("cannot write %1").arg(failure.detail));
+                messages.Fail(WriteFailureText(failure.detail, failure.error));
             case MapFailure::Kind::PageFailed:
                 break;
         }

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 
 #include "documents/track_documents.h"
 #include "map/page_assets.h"
@@ -72,12 +74,23 @@ std::optional<QString> CheckLeaflet(const QString& leafletDir) {
 bool WriteMapFile(const QString& dir, const QString& relativePath, const QByteArray& bytes) {
     const QString path = QDir(dir).filePath(relativePath);
     if (!QDir().mkpath(QFileInfo(path).path())) return false;
+    int error = 0;
     try {
         OutputFile file(path);
-        return file.Write(bytes.constData(), size_t(bytes.size())) && file.Close();
+        if (file.Write(bytes.constData(), size_t(bytes.size())) && file.Close()) return true;
+        error = errno;
     } catch (const PlatformError&) {
-        return false;
+        error = errno;
     }
+    // Told by the caller: the file dropped on the way out must not change it.
+    errno = error;
+    return false;
+}
+
+QString WriteFailureText(const QString& path, int error) {
+    return error != 0 ? QStringLiteral("cannot write %1: %2")
+                            .arg(path, QString::fromLocal8Bit(std::strerror(error)))
+                      : QStringLiteral("cannot write %1 (disk full?)").arg(path);
 }
 
 QByteArray MapTrackGpx(const std::vector<TocEntry>& entries,
@@ -113,12 +126,13 @@ PageWritten WriteMapPage(const QString& dir, const QString& leafletDir,
         if (WriteMapFile(dir, relativePath, bytes))
             result.paths << QDir(dir).filePath(relativePath);
         else
-            result.error = QStringLiteral("cannot write %1").arg(QDir(dir).filePath(relativePath));
+            result.error = WriteFailureText(QDir(dir).filePath(relativePath), errno);
     };
     for (const QString& file : LeafletFiles()) {
         QFile source(QDir(leafletDir).filePath(file));
         if (!source.open(QIODevice::ReadOnly)) {
-            result.error = QStringLiteral("cannot read %1").arg(source.fileName());
+            result.error =
+                QStringLiteral("cannot read %1: %2").arg(source.fileName(), source.errorString());
             return result;
         }
         write(kLeafletFolder + file, source.readAll());

@@ -32,6 +32,9 @@ std::optional<QString> CheckLeaflet(const QString& leafletDir);
 // could not be written whole (then nothing stands under the name that did
 // not before).
 bool WriteMapFile(const QString& dir, const QString& relativePath, const QByteArray& bytes);
+// "cannot write PATH: why", from the system's error number `error` (errno
+// after a failed WriteMapFile), or "(disk full?)" where none is known.
+QString WriteFailureText(const QString& path, int error);
 
 // track.gpx: the GPX document of `entries` (every entry read, in order),
 // each picture linked to its file in pictures/.

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 
 #include "card/card_reader.h"
 #include "card/sector_copy.h"
@@ -131,9 +132,11 @@ void WritePicture(const QString& dir, MapPicture& p, MapPictureWriter& pictures,
         return reporter.NoThumbnail(p, picturePath, MapReporter::NoThumb::TooLarge);
     const std::optional<QByteArray> thumb = MakeThumbnail(held.Held());
     if (!thumb) return reporter.NoThumbnail(p, picturePath, MapReporter::NoThumb::Undecodable);
-    if (!WriteMapFile(dir, kThumbs + p.file, *thumb))
-        reporter.Fail(
-            MapFailure{MapFailure::Kind::CannotWrite, QDir(dir).filePath(kThumbs + p.file), {}});
+    if (!WriteMapFile(dir, kThumbs + p.file, *thumb)) {
+        const int error = errno;
+        reporter.Fail(MapFailure{
+            MapFailure::Kind::CannotWrite, QDir(dir).filePath(kThumbs + p.file), {}, error});
+    }
     p.thumb = true;
     reporter.Written(QDir(dir).filePath(kThumbs + p.file));
 }
@@ -197,17 +200,20 @@ bool CopiedPictures::Write(int32_t, const TocEntry& entry, const QString& path, 
         return false;
     }
     bool written = QDir().mkpath(QFileInfo(path).path());
+    int error = errno;
     try {
         if (written) {
             OutputFile file(path);
             PictureToFile sink(file, tap);
             CopyPictureSectors(source_, extent, sink, false);
             written = sink.Written() && file.Close();
+            error = errno;
         }
     } catch (const PlatformError&) {
         written = false;
+        error = errno;
     }
-    if (!written) reporter_.Fail(MapFailure{MapFailure::Kind::CannotWrite, path, {}});
+    if (!written) reporter_.Fail(MapFailure{MapFailure::Kind::CannotWrite, path, {}, error});
     return true;
 }
 

@@ -59,6 +59,7 @@ struct MapFailure {
     Kind kind = Kind::NoLeaflet;
     QString detail;
     QStringList taken;
+    int error = 0;  // CannotWrite: the system's error number, where one is known
 };
 
 // What the writer tells as it goes, in the face's words.

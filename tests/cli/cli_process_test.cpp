@@ -221,18 +221,28 @@ TEST(CliProcessTest, FullDiskFailsTheJobAndKeepsCompleteFiles) {
     }
     const QString card = dir.filePath(QStringLiteral("card.img"));
     ASSERT_TRUE(WriteAll(card, builder.Build()));
+    // One small picture: the map's pictures fit, Leaflet does not.
+    const QString small = dir.filePath(QStringLiteral("small.img"));
+    ASSERT_TRUE(CardImageBuilder()
+                    .Add(fixtures::NamedEntry("BILDER", "S").Content(QByteArray(1000, 'S')))
+                    .WriteTo(small));
     const struct {
         QStringList args;
         QStringList left;  // files on the disk afterwards
+        QByteArray told;
     } cases[] = {
-        {{"image", "-o", "copy.img", card}, {}},
-        {{"extract", card}, {"A_2000-00-00_000000.jpg"}},
+        {{"image", "-o", "copy.img", card}, {}, "(disk full?); removed"},
+        {{"extract", card}, {"A_2000-00-00_000000.jpg"}, "(disk full?); removed"},
+        {{"map", "--tiles", "none", "-C", "m", small},
+         {},
+         "cannot write m/leaflet/leaflet.js: No space left on device\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.first().toStdString());
         const CliRun run = RunCli(c.args, mountPoint);
         EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
-        EXPECT_TRUE(run.err.contains("(disk full?); removed")) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(c.told)) << run.err.toStdString();
+        QDir(QDir(mountPoint).filePath(QStringLiteral("m"))).removeRecursively();
         EXPECT_EQ(QDir(mountPoint).entryList(QDir::Files | QDir::Hidden | QDir::System), c.left);
         for (const QString& name : c.left)
             EXPECT_EQ(ReadAll(QDir(mountPoint).filePath(name)),
