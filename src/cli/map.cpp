@@ -1,6 +1,7 @@
 // map: a folder with a page that shows the pictures on a map, opened from
 // the file system.
 #include <QUrl>
+#include <cstring>
 
 #include "cli/card_source.h"
 #include "cli/commands.h"
@@ -65,8 +66,18 @@ public:
                     text += QStringLiteral(" (and %1 more)").arg(failure.taken.size() - 1);
                 messages.Fail(text + QStringLiteral("; --force replaces them; nothing written"));
             }
+            case MapFailure::Kind::Linked:
+                messages.Fail(QStringLiteral("not_written: %1 is a link, which the map never "
+                                             "writes through; --force puts a folder in its "
+                                             "place; nothing written")
+                                  .arg(failure.taken.join(QStringLiteral(", "))));
             case MapFailure::Kind::NoFolder:
-                messages.FailPlain(QStringLiteral("cannot make the folder %1").arg(failure.detail));
+                messages.FailPlain(
+                    QStringLiteral("cannot make the folder %1%2")
+                        .arg(failure.detail, failure.error ? QStringLiteral(": ") +
+                                                                 QString::fromLocal8Bit(
+                                                                     std::strerror(failure.error))
+                                                           : QString()));
             case MapFailure::Kind::CannotWrite:
                 messages.Fail(WriteFailureText(failure.detail, failure.error));
             case MapFailure::Kind::PageFailed:

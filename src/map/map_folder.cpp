@@ -4,11 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "documents/track_documents.h"
 #include "map/page_assets.h"
+#include "platform/core/folders.h"
 #include "platform/core/output_file.h"
 #include "platform/core/platform_error.h"
 
@@ -59,6 +61,48 @@ QStringList TakenPaths(const QString& dir, const QStringList& relativePaths) {
         if (::lstat(QFile::encodeName(full).constData(), &info) == 0) taken << full;
     }
     return taken;
+}
+
+const QStringList& MapFolders() {
+    static const QStringList folders{QStringLiteral("pictures"), QStringLiteral("thumbs"),
+                                     QStringLiteral("leaflet"), QStringLiteral("leaflet/images")};
+    return folders;
+}
+
+namespace {
+
+bool IsLink(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+}  // namespace
+
+QStringList LinkedMapFolders(const QString& dir) {
+    QStringList links;
+    for (const QString& folder : MapFolders()) {
+        const bool inLink = std::any_of(links.begin(), links.end(), [&](const QString& link) {
+            return folder.startsWith(QDir(dir).relativeFilePath(link) + u'/');
+        });
+        const QString path = QDir(dir).filePath(folder);
+        if (!inLink && IsLink(path)) links << path;
+    }
+    return links;
+}
+
+int MakeMapFolders(const QString& dir, const QStringList& folders, QString* failed) {
+    for (const QString& folder : folders) {
+        const QString path = QDir(dir).filePath(folder);
+        const QByteArray native = QFile::encodeName(path);
+        int error = 0;
+        if (IsLink(path) && ::unlink(native.constData()) != 0) error = errno;
+        if (!error) error = MakeFolders(path);
+        if (error) {
+            if (failed) *failed = path;
+            return error;
+        }
+    }
+    return 0;
 }
 
 std::optional<QString> CheckLeaflet(const QString& leafletDir) {

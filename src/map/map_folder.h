@@ -25,6 +25,16 @@ QStringList PageFiles();
 // Those of `relativePaths` that something stands under in `dir`.
 QStringList TakenPaths(const QString& dir, const QStringList& relativePaths);
 
+// The folders a map fills inside its folder, each before those inside it.
+const QStringList& MapFolders();
+// Those of them that stand in `dir` as links (to anything), which the map
+// never writes through; none inside one that is a link itself.
+QStringList LinkedMapFolders(const QString& dir);
+// Makes each of `folders` (of MapFolders, in its order) in `dir` a real
+// folder, a link under its name removed first; gives 0, or the errno of
+// the step that failed, with the folder in `failed`.
+int MakeMapFolders(const QString& dir, const QStringList& folders, QString* failed);
+
 // Why the page can't be written from this system; nothing when it can.
 std::optional<QString> CheckLeaflet(const QString& leafletDir);
 

@@ -118,6 +118,12 @@ void RefuseTaken(const QString& dir, const QStringList& paths, const MapOptions&
     if (!taken.isEmpty()) reporter.Fail(MapFailure{MapFailure::Kind::Taken, {}, taken});
 }
 
+void MakeFoldersOrFail(const QString& dir, const QStringList& folders, MapReporter& reporter) {
+    QString failed;
+    if (const int error = MakeMapFolders(dir, folders, &failed))
+        reporter.Fail(MapFailure{MapFailure::Kind::NoFolder, failed, {}, error});
+}
+
 // Writes the picture and its thumbnail; `p.file` emptied when the picture
 // was left out, `p.thumb` set when its thumbnail was written.
 void WritePicture(const QString& dir, MapPicture& p, MapPictureWriter& pictures,
@@ -148,14 +154,16 @@ MapWritten WriteMap(const QString& dir, const MapCard& card, const MapOptions& o
     const QString leaflet = SystemLeafletDir();
     if (const std::optional<QString> missing = CheckLeaflet(leaflet))
         reporter.Fail(MapFailure{MapFailure::Kind::NoLeaflet, *missing, {}});
+    if (const QStringList links = LinkedMapFolders(dir); !links.isEmpty() && !options.replace)
+        reporter.Fail(MapFailure{MapFailure::Kind::Linked, {}, links});
     RefuseTaken(dir, PageFiles(), options, reporter);
+    MakeFoldersOrFail(dir, {QStringLiteral("pictures")}, reporter);
     const QString picturesDir = QDir(dir).filePath(QStringLiteral("pictures"));
-    if (!QDir().mkpath(picturesDir))
-        reporter.Fail(MapFailure{MapFailure::Kind::NoFolder, picturesDir, {}});
     MapEntriesRead read = ReadMapEntries(card, options, picturesDir);
     QStringList paths;
     for (const MapPicture& p : read.pictures) paths << kPictures + p.file << kThumbs + p.file;
     RefuseTaken(dir, paths, options, reporter);
+    MakeFoldersOrFail(dir, MapFolders(), reporter);
 
     const int total = int(read.pictures.size());
     QByteArray buffer;

@@ -55,6 +55,7 @@ struct MapFailure {
         NoFolder,     // detail: the folder that can't be made
         CannotWrite,  // detail: the file that can't be written
         PageFailed,   // detail: why the page's files can't be written
+        Linked,       // taken: the folders of the map that are links, nothing written
     };
     Kind kind = Kind::NoLeaflet;
     QString detail;
@@ -113,7 +114,9 @@ struct MapWritten {
 // (names that differ only in case told apart where the folder folds case),
 // thumbs/ made from the bytes each picture was written from, data.js,
 // track.gpx, the page and Leaflet. Unless `options.replace`, nothing is
-// written when a file of the page, or of a picture, stands in the way.
+// written when a file of the page, or of a picture, stands in the way, or
+// when a folder of the map is a link; with it, such a link is replaced by
+// a folder. A link is never written through.
 MapWritten WriteMap(const QString& dir, const MapCard& card, const MapOptions& options,
                     MapPictureWriter& pictures, MapReporter& reporter);
 

@@ -29,6 +29,12 @@ public:
                                    "leeren Ordner wählen")
                         .arg(QDir::toNativeSeparators(dir_),
                              QDir(dir_).relativeFilePath(failure.taken.front())));
+            case MapFailure::Kind::Linked:
+                throw PlatformError(
+                    QStringLiteral("Im Ordner %1 ist %2 ein Verweis auf einen anderen Ort. Bitte "
+                                   "einen leeren Ordner wählen")
+                        .arg(QDir::toNativeSeparators(dir_),
+                             QDir(dir_).relativeFilePath(failure.taken.front())));
             case MapFailure::Kind::NoFolder:
                 throw PlatformError(QStringLiteral("Ordner %1 kann nicht angelegt werden")
                                         .arg(QDir::toNativeSeparators(failure.detail)));
