@@ -182,7 +182,9 @@ TEST(CliMapTest, AThumbnailThatCantBeWrittenEndsTheRun) {
     const CliRun run =
         RunCli({"map", "-C", "m", "--force", "--tiles", "none", "card.img"}, dir.path());
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
-    EXPECT_TRUE(run.err.endsWith("cannot write " + thumb.toUtf8() + "\n")) << run.err.toStdString();
+    // With the system's reason, as for a picture.
+    EXPECT_TRUE(run.err.contains("cannot write " + thumb.toUtf8() + ": ")) << run.err.toStdString();
+    EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("m/index.html"))));
 }
 
