@@ -197,6 +197,17 @@ std::unique_ptr<OpenedCard> OpenCard(CommandContext& context, bool tocMayFail, b
     throw CommandExit{kExitNoPermission};
 }
 
+std::unique_ptr<OpenedCard> OpenDriveCard(CommandContext& context, const QString& devicePath,
+                                          QString& why) {
+    Opening opening = OpenPath(devicePath);
+    if (auto* card = std::get_if<std::unique_ptr<OpenedCard>>(&opening)) {
+        context.messages.SetSource(devicePath);
+        return NoteShortSource(context, std::move(*card));
+    }
+    why = std::get<Refusal>(opening).text;
+    return nullptr;
+}
+
 std::optional<bool> HoldsCard(const QString& devicePath) {
     const Opening opening = OpenPath(devicePath, false);
     if (std::holds_alternative<std::unique_ptr<OpenedCard>>(opening)) return true;

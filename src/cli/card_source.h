@@ -43,6 +43,12 @@ struct OpenedCard {
 std::unique_ptr<OpenedCard> OpenCard(CommandContext& context, bool tocMayFail = false,
                                      bool anyContent = false);
 
+// The card in the drive `devicePath`, opened as OpenCard opens SOURCE (with
+// udisks2 asked where the user may not read it); nothing when it holds no
+// card or can't be read, and then `why` says why.
+std::unique_ptr<OpenedCard> OpenDriveCard(CommandContext& context, const QString& devicePath,
+                                          QString& why);
+
 // Whether the Master-TOC of a drive shows a card; nothing when the user may
 // not read the drive. Asks no password.
 std::optional<bool> HoldsCard(const QString& devicePath);

@@ -10,7 +10,7 @@ const std::vector<Command>& Commands() {
     static const std::vector<Command> commands{
         DevicesCommand(), InfoCommand(), ListCommand(),   ExtractCommand(),
         RecoverCommand(), GpxCommand(),  ExportCommand(), MapCommand(),
-        ImageCommand(),   TagCommand(),  ImportCommand(),
+        ImageCommand(),   TagCommand(),  ImportCommand(), WatchCommand(),
     };
     return commands;
 }

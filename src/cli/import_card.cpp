@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "card/card_layout.h"
 #include "cli/card_source.h"
 #include "cli/exit_codes.h"
 #include "cli/interrupt.h"
@@ -73,7 +74,8 @@ ImportOptions ImportOptionsOf(const CommandContext& context) {
     return options;
 }
 
-int ImportOpenedCard(CommandContext& context, OpenedCard& card, const ImportOptions& options) {
+int ImportOpenedCard(CommandContext& context, OpenedCard& card, const ImportOptions& options,
+                     ImportTotals* totalsOut) {
     const Messages& messages = context.messages;
     ImportRequest request = options.request;
     request.source = card.name;
@@ -94,10 +96,12 @@ int ImportOpenedCard(CommandContext& context, OpenedCard& card, const ImportOpti
         messages.Fail(QStringLiteral("%1; the import stopped, what was marked imported is whole")
                           .arg(stopped.text));
     }
-    messages.Say(QStringLiteral("%1 imported, %2 restored, %3 imported before")
+    messages.Say(QStringLiteral("card %1: %2 imported, %3 restored, %4 imported before")
+                     .arg(VolumeLabelText(card.toc.VolumeLabel))
                      .arg(totals.imported)
                      .arg(totals.restored)
                      .arg(totals.known));
+    if (totalsOut) *totalsOut = totals;
     if (totals.interrupted) return InterruptExitCode();
     return voice.problems() > 0 || card.shortSource ? kExitProblems : kExitDone;
 }

@@ -23,6 +23,8 @@ ImportOptions ImportOptionsOf(const CommandContext& context);
 // another import, told), the catalog opened, the new pictures written and
 // verified. Gives the exit status: 0, 3 with problems, 130 interrupted; a
 // library that can't be written ends the command (status 1).
-int ImportOpenedCard(CommandContext& context, OpenedCard& card, const ImportOptions& options);
+// `totals`, when given, gets what was done.
+int ImportOpenedCard(CommandContext& context, OpenedCard& card, const ImportOptions& options,
+                     ImportTotals* totals = nullptr);
 
 }  // namespace gpscard::cli

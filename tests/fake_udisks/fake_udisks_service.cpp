@@ -6,7 +6,11 @@
 //   gpscard_fake_udisks --bus ADDRESS --device /dev/x --file PATH --log FILE
 //       [--answer serve|refuse|dismiss|writable] [--no-resolve]
 //       [--listed-as device|preferred] [--removable 0|1] [--connection-bus usb]
+//       [--announce-after MS]
 //
+// With --announce-after, the device is not there at first: after MS
+// milliseconds it comes, announced by InterfacesAdded, as a card reader
+// plugged in is.
 // Every call is logged to FILE as one line. Prints "ready" once it owns the
 // name.
 #include <fcntl.h>
@@ -21,6 +25,7 @@
 #include <QFile>
 #include <QMap>
 #include <QStringList>
+#include <QTimer>
 #include <QVariantMap>
 #include <cstdio>
 
@@ -40,13 +45,29 @@ struct Options {
     QString listedAs = QStringLiteral("device");
     bool removable = true;
     QString connectionBus = QStringLiteral("usb");
+    int announceAfterMs = -1;  // -1: there from the start
 };
 
 QByteArray NulTerminated(const QString& path) { return QFile::encodeName(path) + '\0'; }
 
 class FakeUdisks : public QDBusVirtualObject {
 public:
-    explicit FakeUdisks(Options options) : options_(std::move(options)) {}
+    explicit FakeUdisks(Options options)
+        : options_(std::move(options)), present_(options_.announceAfterMs < 0) {}
+
+    // The device comes, and the service says so.
+    void Announce(QDBusConnection& connection) {
+        present_ = true;
+        Log(QStringLiteral("InterfacesAdded"));
+        const ManagedObjects objects = Objects();
+        for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
+            QDBusMessage signal = QDBusMessage::createSignal(
+                kRoot, QStringLiteral("org.freedesktop.DBus.ObjectManager"),
+                QStringLiteral("InterfacesAdded"));
+            signal.setArguments({QVariant::fromValue(it.key()), QVariant::fromValue(it.value())});
+            connection.send(signal);
+        }
+    }
 
     QString introspect(const QString&) const override { return {}; }
 
@@ -75,6 +96,7 @@ private:
         const bool byDevice = options_.listedAs == QStringLiteral("device");
         const QString other = QStringLiteral("/dev/fake-other-name");
         ManagedObjects objects;
+        if (!present_) return objects;
         objects[QDBusObjectPath(kBlockPath)][QStringLiteral("org.freedesktop.UDisks2.Block")] = {
             {QStringLiteral("Device"), NulTerminated(byDevice ? options_.device : other)},
             {QStringLiteral("PreferredDevice"), NulTerminated(byDevice ? other : options_.device)},
@@ -134,6 +156,7 @@ private:
     }
 
     Options options_;
+    bool present_;
 };
 
 Options ParseArguments(const QStringList& args) {
@@ -161,6 +184,8 @@ Options ParseArguments(const QStringList& args) {
             options.removable = value == u'1';
         else if (key == QStringLiteral("--connection-bus"))
             options.connectionBus = value;
+        else if (key == QStringLiteral("--announce-after"))
+            options.announceAfterMs = value.toInt();
     }
     return options;
 }
@@ -184,6 +209,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "fake udisks: cannot register\n");
         return 1;
     }
+    if (options.announceAfterMs >= 0)
+        QTimer::singleShot(options.announceAfterMs, [&] { service.Announce(bus); });
     std::printf("ready\n");
     std::fflush(stdout);
     return app.exec();
