@@ -76,8 +76,8 @@ Command WatchCommand() {
     return Command{
         QStringLiteral("watch"),
         QStringLiteral("import every card put in, as it comes"),
-        QStringLiteral("-C LIBRARY [--also BACKUP] [--name PATTERN] [--geotag] [--sidecar] "
-                       "[--tz ZONE] [--restore]"),
+        QStringLiteral("-C LIBRARY"),
+        {},
         QStringLiteral(
             "Waits for drives through the udisks2 service on the system bus: a card\n"
             "reader plugged in, a card put into one. Each drive that holds a logger's card\n"
