@@ -8,8 +8,8 @@ wrote them, named N.jpg by their entry number. Every picture of each card is
 catalogued exactly once (with --some: at most once), with one file per
 destination; every catalogued file exists and equals the card's bytes (and
 the size and SHA-256 the catalog gives); no other file stands in a
-destination (not checked with --some: a picture written but not yet marked
-may stand there); the catalog passes PRAGMA integrity_check.
+destination but those of the catalog (not checked with --some: a picture
+written but not yet marked may stand there); the catalog passes PRAGMA integrity_check.
 """
 import argparse
 import hashlib
@@ -66,6 +66,10 @@ for card in args.cards:
                 fail("%s: size or SHA-256 differ from the catalog" % full)
             seen[roots[destination]].add(path)
 
+# Files of other cards the library holds are theirs.
+for destination, path in db.execute("SELECT destination, path FROM files"):
+    if destination in roots:
+        seen[roots[destination]].add(path)
 if not args.some:
     for root, paths in seen.items():
         on_disk = set()

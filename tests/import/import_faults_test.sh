@@ -25,6 +25,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/gpscard-import.XXXXXX")
 mounts=() loops=() server=""
 cleanup() {
   local m
+  set +e
   for m in "${mounts[@]}"; do
     for _ in $(seq 30); do umount "$m" 2>/dev/null && break; sleep 0.1; done
     mountpoint -q "$m" && umount -l "$m" 2>/dev/null

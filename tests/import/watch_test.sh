@@ -27,6 +27,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/gpscard-watch.XXXXXX")
 bus_pid="" udevd_pid="" udisksd_pid="" fake_pid="" watch_pid="" loops=()
 cleanup() {
   local loop
+  set +e
   [ -n "$watch_pid" ] && kill "$watch_pid" 2>/dev/null
   for loop in "${loops[@]}"; do
     udisksctl loop-delete -b "$loop" --no-user-interaction >/dev/null 2>&1 || losetup -d "$loop" 2>/dev/null
@@ -37,12 +38,21 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Loop devices are the machine's: other programs' cards may come and go
+# meanwhile, and the watch imports them too. Ours get labels of their own
+# (the Master-TOC's first 16 bytes, in sector 2).
+relabel() {
+  python3 -c 'import sys; f = open(sys.argv[1], "r+b"); f.seek(512); f.write(sys.argv[2].encode().ljust(16, b"\0"))' "$1" "$2"
+}
+one="ONE$$" two="TWO$$"
 "$demo_card" "$work/demo.img" >/dev/null
 "$kill_card" "$work/many.img" 400 >/dev/null
+relabel "$work/demo.img" "$one"
+relabel "$work/many.img" "$two"
 "$cli" extract -C "$work/demo_ref" --name '{n}.jpg' "$work/demo.img" >/dev/null
 "$cli" extract -C "$work/many_ref" --name '{n}.jpg' "$work/many.img" >/dev/null
-demo_label="GPSLOGGER=$work/demo_ref"
-many_label="KILL=$work/many_ref"
+demo_label="$one=$work/demo_ref"
+many_label="$two=$work/many_ref"
 
 # A bus that plays the system bus, open to the test's own programs.
 cat >"$work/bus.conf" <<CONF
@@ -115,8 +125,9 @@ insert() {
   fi
 }
 # Waits for the watch's line about the card labelled $1 to come $2 times.
+# Other cards on the machine's loop devices may keep the watch busy first.
 wait_for_card() {
-  for _ in $(seq 300); do
+  for _ in $(seq 2400); do
     [ "$(grep -c "card $1: " "$work/watch.err")" -ge "$2" ] && return 0
     sleep 0.1
   done
@@ -127,24 +138,30 @@ wait_for_card() {
 watch_pid=$!
 sleep 1
 insert "$work/demo.img"
-wait_for_card GPSLOGGER 1
-grep "card GPSLOGGER: " "$work/watch.err"
+wait_for_card "$one" 1
+grep "card $one: " "$work/watch.err"
 $check "$work/lib" "$demo_label"
 insert "$work/demo.img"
-wait_for_card GPSLOGGER 2
-grep -q "card GPSLOGGER: 0 imported, 0 restored, 58 imported before" "$work/watch.err" \
+wait_for_card "$one" 2
+grep -q "card $one: 0 imported, 0 restored, 58 imported before" "$work/watch.err" \
   || { cat "$work/watch.err"; echo "the card put in again was imported again"; exit 1; }
 
-# SIGTERM while a card is being imported.
-lines=$(wc -l <"$work/watch.out")
+# SIGTERM while a card is being imported: once the catalog holds 20 of its
+# pictures.
+catalogued() {
+  python3 -c 'import sqlite3, sys
+db = sqlite3.connect("file:%s?mode=ro" % sys.argv[1], uri=True)
+print(db.execute("SELECT count(*) FROM pictures p JOIN cards c ON c.id = p.card_id WHERE c.label = ?", (sys.argv[2],)).fetchone()[0])' \
+    "$work/lib/.gpscard/catalog.sqlite" "$1" 2>/dev/null || echo 0
+}
 insert "$work/many.img"
-for _ in $(seq 300); do [ "$(wc -l <"$work/watch.out")" -ge $((lines + 20)) ] && break; sleep 0.05; done
+for _ in $(seq 2000); do [ "$(catalogued "$two")" -ge 20 ] && break; sleep 0.05; done
 kill -TERM "$watch_pid"
 status=0
 wait "$watch_pid" || status=$?
 watch_pid=""
 [ "$status" -eq 143 ] || { cat "$work/watch.err"; echo "SIGTERM: status $status, not 143"; exit 1; }
-grep "card KILL: " "$work/watch.err" || { cat "$work/watch.err"; echo "no line for the card"; exit 1; }
+grep "card $two: " "$work/watch.err" || { cat "$work/watch.err"; echo "no line for the card"; exit 1; }
 $check "$work/lib" --some "$demo_label" "$many_label"
 "$cli" import -C "$work/lib" "$work/many.img" >/dev/null 2>"$work/after.err"
 $check "$work/lib" "$demo_label" "$many_label"
