@@ -40,27 +40,39 @@ cleanup() {
 trap cleanup EXIT
 
 "$kill_card" "$work/card.img" 600 >/dev/null
+"$kill_card" "$work/big.img" 2000 >/dev/null
 "$demo_card" "$work/demo.img" >/dev/null
 "$cli" extract -C "$work/ref" --name '{n}.jpg' "$work/card.img" >/dev/null
 "$cli" extract -C "$work/demo_ref" --name '{n}.jpg' "$work/demo.img" >/dev/null
 card_label="KILL=$work/ref"
+"$cli" extract -C "$work/big_ref" --name '{n}.jpg' "$work/big.img" >/dev/null
 demo_label="$("$cli" info --json "$work/demo.img" | python3 -c 'import json,sys; print(json.load(sys.stdin)["label"])')=$work/demo_ref"
 
 # --- SIGKILL at random moments, each run going on from the last --------------
-kills=0
-for i in $(seq 25); do
-  "$cli" import -C "$work/lib" --also "$work/backup" "$work/card.img" >/dev/null 2>"$work/kill$i.err" &
+big_label="KILL=$work/big_ref"
+catalogued() {
+  python3 -c 'import sqlite3, sys
+db = sqlite3.connect("file:%s?mode=ro" % sys.argv[1], uri=True)
+print(db.execute("SELECT count(*) FROM pictures").fetchone()[0])' \
+    "$work/lib/.gpscard/catalog.sqlite" 2>/dev/null || echo 0
+}
+# Only kills while pictures are still to come count.
+kills=0 runs=0
+while [ "$kills" -lt 22 ] && [ "$runs" -lt 60 ] && [ "$(catalogued)" -lt 2000 ]; do
+  runs=$((runs + 1))
+  "$cli" import -C "$work/lib" --also "$work/backup" "$work/big.img" >/dev/null 2>"$work/kill.err" &
   pid=$!
-  sleep "$(python3 -c "import random; print(random.uniform(0.03, 0.3))")"
+  sleep "$(python3 -c "import random; print(random.uniform(0.02, 0.15))")"
   if kill -9 "$pid" 2>/dev/null; then kills=$((kills + 1)); fi
   wait "$pid" 2>/dev/null || true
 done
-echo "killed $kills of 25 imports while they ran"
+echo "killed $kills of $runs imports while they ran"
 [ "$kills" -ge 20 ] || { echo "the import ran too fast to be killed 20 times"; exit 1; }
-$check "$work/lib" --backup "$work/backup" --some "$card_label"
-"$cli" import -C "$work/lib" --also "$work/backup" "$work/card.img" >/dev/null 2>"$work/final.err"
-$check "$work/lib" --backup "$work/backup" "$card_label"
-grep -q " 0 imported, 0 restored, 600 imported before" <("$cli" import -C "$work/lib" --also "$work/backup" "$work/card.img" 2>&1 >/dev/null) \
+$check "$work/lib" --backup "$work/backup" --some "$big_label"
+"$cli" import -C "$work/lib" --also "$work/backup" "$work/big.img" >/dev/null 2>"$work/final.err"
+tail -1 "$work/final.err"
+$check "$work/lib" --backup "$work/backup" "$big_label"
+grep -q " 0 imported, 0 restored, 2000 imported before" <("$cli" import -C "$work/lib" --also "$work/backup" "$work/big.img" 2>&1 >/dev/null) \
   || { echo "a further run found something to do"; exit 1; }
 
 # --- a library that fills up, then is read only, then has room -------------
