@@ -143,7 +143,13 @@ int RunMap(CommandContext& context) {
         };
     CliMapReporter reporter(context);
     ExtractedPictures pictures(context, *card, force, geo);
-    WriteMap(dir, map, MapOptions{tiles, ProgramAndVersion(), geo.zone, force}, pictures, reporter);
+    // Without the place file the page names no places; said once.
+    if (geo.places.enabled && !PlaceMap::Installed().IsOpen()) {
+        const GeoProblem problem = NoPlaceDataProblem(PlaceMap::Installed());
+        context.messages.Say(QStringLiteral("%1: %2").arg(problem.code, problem.text));
+    }
+    WriteMap(dir, map, MapOptions{tiles, ProgramAndVersion(), geo.zone, force, geo.places},
+             pictures, reporter);
     const bool problems = pictures.Problems() > 0 || reporter.Problems() > 0 ||
                           LoopHadProblems(context.messages, end, *card);
     return problems ? kExitProblems : kExitDone;
@@ -159,7 +165,9 @@ Command MapCommand() {
         opt::kForce.WithHelp(QStringLiteral("replace existing files")),
         opt::kGeotag,
         opt::kSidecar,
-        opt::kTz};
+        opt::kTz,
+        opt::kNoPlaces,
+        opt::kPlaceRadius};
     return Command{
         QStringLiteral("map"),
         QStringLiteral("a folder with a page showing the pictures on a map"),

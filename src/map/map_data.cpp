@@ -4,6 +4,7 @@
 
 #include "geo/geo_text.h"
 #include "geo/local_time.h"
+#include "geo/place_names.h"
 #include "map/map_track.h"
 #include "platform/core/json_line.h"
 #include "track/entry_time.h"
@@ -35,7 +36,49 @@ struct LeftOut {
     int noThumb = 0;
 };
 
-JsonLine PictureObject(const MapPicture& p, LeftOut& left) {
+// The trip's places, each once, in the order the pictures came.
+struct TripPlaces {
+    JsonArray cities, countries, countriesGerman;
+    QStringList citiesSeen, countriesSeen;
+    void Add(const PlaceNames& place, const PlaceNames& german) {
+        if (!place.city.isEmpty() && !citiesSeen.contains(place.city)) {
+            citiesSeen << place.city;
+            cities.TextOrNull(place.city);
+        }
+        if (!place.country.isEmpty() && !countriesSeen.contains(place.countryCode)) {
+            countriesSeen << place.countryCode;
+            countries.TextOrNull(place.country);
+            countriesGerman.TextOrNull(german.country);
+        }
+    }
+};
+
+void OrNull(JsonLine& out, const char* key, const QString& text) {
+    if (text.isEmpty())
+        out.Null(key);
+    else
+        out.Text(key, text);
+}
+
+// Where the picture was taken, in the data's names and in German.
+void PlaceFields(const MapPicture& p, const PlaceSettings& settings, JsonLine& out,
+                 TripPlaces& trip) {
+    const PlaceNames place = PlaceOfPicture(p.entry, settings).names;
+    PlaceSettings german = settings;
+    german.names = PlaceMap::Names::kGerman;
+    const PlaceNames inGerman =
+        place.IsEmpty() ? PlaceNames{} : PlaceOfPicture(p.entry, german).names;
+    OrNull(out, "city", place.city);
+    OrNull(out, "region", place.region);
+    OrNull(out, "country", place.country);
+    OrNull(out, "country_code", place.countryCode);
+    OrNull(out, "region_de", inGerman.region);
+    OrNull(out, "country_de", inGerman.country);
+    trip.Add(place, inGerman);
+}
+
+JsonLine PictureObject(const MapPicture& p, const PlaceSettings& places, LeftOut& left,
+                       TripPlaces& trip) {
     JsonLine out;
     out.Int("n", p.number)
         .Text("name", EntryFileName(p.entry))
@@ -53,6 +96,7 @@ JsonLine PictureObject(const MapPicture& p, LeftOut& left) {
         out.Text("local_time", IsoLocalText(*local)).Text("zone", local->zone);
     else
         out.Null("local_time").Null("zone");
+    PlaceFields(p, places, out, trip);
     if (HasUsablePosition(p.entry)) {
         const std::optional<double> height = PlausibleHeight(point);
         out.StoredReal("lat", point.north)
@@ -145,8 +189,9 @@ QByteArray MapDataScript(const std::vector<MapPicture>& pictures,
                          .Text("attribution", t.attribution));
     json.Array("tiles", std::move(tiles));
     LeftOut left;
+    TripPlaces trip;
     JsonArray list(true);
-    for (const MapPicture& p : pictures) list.Object(PictureObject(p, left));
+    for (const MapPicture& p : pictures) list.Object(PictureObject(p, options.places, left, trip));
     json.NewLine().Array("pictures", std::move(list));
     const HeldTrack track = MapTrack(entries);
     const TrackSummary summary = SummarizeTrack(track);
@@ -156,7 +201,10 @@ QByteArray MapDataScript(const std::vector<MapPicture>& pictures,
     TimeSpan(entries, stats);
     stats.Fixed("distance", summary.distanceMetres, 1)
         .Fixed("ascent", summary.ascentMetres, 1)
-        .Fixed("ascentThreshold", kAscentThresholdMetres, 0);
+        .Fixed("ascentThreshold", kAscentThresholdMetres, 0)
+        .Array("cities", std::move(trip.cities))
+        .Array("countries", std::move(trip.countries))
+        .Array("countries_de", std::move(trip.countriesGerman));
     json.NewLine().Object("stats", std::move(stats));
     json.NewLine().Object("leftOut", JsonLine()
                                          .Int("noFix", left.noFix)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "card/card_layout.h"
+#include "geo/place_names.h"
 
 namespace gpscard {
 
@@ -33,10 +34,14 @@ struct MapDataOptions {
     QByteArray volumeLabel;  // as the Master-TOC stores it
     // The first is shown, the others offered; none: plain ground.
     std::vector<TileSource> tiles;
+    PlaceSettings places = {};  // where the pictures were taken; disabled: nowhere
 };
 
-// data.js: a script that sets the one variable GPSCARD_MAP to the pictures,
-// the track (split where the time goes backwards), the statistics and what
+// data.js: a script that sets the one variable GPSCARD_MAP to the pictures
+// (each with where it was taken: city, region, country, country_code, and
+// region_de, country_de in German where the data has them; null where
+// unknown), the track (split where the time goes backwards), the statistics
+// (with the trip's cities and countries, each once, in card order) and what
 // was left out. `entries` are all entries read, pictures or not, in order.
 // Every text is a JSON string that stays inert inside a script element.
 QByteArray MapDataScript(const std::vector<MapPicture>& pictures,

@@ -139,7 +139,7 @@ QString WriteFailureText(const QString& path, int error) {
 
 QByteArray MapTrackGpx(const std::vector<TocEntry>& entries,
                        const std::vector<MapPicture>& pictures, const QByteArray& volumeLabel,
-                       const QString& creator) {
+                       const QString& creator, const PlaceSettings& places) {
     const TrackEntries visitEntries = [&](EntryPass, const EntryVisitor& visit) {
         size_t next = 0;
         for (const TocEntry& entry : entries) {
@@ -150,8 +150,9 @@ QByteArray MapTrackGpx(const std::vector<TocEntry>& entries,
         }
         return true;
     };
-    const TrackDocumentOptions options{volumeLabel, creator, QDateTime::currentDateTimeUtc(),
-                                       QStringLiteral("pictures")};
+    TrackDocumentOptions options{volumeLabel, creator, QDateTime::currentDateTimeUtc(),
+                                 QStringLiteral("pictures")};
+    options.places = places;
     QByteArray gpx;
     DocumentOut out([&gpx](const char* data, size_t size) {
         gpx.append(data, qsizetype(size));

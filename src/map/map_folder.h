@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "geo/place_names.h"
 #include "map/map_data.h"
 
 namespace gpscard {
@@ -50,7 +51,7 @@ QString WriteFailureText(const QString& path, int error);
 // each picture linked to its file in pictures/.
 QByteArray MapTrackGpx(const std::vector<TocEntry>& entries,
                        const std::vector<MapPicture>& pictures, const QByteArray& volumeLabel,
-                       const QString& creator);
+                       const QString& creator, const PlaceSettings& places);
 
 // Writes the page's files: data.js and track.gpx as given, index.html and
 // page/ from the program, leaflet/ copied from `leafletDir`. Gives the

@@ -173,9 +173,10 @@ MapWritten WriteMap(const QString& dir, const MapCard& card, const MapOptions& o
     }
     reporter.Progress(total, total);
     const QByteArray data =
-        MapDataScript(read.pictures, read.entries, MapDataOptions{card.volumeLabel, options.tiles});
+        MapDataScript(read.pictures, read.entries,
+                      MapDataOptions{card.volumeLabel, options.tiles, options.places});
     const QByteArray gpx =
-        MapTrackGpx(read.entries, read.pictures, card.volumeLabel, options.creator);
+        MapTrackGpx(read.entries, read.pictures, card.volumeLabel, options.creator, options.places);
     const PageWritten page = WriteMapPage(dir, leaflet, data, gpx);
     if (page.error) reporter.Fail(MapFailure{MapFailure::Kind::PageFailed, *page.error, {}});
     for (const QString& path : page.paths) reporter.Written(path);

@@ -12,6 +12,7 @@
 
 #include "card/card_layout.h"
 #include "card/sector_source.h"
+#include "geo/place_names.h"
 #include "map/map_data.h"
 
 namespace gpscard {
@@ -101,6 +102,7 @@ struct MapOptions {
     QString creator;                // track.gpx's program name (and version)
     std::optional<QTimeZone> zone;  // the local time of the pictures' names
     bool replace = false;           // files of the folder that exist are replaced
+    PlaceSettings places = {};      // where the pictures were taken (data.js, track.gpx)
 };
 
 struct MapWritten {

@@ -94,6 +94,11 @@ async function testCrafted(browser) {
   equal(await text(page, 'panel-time'), '2026-06-21 10:04:00 UTC', 'marker click: its time');
   equal(await text(page, 'panel-local-time'), '2026-06-21 12:04:00 +02:00 (Europe/Vienna)',
     'marker click: its local time in the Tyrol');
+  // 47.04° N, 11° E: Längenfeld lies 3.7 km away, Sölden 7.8 km.
+  equal(await text(page, 'panel-place'), 'Längenfeld, Tyrol, Austria (AT)',
+    'marker click: its place');
+  equal(await page.evaluate(() => document.querySelector('#list li.selected .city').textContent),
+    ' · Längenfeld', 'marker click: the list row names the place too');
   equal(await text(page, 'panel-height'), '530.0 m', 'marker click: its height');
   equal(await text(page, 'panel-position'), '47.040000, 11.000000', 'marker click: its position');
   const thumb = await page.evaluate(async () => {
@@ -139,8 +144,9 @@ async function testCrafted(browser) {
   equal(await text(page, 'panel-position'), 'no position', 'arrows: an unplaced picture says so');
 
   equal(await text(page, 'stats'), '7 pictures · 2026-06-21 09:00:00 UTC – 2026-06-21 10:07:00 UTC' +
-    ' · duration 1 h 7 min · distance 4.45 km · average 4.0 km/h · ascent 35 m (threshold 5 m)',
-  'crafted card: statistics');
+    ' · duration 1 h 7 min · distance 4.45 km · average 4.0 km/h · ascent 35 m (threshold 5 m)' +
+    ' · places: Sölden, Längenfeld, Yamrat (Austria, Nigeria)',
+  'crafted card: statistics, with the trip\'s places');
   equal(await page.evaluate(() => gpscardMap.profile.points), 5, 'crafted card: profile points');
   const notes = await page.evaluate(() => [...document.querySelectorAll('#notes li')]
     .map((e) => e.textContent));
@@ -156,9 +162,12 @@ async function testCrafted(browser) {
   const german = await openPage(browser, made.dir, 'de-DE');
   equal(await text(german.page, 'stats'), '7 Bilder · 2026-06-21 09:00:00 UTC – ' +
     '2026-06-21 10:07:00 UTC · Dauer 1 Std. 7 Min. · Strecke 4,45 km · im Mittel 4,0 km/h · ' +
-    'Anstieg 35 m (Schwelle 5 m)', 'German page: statistics');
+    'Anstieg 35 m (Schwelle 5 m) · Orte: Sölden, Längenfeld, Yamrat (Österreich, Nigeria)',
+  'German page: statistics, with the trip\'s places in German');
   await clickMarker(german.page, 'IMG_LAST');
   equal(await text(german.page, 'panel-height'), '530,0 m', 'German page: the height');
+  equal(await text(german.page, 'panel-place'), 'Längenfeld, Tirol, Österreich (AT)',
+    'German page: the place in German where the data has it');
   equal(await text(german.page, 'panel-position'), '47.040000, 11.000000',
     'German page: positions keep their point');
   equal(await german.page.evaluate(() => document.documentElement.lang), 'de', 'German page: lang');

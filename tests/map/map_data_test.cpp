@@ -95,6 +95,32 @@ TEST(MapDataTest, EveryPictureIsListedAndOnlyUsablePositionsPlaced) {
     EXPECT_EQ(track[0].toArray().size(), 2);
     EXPECT_EQ(data["stats"]["first"].toString(), QStringLiteral("2026-06-21T10:01:00Z"));
     EXPECT_EQ(data["stats"]["last"].toString(), QStringLiteral("2026-06-21T10:04:00Z"));
+    // Where they were taken, in the data's names and in German; the trip's
+    // places once each.
+    // 47.5° N, 11.25° E: Krün lies 2.4 km away, Mittenwald 6.7 km.
+    EXPECT_EQ(list[0]["city"].toString(), QStringLiteral("Krün"));
+    EXPECT_EQ(list[0]["region"].toString(), QStringLiteral("Bavaria"));
+    EXPECT_EQ(list[0]["region_de"].toString(), QStringLiteral("Bayern"));
+    EXPECT_EQ(list[0]["country"].toString(), QStringLiteral("Germany"));
+    EXPECT_EQ(list[0]["country_de"].toString(), QStringLiteral("Deutschland"));
+    EXPECT_EQ(list[0]["country_code"].toString(), QStringLiteral("DE"));
+    for (const char* key : {"city", "region", "country", "country_code", "region_de", "country_de"})
+        for (int i : {1, 2}) EXPECT_TRUE(list[i][key].isNull()) << key << " " << i;
+    EXPECT_EQ(data["stats"]["cities"].toArray(), QJsonArray({QStringLiteral("Krün")}));
+    EXPECT_EQ(data["stats"]["countries"].toArray(), QJsonArray({QStringLiteral("Germany")}));
+    EXPECT_EQ(data["stats"]["countries_de"].toArray(), QJsonArray({QStringLiteral("Deutschland")}));
+}
+
+TEST(MapDataTest, WithoutPlacesTheKeysAreNull) {
+    const std::vector<MapPicture> pictures{Picture(1, "A", 47.5, 11.25, 600)};
+    std::vector<TocEntry> entries{pictures[0].entry};
+    PlaceSettings none;
+    none.enabled = false;
+    const QJsonObject data = Data(MapDataScript(pictures, entries, MapDataOptions{"", {}, none}));
+    const QJsonObject p = data["pictures"].toArray()[0].toObject();
+    EXPECT_TRUE(p["city"].isNull() && p["country"].isNull() && p["country_de"].isNull());
+    EXPECT_TRUE(data["stats"]["cities"].toArray().isEmpty());
+    EXPECT_TRUE(data["stats"]["countries"].toArray().isEmpty());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The list beside the map: the pictures in card order under a heading for
-// each day (the local day where they were taken), each row its local time
-// and name. Gives the rows, one per picture, in the pictures' order.
+// each day (the local day where they were taken), each row its local time,
+// its name and its city where that is known. Gives the rows, one per
+// picture, in the pictures' order.
 window.GpscardDayList = function (list, pictures, format, texts, select) {
   'use strict';
   function make(tag, className, text) {
@@ -26,6 +27,7 @@ window.GpscardDayList = function (list, pictures, format, texts, select) {
     row.appendChild(make('span', 'when', format.rowClock(p)));
     row.appendChild(make('span', 'name', p.name));
     if (!placed) row.appendChild(make('span', 'where', ' (' + texts.noPlace + ')'));
+    else if (typeof p.city === 'string') row.appendChild(make('span', 'city', ' · ' + p.city));
     row.addEventListener('click', function () { select(i); });
     rowsOfDay.appendChild(row);
     return row;

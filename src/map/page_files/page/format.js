@@ -50,8 +50,18 @@ window.GpscardFormat = function (lang) {
     if (m > 0) return m + ' ' + units[1];
     return s + ' ' + units[2];
   }
+  // "Kreuth, Bayern, Deutschland (DE)": where the picture was taken, in the
+  // page's language where the data has it; empty where nothing is known.
+  function placeText(p) {
+    var region = lang === 'de' && typeof p.region_de === 'string' ? p.region_de : p.region;
+    var country = lang === 'de' && typeof p.country_de === 'string' ? p.country_de : p.country;
+    var parts = [p.city, region, country].filter(function (t) { return typeof t === 'string' && t; });
+    var text = parts.join(', ');
+    if (typeof p.country_code === 'string') text += ' (' + p.country_code + ')';
+    return text;
+  }
   return {
     number: number, utcText: utcText, localParts: localParts, dayOf: dayOf,
-    dayTitle: dayTitle, rowClock: rowClock, duration: duration
+    dayTitle: dayTitle, rowClock: rowClock, duration: duration, placeText: placeText
   };
 };

@@ -9,15 +9,17 @@
   var TEXTS = {
     de: {
       noData: 'data.js fehlt oder ist unlesbar: keine Bilder zu zeigen.',
-      pictures: 'Bilder', time: 'Zeit (UTC)', localTime: 'Ortszeit', height: 'Höhe', position: 'Position',
+      pictures: 'Bilder', time: 'Zeit (UTC)', localTime: 'Ortszeit', place: 'Ort', height: 'Höhe', position: 'Position',
       full: 'Bild in voller Größe öffnen', noThumb: 'Kein Vorschaubild',
       notWrittenLink: 'Bild nicht geschrieben', noPlace: 'ohne Position',
       keys: '← und → blättern durch die Bilder.',
       stats: function (s) {
         return s.count + ' Bilder · ' + s.span + (s.duration ? ' · Dauer ' + s.duration : '') +
           ' · Strecke ' + s.km + ' km' + (s.speed ? ' · im Mittel ' + s.speed + ' km/h' : '') +
-          ' · Anstieg ' + s.ascent + ' m (Schwelle ' + s.threshold + ' m)';
+          ' · Anstieg ' + s.ascent + ' m (Schwelle ' + s.threshold + ' m)' +
+          (s.places ? ' · Orte: ' + s.places : '');
       },
+      more: function (n) { return 'und ' + n + ' weitere'; },
       noTimes: 'keine Zeiten', noDate: 'ohne Datum', plainLayer: 'Ohne Hintergrund',
       noFix: function (n) { return count(n, 'Bild', 'Bilder') + ' ohne Position (kein GPS-Empfang): nur in der Liste.'; },
       badPosition: function (n) {
@@ -35,15 +37,17 @@
     },
     en: {
       noData: 'data.js is missing or unreadable: no pictures to show.',
-      pictures: 'Pictures', time: 'Time (UTC)', localTime: 'Local time', height: 'Height', position: 'Position',
+      pictures: 'Pictures', time: 'Time (UTC)', localTime: 'Local time', place: 'Place', height: 'Height', position: 'Position',
       full: 'Open the full picture', noThumb: 'No thumbnail',
       notWrittenLink: 'Picture not written', noPlace: 'no position',
       keys: '← and → step through the pictures.',
       stats: function (s) {
         return s.count + ' pictures · ' + s.span + (s.duration ? ' · duration ' + s.duration : '') +
           ' · distance ' + s.km + ' km' + (s.speed ? ' · average ' + s.speed + ' km/h' : '') +
-          ' · ascent ' + s.ascent + ' m (threshold ' + s.threshold + ' m)';
+          ' · ascent ' + s.ascent + ' m (threshold ' + s.threshold + ' m)' +
+          (s.places ? ' · places: ' + s.places : '');
       },
+      more: function (n) { return 'and ' + n + ' more'; },
       noTimes: 'no times', noDate: 'no date', plainLayer: 'No background',
       noFix: function (n) { return count(n, 'picture', 'pictures') + ' without a position (no GPS fix): listed only.'; },
       badPosition: function (n) {
@@ -88,6 +92,7 @@
   byId('list-title').textContent = T.pictures;
   byId('label-time').textContent = T.time;
   byId('label-local-time').textContent = T.localTime;
+  byId('label-place').textContent = T.place;
   byId('label-height').textContent = T.height;
   byId('label-position').textContent = T.position;
   byId('panel-keys').textContent = T.keys;
@@ -209,6 +214,7 @@
     byId('panel-local-time').textContent = typeof p.local_time === 'string' ?
       p.local_time.slice(0, 19).replace('T', ' ') + ' ' + p.local_time.slice(19) +
         ' (' + p.zone + ')' : '–';
+    byId('panel-place').textContent = format.placeText(p) || '–';
     byId('panel-height').textContent =
       typeof p.ele === 'number' ? format.number(p.ele, 1) + ' m' : '–';
     byId('panel-position').textContent = typeof p.lat === 'number' ?
@@ -273,7 +279,13 @@
       }
     }
     var metres = s.distance || 0;
+    // The trip's places: its first cities, then its countries.
+    var cities = Array.isArray(s.cities) ? s.cities : [];
+    var countries = (lang === 'de' && Array.isArray(s.countries_de) ? s.countries_de : s.countries) || [];
+    var shown = cities.slice(0, 5).join(', ') + (cities.length > 5 ? ' ' + T.more(cities.length - 5) : '');
+    var places = shown + (countries.length ? (shown ? ' (' + countries.join(', ') + ')' : countries.join(', ')) : '');
     byId('stats').textContent = T.stats({
+      places: places,
       count: pictures.length, span: span, km: format.number(metres / 1000, 2),
       duration: seconds > 0 ? format.duration(seconds) : '',
       speed: seconds > 0 && metres > 0 ? format.number(metres / seconds * 3.6, 1) : '',
