@@ -50,20 +50,16 @@ int32_t FirstEntryOf(int64_t sector) {
     return static_cast<int32_t>((sector - kFirstTocSector) * kEntriesPerSector + 1);
 }
 
-// Where the first picture of `records` begins, in read numbering.
-int64_t FirstPictureSector(const std::vector<FoundRecord>& records, int64_t bytes) {
-    int64_t first = std::numeric_limits<int64_t>::max();
-    for (const FoundRecord& r : records)
-        if (IsPictureEntry(r.entry) && PlausibleRecord(r.entry, bytes))
-            first = std::min<int64_t>(first, int64_t{r.entry.StartSector} + 1);
-    return first;
-}
-
 int64_t RecordEnd(const TocEntry& entry) {
     return int64_t{entry.StartSector} * kSectorSize + RecordFileBytes(entry);
 }
 
-void ReadCounted(SectorSource& source, const RescueMap* map, int64_t bytes, CardRecords& out) {
+// Entries within the count: the lost ones in `out`, the others too when
+// `keep`; gives where the first plausible picture among them begins (read
+// numbering).
+int64_t ReadCounted(SectorSource& source, const RescueMap* map, int64_t bytes, bool keep,
+                    CardRecords& out) {
+    int64_t firstPicture = std::numeric_limits<int64_t>::max();
     const int32_t count = out.toc.EntryCount;
     for (int64_t sector = kFirstTocSector; FirstEntryOf(sector) <= count; ++sector) {
         if ((sector - 1) * kSectorSize >= bytes) break;
@@ -76,12 +72,17 @@ void ReadCounted(SectorSource& source, const RescueMap* map, int64_t bytes, Card
             const uint8_t* record = toc.bytes.data() + SlotOffset(slot);
             const bool zeros =
                 std::all_of(record, record + kEntryRecordSize, [](uint8_t b) { return b == 0; });
-            if (RecordCame(source, map, n, toc.read) && !zeros)
-                out.counted.push_back({n, DecodeTocEntry(toc.bytes.data(), slot)});
-            else
+            if (!RecordCame(source, map, n, toc.read) || zeros) {
                 out.lost.push_back(n);
+                continue;
+            }
+            TocEntry entry = DecodeTocEntry(toc.bytes.data(), slot);
+            if (IsPictureEntry(entry) && PlausibleRecord(entry, bytes))
+                firstPicture = std::min<int64_t>(firstPicture, int64_t{entry.StartSector} + 1);
+            if (keep) out.counted.push_back({n, std::move(entry)});
         }
     }
+    return firstPicture;
 }
 
 // Plausible records from entry `from` on, in TOC sectors before `limit`
@@ -135,7 +136,7 @@ bool RecordCame(SectorSource& source, const RescueMap* map, int32_t n, bool read
     return from + kEntryRecordSize <= map->Size() && map->Missing(from, kEntryRecordSize) == 0;
 }
 
-CardRecords FindCardRecords(SectorSource& source, const RescueMap* map) {
+CardRecords FindCardRecords(SectorSource& source, const RescueMap* map, Counted counted) {
     CardRecords out;
     const int64_t bytes = source.ByteCount().value_or(0);
     out.usedBytes = bytes;
@@ -148,9 +149,8 @@ CardRecords FindCardRecords(SectorSource& source, const RescueMap* map) {
         ReadUncounted(source, map, bytes, 1, std::numeric_limits<int64_t>::max(), out);
         return out;
     }
-    ReadCounted(source, map, bytes, out);
-    ReadUncounted(source, map, bytes, out.toc.EntryCount + 1,
-                  FirstPictureSector(out.counted, bytes), out);
+    const int64_t firstPicture = ReadCounted(source, map, bytes, counted == Counted::Kept, out);
+    ReadUncounted(source, map, bytes, out.toc.EntryCount + 1, firstPicture, out);
     int64_t used = CardBytesByStructure(out.toc, source);
     for (const FoundRecord& r : out.uncounted) used = std::max(used, RecordEnd(r.entry));
     out.usedBytes = std::min(used, bytes);

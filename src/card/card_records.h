@@ -49,8 +49,12 @@ struct CardRecords {
 };
 
 // Reads the records of the card in `source` (of known length). With `map`,
-// a sector the map does not call rescued counts as unreadable.
-CardRecords FindCardRecords(SectorSource& source, const RescueMap* map);
+// a sector the map does not call rescued counts as unreadable. Without
+// Counted::Kept, `counted` stays empty: a card of a million entries would
+// hold them all for nothing where only the lost and the uncounted are told.
+enum class Counted { Kept, Dropped };
+CardRecords FindCardRecords(SectorSource& source, const RescueMap* map,
+                            Counted counted = Counted::Kept);
 
 // Bytes a record's file takes: (EndSector - StartSector) * 512 +
 // EndSegmentBytes - 1, its last sector cut to 512 bytes.

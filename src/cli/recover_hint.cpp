@@ -6,7 +6,7 @@ namespace gpscard::cli {
 
 bool SayRecoverHint(const Messages& messages, SectorSource& source, const RescueMap* map,
                     const QString& recoverArgs) {
-    const CardRecords records = FindCardRecords(source, map);
+    const CardRecords records = FindCardRecords(source, map, Counted::Dropped);
     if (!records.masterToc) return false;
     const QString run = QStringLiteral("'gpscard-cli recover -C DIR %1'").arg(recoverArgs);
     if (!records.uncounted.empty())
