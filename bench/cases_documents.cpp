@@ -79,9 +79,16 @@ ResultLine TimeLine(const BenchConfig& config, const Document& document, const Q
                 throw BenchError(
                     QStringLiteral("%1 exited with %2").arg(document.name).arg(exitCode));
             const QByteArray got = Steady(ReadFileBytes(ourPath));
-            if (got.toStdString() != plain)
-                throw BenchError(
-                    QStringLiteral("%1 differs from the floor's bytes").arg(document.name));
+            if (got.toStdString() != plain) {
+                // Both kept for a look (the case's folder goes at its end).
+                const QString kept =
+                    config.inputs.dir + QStringLiteral("/differs.") + document.name;
+                QFile::remove(kept + QStringLiteral(".ours"));
+                QFile::copy(ourPath, kept + QStringLiteral(".ours"));
+                WriteInOneGo(plain, kept + QStringLiteral(".floor"));
+                throw BenchError(QStringLiteral("%1 differs from the floor's bytes (both in %2.*)")
+                                     .arg(document.name, kept));
+            }
             // Gone before the floor runs, so that it doesn't run beside
             // hundreds of megabytes on their way to the disk.
             QFile::remove(ourPath);

@@ -109,8 +109,9 @@ RawPicture BoxShrink(const RawPicture& from, int width, int height) {
 }
 
 // The floor's thumbnails: libjpeg's decode at the smallest eighth of the
-// size that still gives the long edge, a box shrink to it, an encode at
-// quality 90, as the program's are made; none of the program's code.
+// size that still gives the long edge (its fastest inverse DCT, plain
+// upsampling), a box shrink to it, an encode at quality 90, as the
+// program's are made; none of the program's code.
 void FloorThumbnails(const QString& from, const QString& to) {
     QDir().mkpath(to);
     for (const QString& name : QDir(from).entryList(QDir::Files)) {
@@ -121,7 +122,7 @@ void FloorThumbnails(const QString& from, const QString& to) {
         const int longEdge = std::max(width, height);
         int eighths = 1;
         while (eighths < 8 && (longEdge * eighths + 7) / 8 < kThumbnailEdge) ++eighths;
-        const RawPicture decoded = BareDecode(jpeg, eighths);
+        const RawPicture decoded = BareDecode(jpeg, eighths, true);
         const int w = decoded.width >= decoded.height
                           ? kThumbnailEdge
                           : std::max(1, decoded.width * kThumbnailEdge / decoded.height);

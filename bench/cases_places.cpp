@@ -75,8 +75,8 @@ std::vector<ResultLine> PlaceLookupCase(const BenchConfig& config) {
     const PlaceMap map(path);
     if (!map.IsOpen()) throw BenchError(map.Error());
     constexpr size_t kCount = 1'000'000;
-    // A million lookups a second on one core is the goal.
-    constexpr double kBudgetMs = 1000.0;
+    // Within three times of the 179 ms measured on this kind of machine.
+    constexpr double kBudgetMs = 500.0;
     const std::vector<Position> positions = NearBorders(kCount);
     int64_t found = 0;
     const Step step{[&] { found = 0; },
@@ -104,8 +104,10 @@ std::vector<ResultLine> PlaceLookupCase(const BenchConfig& config) {
                      },
                      {}};
     const std::vector<double> firstMs = MeasureInTurns(config.repeats, {&first});
-    lines.push_back(GrowthLine(QStringLiteral("place file opened, first lookup, vs 10 ms"),
-                               firstMs[0], 10.0, 1.0));
+    // Within three times of the 0.03 ms measured with the file in the page
+    // cache.
+    lines.push_back(GrowthLine(QStringLiteral("place file opened, first lookup, vs 0.1 ms"),
+                               firstMs[0], 0.1, 1.0));
     lines.push_back(BorderTableLine(map));
     return lines;
 }

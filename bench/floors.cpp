@@ -21,7 +21,7 @@ void StartReading(jpeg_decompress_struct& info, jpeg_error_mgr& errors, const QB
 
 }  // namespace
 
-RawPicture BareDecode(const QByteArray& jpeg, int eighths) {
+RawPicture BareDecode(const QByteArray& jpeg, int eighths, bool fast) {
     jpeg_decompress_struct info{};
     jpeg_error_mgr errors{};
     StartReading(info, errors, jpeg);
@@ -30,6 +30,10 @@ RawPicture BareDecode(const QByteArray& jpeg, int eighths) {
     info.out_color_space = JCS_RGB;
     info.scale_num = static_cast<unsigned>(eighths);
     info.scale_denom = 8;
+    if (fast) {
+        info.dct_method = JDCT_IFAST;
+        info.do_fancy_upsampling = FALSE;
+    }
     jpeg_start_decompress(&info);
     picture.width = static_cast<int>(info.output_width);
     picture.height = static_cast<int>(info.output_height);

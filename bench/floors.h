@@ -22,7 +22,9 @@ struct RawPicture {
     std::vector<uint8_t> rgb;
 };
 // At `eighths` / 8 of the size (libjpeg's scale_num over 8) when asked.
-RawPicture BareDecode(const QByteArray& jpeg, int eighths = 8);
+// `fast`: libjpeg's fastest inverse DCT and plain upsampling, the least
+// work a decode for a thumbnail needs.
+RawPicture BareDecode(const QByteArray& jpeg, int eighths = 8, bool fast = false);
 // The picture's width and height, from its header alone.
 std::pair<int, int> BareSize(const QByteArray& jpeg);
 // Quality 90, baseline-compatible tables, progressive when asked.

@@ -19,6 +19,10 @@ std::vector<KnownLocalTime> KnownLocalTimes(const QByteArray& tables) {
             known.placeJson +=
                 value.isEmpty() ? std::string("null") : JsonString(value).toStdString();
         };
+        int part = 0;
+        for (const QString* value :
+             {&place.city, &place.region, &place.country, &place.countryCode})
+            known.place[part++] = value->toStdString();
         field("city", place.city);
         field("region", place.region);
         field("country", place.country);

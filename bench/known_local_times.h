@@ -17,6 +17,9 @@ struct KnownLocalTime {
     std::string iso;     // "2024-06-21T10:00:01+02:00"
     std::string zone;    // "Europe/Berlin"
     std::string offset;  // "+02:00"
+    // The place's parts in UTF-8, empty where unknown: city, region,
+    // country, country code.
+    std::string place[4];
     // The listing's place fields, escaped: "city":"..",...,"country_code":..
     std::string placeJson;
 };

@@ -65,6 +65,22 @@ const KnownLocalTime* LocalTime(int32_t n) {
     return known.known ? &known : nullptr;
 }
 
+const KnownLocalTime& Known(int32_t n) { return (*knownTimes)[static_cast<size_t>(n - 1)]; }
+
+constexpr const char* kPlaceKeys[] = {"city", "region", "country", "country_code"};
+
+// "City, Region, Country (CC)" of the parts there are.
+std::string PlaceText(const KnownLocalTime& known) {
+    std::string text;
+    for (int i = 0; i < 3; ++i) {
+        if (known.place[i].empty()) continue;
+        if (!text.empty()) text += ", ";
+        text += known.place[i];
+    }
+    if (!known.place[3].empty()) text += " (" + known.place[3] + ")";
+    return text;
+}
+
 bool IsPicture(const uint8_t* r) { return std::memcmp(r, "BILDER\0", 7) == 0; }
 
 // A 16-byte name without its zero bytes.
@@ -137,6 +153,35 @@ public:
                 out_.push_back(hex[b & 15]);
             }
         }
+        return *this;
+    }
+    Writer& Json(std::string_view text) {
+        static const char hex[] = "0123456789abcdef";
+        out_ += '"';
+        for (const char c : text) {
+            const auto b = static_cast<unsigned char>(c);
+            if (c == '"' || c == '\\') {
+                out_ += '\\';
+                out_ += c;
+            } else if (b < 0x20) {
+                out_ += "\\u00";
+                out_ += hex[b >> 4];
+                out_ += hex[b & 15];
+            } else {
+                out_ += c;
+            }
+        }
+        out_ += '"';
+        return *this;
+    }
+    Writer& CsvField(std::string_view text) {
+        if (text.find_first_of(",\"\r\n") == std::string_view::npos) return *this << text;
+        out_ += '"';
+        for (const char c : text) {
+            if (c == '"') out_ += '"';
+            out_ += c;
+        }
+        out_ += '"';
         return *this;
     }
     void LonLat(const Point& p, bool withHeight) {
@@ -283,8 +328,14 @@ void Gpx(const QByteArray& image, const char* creator, const char* madeAt, Write
         char file[16];
         w << "    <name>";
         w.Xml(Name(r + 16, file)) << "</name>\n";
-        if (const auto local = LocalTime(n))
-            w << "    <desc>" << local->iso << " " << local->zone << "</desc>\n";
+        std::string desc;
+        if (const auto local = LocalTime(n)) desc = local->iso + " " + local->zone;
+        const std::string place = PlaceText(Known(n));
+        if (!place.empty()) desc += (desc.empty() ? "" : "; ") + place;
+        if (!desc.empty()) {
+            w << "    <desc>";
+            w.Xml(desc) << "</desc>\n";
+        }
         w << "  </wpt>\n";
     });
     if (track.points.empty()) return void(w << "</gpx>\n");
@@ -330,10 +381,20 @@ void Kml(const QByteArray& image, Writer& w) {
         if (p.hasTime)
             w << "      <TimeStamp><when>" << std::string_view(p.time, 20)
               << "</when></TimeStamp>\n";
-        if (const auto local = LocalTime(n))
-            w << "      <ExtendedData>\n        <Data name=\"local_time\"><value>" << local->iso
-              << "</value></Data>\n        <Data name=\"zone\"><value>" << local->zone
-              << "</value></Data>\n      </ExtendedData>\n";
+        const KnownLocalTime& known = Known(n);
+        if (known.known || !known.place[2].empty()) {
+            w << "      <ExtendedData>\n";
+            if (known.known)
+                w << "        <Data name=\"local_time\"><value>" << known.iso
+                  << "</value></Data>\n        <Data name=\"zone\"><value>" << known.zone
+                  << "</value></Data>\n";
+            for (int i = 0; i < 4; ++i) {
+                if (known.place[i].empty()) continue;
+                w << "        <Data name=\"" << kPlaceKeys[i] << "\"><value>";
+                w.Xml(known.place[i]) << "</value></Data>\n";
+            }
+            w << "      </ExtendedData>\n";
+        }
         w << "      <Point><coordinates>";
         w.LonLat(p, std::isfinite(p.altitude));
         w << "</coordinates></Point>\n    </Placemark>\n";
@@ -374,6 +435,14 @@ void GeoJson(const QByteArray& image, Writer& w) {
         if (p.hasTime) w << ",\"time\":\"" << std::string_view(p.time, 20) << "\"";
         if (const auto local = LocalTime(n))
             w << ",\"local_time\":\"" << local->iso << "\",\"zone\":\"" << local->zone << "\"";
+        const KnownLocalTime& known = Known(n);
+        for (int i = 0; i < 4; ++i) {
+            w << ",\"" << kPlaceKeys[i] << "\":";
+            if (known.place[i].empty())
+                w << "null";
+            else
+                w.Json(known.place[i]);
+        }
         w << ",\"picture\":\"" << picture << "\"}}";
     });
     bool withHeight = true;
@@ -404,7 +473,8 @@ char Side(double value, char positive, char negative) {
 
 void Csv(const QByteArray& image, Writer& w) {
     w << "SourceFile,GPSLatitude,GPSLatitudeRef,GPSLongitude,GPSLongitudeRef,GPSAltitude,"
-         "GPSAltitudeRef,GPSDateStamp,GPSTimeStamp,DateTimeOriginal,OffsetTimeOriginal\n";
+         "GPSAltitudeRef,GPSDateStamp,GPSTimeStamp,DateTimeOriginal,OffsetTimeOriginal,"
+         "XMP-photoshop:City,XMP-photoshop:State,XMP-photoshop:Country,XMP-iptcCore:CountryCode\n";
     ForEachMappedPicture(image, [&](int32_t n, const uint8_t* r, std::string_view picture) {
         const double north = F32(r + 38), east = F32(r + 42), altitude = F32(r + 46);
         w << picture << ",";
@@ -432,10 +502,12 @@ void Csv(const QByteArray& image, Writer& w) {
             std::string text = local->iso.substr(0, 19);
             text[4] = text[7] = ':';
             text[10] = ' ';
-            w << "," << text << "," << local->offset << "\n";
+            w << "," << text << "," << local->offset;
         } else {
-            w << ",,\n";
+            w << ",,";
         }
+        for (const std::string& part : Known(n).place) w << ",", w.CsvField(part);
+        w << "\n";
     });
 }
 
