@@ -52,6 +52,8 @@ set_property(GLOBAL APPEND PROPERTY GPSCARD_DEBIAN_RECOMMENDS qt6-translations-l
 # without it the map is made all the same and the status line says why it
 # was not opened.
 set_property(GLOBAL APPEND PROPERTY GPSCARD_DEBIAN_RECOMMENDS xdg-utils)
+# "gpscard-cli watch" (and its user service) hears of cards through udisks2.
+set_property(GLOBAL APPEND PROPERTY GPSCARD_DEBIAN_RECOMMENDS udisks2)
 get_property(depends GLOBAL PROPERTY GPSCARD_DEBIAN_DEPENDS)
 list(REMOVE_DUPLICATES depends)
 list(APPEND depends "gpscard-data (= ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})")
