@@ -40,6 +40,7 @@ const Case kCases[] = {
     {"cli-list-growth", CliListGrowthCase},
     {"cli-memory", CliMemoryCase},
     {"cli-documents", CliDocumentsCase},
+    {"import", ImportCase},
     {"zones", ZoneLookupCase},
     {"local-time", LocalTimeCase},
     {"places", PlaceLookupCase},

@@ -60,6 +60,7 @@ std::vector<ResultLine> CliImageCase(const BenchConfig& config);
 std::vector<ResultLine> CliListGrowthCase(const BenchConfig& config);
 std::vector<ResultLine> CliMemoryCase(const BenchConfig& config);
 std::vector<ResultLine> CliDocumentsCase(const BenchConfig& config);
+std::vector<ResultLine> ImportCase(const BenchConfig& config);
 std::vector<ResultLine> ZoneLookupCase(const BenchConfig& config);
 std::vector<ResultLine> LocalTimeCase(const BenchConfig& config);
 std::vector<ResultLine> PlaceLookupCase(const BenchConfig& config);
