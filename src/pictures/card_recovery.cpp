@@ -179,7 +179,7 @@ private:
             SourceBytes bytes(source_, out.firstSector);
             bytes.Reach(uint64_t(out.bytes));
             out.data = QByteArray(reinterpret_cast<const char*>(bytes.Held().data()),
-                                  qsizetype(bytes.Held().size()));
+                                  std::min<qsizetype>(qsizetype(bytes.Held().size()), out.bytes));
         }
         Emit(out);
     }

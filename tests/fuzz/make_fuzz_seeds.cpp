@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
     if (!out.mkpath("jpeg") || !out.mkpath("card_commands") || !out.mkpath("geotag") ||
-        !out.mkpath("rescue_map") || !out.mkpath("sidecar_merge"))
+        !out.mkpath("rescue_map") || !out.mkpath("sidecar_merge") || !out.mkpath("recover"))
         return 1;
     for (const auto& [name, text] : MapSeeds())
         if (!WriteFile(out.filePath(QStringLiteral("rescue_map/") + name), text)) return 1;
@@ -170,6 +170,17 @@ int main(int argc, char** argv) {
         if (!WriteFile(out.filePath("card_commands/" + name),
                        gpscard::fuzz::EncodeCardFuzzInput(seed.input)))
             return 1;
+        // The card as recover reads it, and with its first TOC sector and
+        // its Master-TOC gone in turn.
+        QByteArray card = seed.input.card;
+        if (!WriteFile(out.filePath("recover/" + name), card)) return 1;
+        for (const int sector : {3, 2}) {
+            if (card.size() < sector * 512) continue;
+            card.replace((sector - 1) * 512, 512, QByteArray(512, '\0'));
+            if (!WriteFile(out.filePath(QStringLiteral("recover/%1_%2").arg(sector).arg(name)),
+                           card))
+                return 1;
+        }
     }
     return 0;
 }

@@ -27,7 +27,7 @@ case ${GPSCARD_FUZZ_FORK:-0} in
   *[!0-9]*) echo "GPSCARD_FUZZ_FORK takes a number of jobs" >&2; exit 2 ;;
   *) fork_args=(-fork="$GPSCARD_FUZZ_FORK" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1) ;;
 esac
-targets=(jpeg card_commands geotag rescue_map sidecar_merge)
+targets=(jpeg card_commands geotag rescue_map sidecar_merge recover)
 
 gpscard_install_packages clang libclang-rt-14-dev cmake ninja-build qt6-base-dev \
   libjpeg62-turbo-dev libexiv2-dev
