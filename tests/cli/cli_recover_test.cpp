@@ -2,6 +2,9 @@
 // comes back byte for byte, named by its record wherever one survives.
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include "card/rescue_map.h"
@@ -9,6 +12,7 @@
 #include "cli/cli_runner.h"
 #include "fixtures/card_image_builder.h"
 #include "fixtures/carving_jpegs.h"
+#include "geo/geo_tools.h"
 
 namespace gpscard::testing {
 namespace {
@@ -319,6 +323,38 @@ TEST(CliRecoverTest, AnIdenticalCarvedPictureIsWrittenOnce) {
         Line("duplicate", "carved", std::nullopt, ten, same.size(), "(not written)")))
         << r.run.out.toStdString();
     EXPECT_EQ(r.Files().size(), 9);
+}
+
+// With --geotag, a picture named by a record past the count carries that
+// record's position, read back with exiftool, as a live one does.
+TEST(CliRecoverTest, APictureNamedByARecordPastTheCountIsGeotaggedFromIt) {
+    if (const QString missing = MissingTool({"exiftool"}); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString() << " is not installed (./test.sh installs it)";
+    const CardImageBuilder card = Pictures(6);
+    QByteArray image = card.Build();
+    image.replace(512 + 24, 4, fixtures::EncodeInt32LE(4));
+    QTemporaryDir dir;
+    const Recovered r = Recover(dir, image, {QStringLiteral("--geotag")});
+    EXPECT_EQ(r.run.exitCode, 0) << r.run.err.toStdString();
+    ASSERT_EQ(r.Files().size(), 6) << r.Files().join(u' ').toStdString();
+    const ToolRun tags =
+        RunTool("exiftool", {"-n", "-json", "-GPSLatitude", "-GPSLongitude", r.out});
+    const QJsonArray rows = QJsonDocument::fromJson(tags.out).array();
+    ASSERT_EQ(rows.size(), 6) << tags.out.toStdString();
+    for (int i = 1; i <= 6; ++i) {
+        const QString name = NameOf(i);
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const QJsonValue& v) {
+            return v["SourceFile"].toString().endsWith(name);
+        });
+        ASSERT_NE(row, rows.end()) << i;
+        EXPECT_NEAR(row->toObject()["GPSLatitude"].toDouble(), 48.0f + float(i) / 100, 1e-6) << i;
+        EXPECT_NEAR(row->toObject()["GPSLongitude"].toDouble(), 11.5, 1e-6) << i;
+    }
+    // The line gives the card's bytes, not the tagged file's.
+    const FixtureEntry six = card.Entry(6);
+    EXPECT_TRUE(r.lines.contains(
+        Line("ok", "past_count", 6, six, six.content->size(), QDir(r.out).filePath(NameOf(6)))))
+        << r.run.out.toStdString();
 }
 
 }  // namespace
