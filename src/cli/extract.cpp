@@ -470,7 +470,10 @@ struct ExtractedPictures::State : Run {};
 ExtractedPictures::ExtractedPictures(CommandContext& context, OpenedCard& card, bool force,
                                      const GeotagSettings& geo)
     : run_(new State{
-          {context, card, {}, {}, force, false, false, geo, RunPictureNames(), 0, {}, false}}) {}
+          {context, card, {}, {}, force, false, false, geo, RunPictureNames(), 0, {}, false}}) {
+    // The map tells its page, not each of its files.
+    run_->quiet = true;
+}
 
 ExtractedPictures::~ExtractedPictures() = default;
 

@@ -13,8 +13,9 @@ struct OpenedCard;
 
 // The map's pictures written as extract writes them: read in runs, a
 // sector that can't be read as zeros, a picture the source holds only in
-// part left out, tagged and with a sidecar as `geo` asks; each file's path
-// on stdout, each problem on stderr as extract tells it.
+// part left out, tagged and with a sidecar as `geo` asks; each problem on
+// stderr as extract tells it (the paths are not printed: the map tells its
+// page's).
 class ExtractedPictures : public MapPictureWriter {
 public:
     ExtractedPictures(CommandContext& context, OpenedCard& card, bool force,

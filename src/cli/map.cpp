@@ -11,6 +11,7 @@
 #include "cli/geotag_step.h"
 #include "cli/options.h"
 #include "cli/version.h"
+#include "map/map_destination.h"
 #include "map/map_folder.h"
 #include "map/map_writer.h"
 
@@ -92,7 +93,7 @@ public:
         else
             context_.progress.Clear();
     }
-    void Written(const QString& path) override { context_.out.Line(path.toUtf8()); }
+    void Written(const QString&) override { ++files_; }
     void NoThumbnail(const MapPicture& picture, const QString& picturePath, NoThumb why) override {
         if (why == NoThumb::TooLarge)
             context_.messages.Say(QStringLiteral("entry %1: too_large: %2 holds more than the %3 "
@@ -107,11 +108,39 @@ public:
         ++problems_;
     }
     int Problems() const { return problems_; }
+    int Files() const { return files_; }
 
 private:
     CommandContext& context_;
     int problems_ = 0;
+    int files_ = 0;
 };
+
+// Where the map may go: a missing or empty folder, or an earlier map of
+// this program with --force; never among other files.
+void CheckMapFolder(const CommandContext& context, const QString& dir, bool force) {
+    const MapFolderState state = InspectMapFolder(dir);
+    const Messages& messages = context.messages;
+    switch (state.kind) {
+        case MapFolderState::Kind::Missing:
+        case MapFolderState::Kind::Empty:
+            return;
+        case MapFolderState::Kind::EarlierMap:
+            if (force) return;
+            messages.FailPlain(
+                QStringLiteral("%1 holds an earlier map; --force replaces it; nothing written")
+                    .arg(dir));
+        case MapFolderState::Kind::NotAFolder:
+            messages.FailPlain(QStringLiteral("%1 is no folder; nothing written").arg(dir));
+        case MapFolderState::Kind::Other:
+            break;
+    }
+    QStringList named = state.foreign.mid(0, 3);
+    if (state.foreign.size() > 3) named << QStringLiteral("%1 more").arg(state.foreign.size() - 3);
+    messages.FailPlain(QStringLiteral("%1 holds files that are no map of gpscard-cli (%2); give a "
+                                      "missing or empty folder; nothing written")
+                           .arg(dir, named.join(QStringLiteral(", "))));
+}
 
 int RunMap(CommandContext& context) {
     const ParsedLine& line = context.line;
@@ -121,9 +150,10 @@ int RunMap(CommandContext& context) {
                                    QStringLiteral("map"));
     const std::vector<TileSource> tiles = TilesOf(context);
     const GeotagSettings geo = GeotagSettingsOf(context);
+    const bool force = line.Has(opt::kForce);
+    CheckMapFolder(context, dir, force);
     const std::unique_ptr<OpenedCard> card = OpenCard(context);
     const LoopRange range = EntryRangeOf(context, card->toc);
-    const bool force = line.Has(opt::kForce);
     context.out.KeepGoingWhenReaderLeaves();
 
     LoopEnd end;
@@ -148,8 +178,23 @@ int RunMap(CommandContext& context) {
         const GeoProblem problem = NoPlaceDataProblem(PlaceMap::Installed());
         context.messages.Say(QStringLiteral("%1: %2").arg(problem.code, problem.text));
     }
-    WriteMap(dir, map, MapOptions{tiles, ProgramAndVersion(), geo.zone, force, geo.places},
-             pictures, reporter);
+    const MapWritten written =
+        WriteMap(dir, map, MapOptions{tiles, ProgramAndVersion(), geo.zone, force, geo.places},
+                 pictures, reporter);
+    int writtenPictures = 0, thumbnails = 0;
+    for (const MapPicture& p : written.pictures) {
+        writtenPictures += p.file.isEmpty() ? 0 : 1;
+        thumbnails += p.thumb ? 1 : 0;
+    }
+    context.out.Line(written.indexPath.toUtf8());
+    context.messages.Say(QStringLiteral("map in %1: %2 of %3 pictures, %4 thumbnails, %5 files "
+                                        "of the page; open %6")
+                             .arg(dir)
+                             .arg(writtenPictures)
+                             .arg(written.pictures.size())
+                             .arg(thumbnails)
+                             .arg(reporter.Files() - thumbnails)
+                             .arg(written.indexPath));
     const bool problems = pictures.Problems() > 0 || reporter.Problems() > 0 ||
                           LoopHadProblems(context.messages, end, *card);
     return problems ? kExitProblems : kExitDone;
@@ -181,16 +226,17 @@ Command MapCommand() {
             "pictures/ (as extract writes them, with --geotag tagged as extract --geotag\n"
             "tags them), thumbs/ (long edge 320 pixels), data.js, track.gpx (as gpx writes\n"
             "it), page/ and leaflet/ (copied from the system's libjs-leaflet and\n"
-            "libjs-leaflet.markercluster). Prints the path of each file written,\n"
-            "index.html last.\n"
+            "libjs-leaflet.markercluster). Prints the page's path (DIR/index.html), and\n"
+            "on stderr how many pictures and files it wrote.\n"
             "The background is OpenStreetMap's standard map, OpenTopoMap's the second\n"
             "choice, loaded from their tile servers while the page is open (with their\n"
             "attributions); --tiles 'URL ATTRIBUTION' takes tiles from another server\n"
             "(https://host/{z}/{x}/{y}.png, then the attribution it asks for), given again\n"
             "for more, each offered as a layer; --tiles none, or a page that can load no\n"
             "tile, shows plain ground with a scale bar.\n"
-            "Nothing in DIR is replaced without --force: if any file the map would write\n"
-            "exists, nothing is written."),
+            "DIR must be missing, empty, or an earlier map of this program, which only\n"
+            "--force replaces; a folder holding anything else is refused (exit status 1)\n"
+            "and nothing is written."),
         options,
         SourceUse::Required,
         RunMap,

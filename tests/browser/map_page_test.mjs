@@ -287,7 +287,9 @@ async function testRefusal() {
   fs.writeFileSync(index, 'mine');
   const again = makeMap(card, ['--tiles', 'none'], 'again');
   equal(again.status, 1, 'second run: exit status');
-  check(/not_written: .*exists/.test(again.stderr), 'second run: says what exists');
+  check(/holds an earlier map; --force replaces it; nothing written/.test(again.stderr),
+    'second run: says an earlier map is there: ' + again.stderr);
+  equal(first.stdout, path.join(first.dir, 'index.html') + '\n', 'first run: the page\'s path alone');
   equal(fs.readFileSync(index, 'utf8'), 'mine', 'second run: index.html left alone');
   const forced = makeMap(card, ['--tiles', 'none', '--force'], 'again');
   equal(forced.status, 0, 'forced run: exit status');

@@ -163,9 +163,8 @@ TEST(CliMapTest, ACutCardTellsEachProblemOnce) {
     EXPECT_EQ(std::set<QByteArray>(lines.begin(), lines.end()).size(), size_t(lines.size()))
         << run.err.toStdString();
     EXPECT_TRUE(run.err.contains("entry 39: sectors_outside:")) << run.err.toStdString();
-    const QStringList written = QString::fromUtf8(run.out).split(u'\n', Qt::SkipEmptyParts);
-    EXPECT_TRUE(written.contains(QStringLiteral("m/thumbs/IMG0001_2026-06-21_074101.jpg")));
-    EXPECT_EQ(written.last(), QStringLiteral("m/index.html"));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("m/thumbs/IMG0001_2026-06-21_074101.jpg")));
+    EXPECT_EQ(run.out, QByteArray("m/index.html\n"));
 }
 
 // A thumbnail that can't be written ends the run, before the page: no
@@ -177,7 +176,11 @@ TEST(CliMapTest, AThumbnailThatCantBeWrittenEndsTheRun) {
     const QByteArray card = CraftedCard();
     ASSERT_EQ(file.write(card), card.size());
     file.close();
+    // An earlier map whose thumbnail's name a folder took meanwhile.
+    RunCli({"map", "-C", "m", "--tiles", "none", "card.img"}, dir.path());
     const QString thumb = QStringLiteral("m/thumbs/IMG0001_2027-01-05_100100.jpg");
+    ASSERT_TRUE(QFile::remove(dir.filePath(thumb)));
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("m/index.html"))));
     ASSERT_TRUE(QDir(dir.path()).mkpath(thumb));
     const CliRun run =
         RunCli({"map", "-C", "m", "--force", "--tiles", "none", "card.img"}, dir.path());
