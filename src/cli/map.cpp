@@ -187,6 +187,8 @@ int RunMap(CommandContext& context) {
         thumbnails += p.thumb ? 1 : 0;
     }
     context.out.Line(written.indexPath.toUtf8());
+    // The page's path before the summary, as a terminal shows them.
+    context.out.Finish();
     context.messages.Say(QStringLiteral("map in %1: %2 of %3 pictures, %4 thumbnails, %5 files "
                                         "of the page; open %6")
                              .arg(dir)

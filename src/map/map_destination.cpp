@@ -24,18 +24,19 @@ bool WrittenByUs(const QString& dir) {
     return data.open(QIODevice::ReadOnly) && data.read(18) == "var GPSCARD_MAP = ";
 }
 
-// The first date the card's entries give: where a picture was taken, else
-// in UTC; empty when none has a date.
+// The date of the card's first entry with a position, where it was taken;
+// without any, the first date in UTC; empty when no entry has a date.
 QString FirstDate(const MapCard& card) {
-    QString date;
+    QString local, utc;
     card.entries([&](int32_t, const TocEntry& entry) {
-        if (!date.isEmpty()) return;
-        if (const std::optional<EntryLocalTime> local = LocalTimeOf(entry, std::nullopt))
-            date = local->local.date().toString(Qt::ISODate);
-        else if (const std::optional<QDateTime> utc = EntryUtcDateTime(entry))
-            date = utc->date().toString(Qt::ISODate);
+        if (!local.isEmpty()) return;
+        if (const std::optional<EntryLocalTime> there = LocalTimeOf(entry, std::nullopt))
+            local = there->local.date().toString(Qt::ISODate);
+        else if (const std::optional<QDateTime> time = EntryUtcDateTime(entry);
+                 time && utc.isEmpty())
+            utc = time->date().toString(Qt::ISODate);
     });
-    return date;
+    return local.isEmpty() ? utc : local;
 }
 
 }  // namespace
@@ -56,8 +57,11 @@ MapFolderState InspectMapFolder(const QString& dir) {
 
 QString MapFolderName(const MapCard& card) {
     QString label = VolumeName(card.volumeLabel).trimmed();
+    // What FAT and exFAT refuse in a name (a card reader's own folders are
+    // often such), besides the path's separators and control characters.
+    static const QString refused = QStringLiteral("/\\<>:\"|?*");
     for (QChar& c : label)
-        if (c == u'/' || c == u'\\' || c.unicode() < 32 || c.unicode() == 127) c = u'_';
+        if (refused.contains(c) || c.unicode() < 32 || c.unicode() == 127) c = u'_';
     // A name of dots alone would be this folder or its parent; a leading
     // dot would hide it.
     while (label.startsWith(u'.')) label.remove(0, 1);

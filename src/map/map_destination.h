@@ -26,9 +26,10 @@ struct MapFolderState {
 
 MapFolderState InspectMapFolder(const QString& dir);
 
-// "GPSLOGGER 2026-06-21": the card's label and the date of its first entry
-// where it was taken (in UTC for an entry without a position), made safe
-// for a folder name; "gpscard" for a card without a label.
+// "GPSLOGGER 2026-06-21": the card's label and the date where its first
+// entry with a position was taken (the first date in UTC on a card without
+// positions), made safe for a folder name; "gpscard" for a card without a
+// label.
 QString MapFolderName(const MapCard& card);
 
 // `parent`/`name`, or with "_2", "_3" ... the first of them under which

@@ -20,15 +20,24 @@ protected:
         first.date = {25, 12, 24};
         second = PictureEntry("<b>&", QuadrantJpeg(200, 100), 23, 31, 0);
         second.date = {25, 12, 24};  // no position
+        card.Label("GPSLOGGER");
         card.Add(fixtures::NamedEntry("INIT", "START")).Add(first).Add(second);
         folder = QDir(dir.path()).filePath(QStringLiteral("karte"));
         QDir().mkpath(folder);
+        // The first picture was taken at 23:30 UTC on the 25th, in Tyrol:
+        // on the 26th there.
+        mapDir = QDir(folder).filePath(QStringLiteral("GPSLOGGER 2024-12-26"));
     }
-    QString InFolder(const QString& name) const { return QDir(folder).filePath(name); }
+    QString InFolder(const QString& name) const { return QDir(mapDir).filePath(name); }
+    QStringList Entries(const QString& path) const {
+        return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                    QDir::Name);
+    }
 
     CardImageBuilder card;
     FixtureEntry first, second;
     QString folder;
+    QString mapDir;
 };
 
 TEST_F(MapButtonTest, StandsInFreeSpaceOfTheWindow) {
@@ -68,7 +77,9 @@ TEST_P(MapButtonTest, WritesTheMapOfTheCardAndOpensItsPage) {
     EXPECT_TRUE(data.contains(R"("name":"\u003cb\u003e\u0026")")) << data.constData();
     EXPECT_TRUE(data.contains(R"("lat":47.5,"lon":11.25,"ele":700)"));
     EXPECT_EQ(f.StatusBar1.SimpleText(),
-              QStringLiteral("Karte erstellt: 2 Bilder in ") + QDir::toNativeSeparators(folder));
+              QStringLiteral("Karte erstellt: 2 Bilder in ") + QDir::toNativeSeparators(mapDir));
+    // The chosen folder holds the map's folder alone.
+    EXPECT_EQ(Entries(folder), QStringList{QStringLiteral("GPSLOGGER 2024-12-26")});
 }
 
 INSTANTIATE_TEST_SUITE_P(ImageAndDrive, MapButtonTest, ::testing::Bool(),
@@ -83,20 +94,78 @@ TEST_F(MapButtonTest, CancelledWritesNothing) {
     EXPECT_TRUE(QDir(folder).isEmpty());
 }
 
-TEST_F(MapButtonTest, AFolderHoldingAMapIsLeftAlone) {
+// A folder of the user's own, or one the dialog made "/" of, keeps what it
+// holds: the map goes into one new folder inside it, "_2" when its name is
+// taken.
+TEST_F(MapButtonTest, TheChosenFolderGetsOneNewFolderAndNothingElse) {
+    const struct {
+        const char* what;
+        QStringList holds;
+        QString mapFolder;
+    } cases[] = {
+        {"a folder of photos and an earlier map",
+         {"IMG_1.jpg", "index.html", "GPSLOGGER 2024-12-26/x"},
+         "GPSLOGGER 2024-12-26_2"},
+        {"a folder like /", {"bin/sh", "etc/passwd", "tmp/x", "home/u/y"}, "GPSLOGGER 2024-12-26"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir chosen;
+        for (const QString& name : c.holds) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(chosen.filePath(name)).path()));
+            QFile file(chosen.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("mine") == 4);
+        }
+        const QStringList before = Entries(chosen.path());
+        TForm1& f = UseCard(card.Build(), true);
+        dialogs.answers.push_back(chosen.path());
+        UserClick(f.Button12);
+        EXPECT_TRUE(errors.shown.isEmpty()) << errors.shown.join('|').toStdString();
+        QStringList expected = before;
+        expected << c.mapFolder;
+        expected.sort();
+        EXPECT_EQ(Entries(chosen.path()), expected);
+        for (const QString& name : c.holds) {
+            QFile file(chosen.filePath(name));
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly) && file.readAll() == "mine")
+                << name.toStdString();
+        }
+        const QString map = QDir(chosen.path()).filePath(c.mapFolder);
+        EXPECT_EQ(dialogs.opened.last(), QDir(map).filePath(QStringLiteral("index.html")));
+        EXPECT_TRUE(QFileInfo(QDir(map).filePath(QStringLiteral("data.js"))).size() > 0);
+    }
+}
+
+// The map is made whether or not the browser starts; the status line says
+// both, the error box why the browser did not start.
+TEST_F(MapButtonTest, ABrowserThatDoesNotStartLeavesTheMapMade) {
     TForm1& f = UseCard(card.Build(), true);
-    WriteFile(QStringLiteral("karte/index.html"), "mine");
     dialogs.answers.push_back(folder);
+    dialogs.openFails = QStringLiteral("der Browser ließ sich nicht starten");
     UserClick(f.Button12);
     ASSERT_EQ(errors.shown.size(), 1);
-    EXPECT_TRUE(errors.shown[0].startsWith(QStringLiteral("Im Ordner ")))
+    EXPECT_EQ(errors.shown[0], QDir::toNativeSeparators(InFolder("index.html")) +
+                                   QStringLiteral(" kann nicht im Browser geöffnet werden: der "
+                                                  "Browser ließ sich nicht starten."));
+    EXPECT_EQ(f.StatusBar1.SimpleText(), QStringLiteral("Karte erstellt: 2 Bilder in ") +
+                                             QDir::toNativeSeparators(mapDir) +
+                                             QStringLiteral(" - Browser nicht gestartet: der "
+                                                            "Browser ließ sich nicht starten"));
+    EXPECT_TRUE(QFileInfo(InFolder("index.html")).size() > 0);
+}
+
+TEST_F(MapButtonTest, AFolderThatCantBeMadeWritesNothing) {
+    TForm1& f = UseCard(card.Build(), true);
+    WriteFile(QStringLiteral("karte/datei"), "mine");
+    dialogs.answers.push_back(QDir(folder).filePath(QStringLiteral("datei")));
+    UserClick(f.Button12);
+    ASSERT_EQ(errors.shown.size(), 1);
+    EXPECT_TRUE(errors.shown[0].startsWith(QStringLiteral("Ordner ")))
         << errors.shown[0].toStdString();
     EXPECT_EQ(f.StatusBar1.SimpleText(),
               QStringLiteral("Karte nicht erstellt: ") + errors.shown[0].chopped(1));
     EXPECT_TRUE(dialogs.opened.isEmpty());
-    EXPECT_EQ(ReadFile(InFolder("index.html")), "mine");
-    EXPECT_FALSE(QFileInfo::exists(InFolder("data.js")));
-    EXPECT_FALSE(QFileInfo::exists(InFolder("pictures")));
+    EXPECT_EQ(Entries(folder), QStringList{QStringLiteral("datei")});
 }
 
 }  // namespace

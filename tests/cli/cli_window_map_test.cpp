@@ -110,7 +110,7 @@ TEST_P(CliWindowMapTest, BothFacesWriteTheSamePicturesThumbnailsAndData) {
         if (!fat->Problem().isEmpty()) GTEST_SKIP() << fat->Problem().toStdString();
         base = fat->Path();
     }
-    const QString window = base + QStringLiteral("/window");
+    QString window = base + QStringLiteral("/window");
     const QString cli = base + QStringLiteral("/cli");
     ASSERT_TRUE(QDir().mkpath(window));
 
@@ -118,6 +118,10 @@ TEST_P(CliWindowMapTest, BothFacesWriteTheSamePicturesThumbnailsAndData) {
     dialogs.answers.push_back(window);
     UserClick(f.Button12);
     ASSERT_TRUE(errors.shown.isEmpty()) << errors.shown.join(u'|').toStdString();
+    // The window's map stands in a folder of its own inside the chosen one.
+    const QStringList made = QDir(window).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    ASSERT_EQ(made.size(), 1) << made.join(u'|').toStdString();
+    window += u'/' + made.front();
 
     const QString image = dir.filePath(QStringLiteral("card.img"));
     QFile file(image);

@@ -60,7 +60,7 @@ public:
     std::optional<QString> GetExistingDirectory(QWidget*, const QString&) override {
         return answer;
     }
-    bool OpenFile(const QString&) override { return true; }
+    bool OpenFile(const QString&, QString&) override { return true; }
 };
 
 class OneDrive : public gpscard::DriveLister {

@@ -26,12 +26,15 @@ public:
                                            const QString& filter) override;
     // Answered from `answers` too, its filter recorded as empty.
     std::optional<QString> GetExistingDirectory(QWidget*, const QString& title) override;
-    // Records the path; opens nothing.
-    bool OpenFile(const QString& path) override {
+    // Records the path; opens nothing, and fails with `openFails` when set.
+    bool OpenFile(const QString& path, QString& why) override {
         opened << path;
-        return true;
+        if (!openFails) return true;
+        why = *openFails;
+        return false;
     }
     QStringList opened;
+    std::optional<QString> openFails;
 
 private:
     std::optional<QString> Next(const QString& title, const QString& filter);

@@ -4,6 +4,7 @@
 
 #include "app/Unit1.h"
 #include "geo/geo_text.h"
+#include "map/map_destination.h"
 #include "map/map_writer.h"
 #include "platform/core/platform_error.h"
 
@@ -76,31 +77,45 @@ int PicturesWritten(const MapWritten& written) {
 }  // namespace
 
 void TForm1::Button12Click() {
-    const std::optional<QString> dir = Services().dialogs->GetExistingDirectory(
+    const std::optional<QString> chosen = Services().dialogs->GetExistingDirectory(
         this, QStringLiteral("Ordner für die Karte wählen"));
-    if (!dir) return;
+    if (!chosen) return;
+    // The map gets a folder of its own inside the chosen one, so that its
+    // files never mix with what the chosen folder holds.
+    QString dir;
     MapWritten written;
     try {
         StatusBar1.SetSimpleText(QStringLiteral("Karte wird erstellt."));
-        StatusBarReporter reporter(StatusBar1, *dir);
+        const MapCard card = WholeCard(Source());
+        dir = FreeFolderPath(*chosen, MapFolderName(card));
+        if (!QDir().mkdir(dir))
+            throw PlatformError(QStringLiteral("Ordner %1 kann nicht angelegt werden")
+                                    .arg(QDir::toNativeSeparators(dir)));
+        StatusBarReporter reporter(StatusBar1, dir);
         CopiedPictures pictures(Source(), reporter);
-        written = WriteMap(*dir, WholeCard(Source()),
-                           MapOptions{DefaultTiles(), QStringLiteral("gpscard"), {}, false},
-                           pictures, reporter);
-        if (!Services().dialogs->OpenFile(written.indexPath))
-            throw PlatformError(QStringLiteral("%1 kann nicht im Browser geöffnet werden")
-                                    .arg(QDir::toNativeSeparators(written.indexPath)));
+        written =
+            WriteMap(dir, card, MapOptions{DefaultTiles(), QStringLiteral("gpscard"), {}, false},
+                     pictures, reporter);
     } catch (const PlatformError& error) {
         StatusBar1.SetSimpleText(QStringLiteral("Karte nicht erstellt: ") + error.message());
         throw;
     }
     QString text = QStringLiteral("Karte erstellt: %1 Bilder in %2")
                        .arg(PicturesWritten(written))
-                       .arg(QDir::toNativeSeparators(*dir));
+                       .arg(QDir::toNativeSeparators(dir));
     const QStringList missing = Missing(written);
     if (!missing.isEmpty())
         text += QStringLiteral("; ohne Vorschaubild: %1").arg(missing.join(QStringLiteral(", ")));
-    StatusBar1.SetSimpleText(text);
+    QString why;
+    if (Services().dialogs->OpenFile(written.indexPath, why)) {
+        StatusBar1.SetSimpleText(text);
+        return;
+    }
+    // The map is there all the same: the line says so, and why the browser
+    // did not show it.
+    StatusBar1.SetSimpleText(text + QStringLiteral(" - Browser nicht gestartet: ") + why);
+    throw PlatformError(QStringLiteral("%1 kann nicht im Browser geöffnet werden: %2")
+                            .arg(QDir::toNativeSeparators(written.indexPath), why));
 }
 
 }  // namespace gpscard

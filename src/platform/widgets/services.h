@@ -24,8 +24,9 @@ public:
     // The platform's folder dialog; the chosen folder, or nothing.
     virtual std::optional<QString> GetExistingDirectory(QWidget* parent, const QString& title) = 0;
     // Opens a local file in the program the desktop gives its kind (a page
-    // in the user's browser); false when none could be started.
-    virtual bool OpenFile(const QString& path) = 0;
+    // in the user's browser); false when none could be started, `why` then
+    // telling the reason where the desktop gives one (in German).
+    virtual bool OpenFile(const QString& path, QString& why) = 0;
 };
 
 // The application's default error box: error icon, OK, the default title.
@@ -54,7 +55,7 @@ public:
     std::optional<QString> GetSaveFileName(QWidget* parent, const QString& title,
                                            const QString& filter) override;
     std::optional<QString> GetExistingDirectory(QWidget* parent, const QString& title) override;
-    bool OpenFile(const QString& path) override;
+    bool OpenFile(const QString& path, QString& why) override;
 };
 
 class MessageErrorBox : public ErrorBox {
