@@ -36,7 +36,11 @@ TEST(CliMapLinksTest, ALinkedFolderIsRefusedOrWithForceReplaced) {
             const QString map = dir.filePath(QStringLiteral("m"));
             const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
             const QString linkPath = map + u'/' + QLatin1String(link.folder);
-            ASSERT_TRUE(QDir().mkpath(QFileInfo(linkPath).path()));
+            QStringList args{"map", "--tiles", "none", "--range",
+                             "2-3", "-C",      "m",    QStringLiteral(GPSCARD_DEMO_CARD_IMAGE)};
+            // An earlier map, one of whose folders became a link.
+            ASSERT_EQ(RunCli(args, dir.path()).exitCode, 0);
+            ASSERT_TRUE(QDir(linkPath).removeRecursively());
             if (link.toFile) {
                 ASSERT_TRUE(WriteAll(elsewhere, "mine"));
             } else {
@@ -44,8 +48,6 @@ TEST(CliMapLinksTest, ALinkedFolderIsRefusedOrWithForceReplaced) {
             }
             ASSERT_TRUE(QFile::link(elsewhere, linkPath));
 
-            QStringList args{"map", "--tiles", "none", "--range",
-                             "2-3", "-C",      "m",    QStringLiteral(GPSCARD_DEMO_CARD_IMAGE)};
             if (force) args << QStringLiteral("--force");
             const CliRun run = RunCli(args, dir.path());
             if (link.toFile) {
@@ -56,10 +58,8 @@ TEST(CliMapLinksTest, ALinkedFolderIsRefusedOrWithForceReplaced) {
             }
             if (!force) {
                 EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
-                EXPECT_TRUE(run.err.contains(": not_written: m/" + QByteArray(link.folder) +
-                                             " is a link, which the map never writes through; "
-                                             "--force puts a folder in its place; nothing "
-                                             "written\n"))
+                EXPECT_TRUE(run.err.contains(
+                    "m holds an earlier map; --force replaces it; nothing written\n"))
                     << run.err.toStdString();
                 EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
                 EXPECT_TRUE(QFileInfo(linkPath).isSymLink());

@@ -37,6 +37,10 @@ constexpr bool kSanitized = false;
 constexpr int kAddressLimitKiB = 250000;
 constexpr int32_t kBigSectors = 256 * 2048;
 const QString kBig = QStringLiteral("BIG_2027-02-01_000001.jpg");
+// What map says at its end, the big picture written without a thumbnail.
+const QByteArray kMapSummary =
+    "gpscard-cli: card.img: map in m: 1 of 1 pictures, 0 thumbnails, 19 files of the page; open "
+    "m/index.html\n";
 const QString kSmall = QStringLiteral("SMALL_2027-02-01_000001.jpg");
 
 FixtureEntry At(const QByteArray& file) {
@@ -92,14 +96,15 @@ TEST(CliMemoryBoundTest, WhatClaimsFarMoreThanAPictureIsNeverHeldWhole) {
         {"map", [](const QDir& d) { WriteBigCard(d.filePath("card.img")); },
          "map --tiles none -C m card.img",
          "gpscard-cli: card.img: entry 1: too_large: m/pictures/" + kBig.toUtf8() +
-             " holds more than the 64 MiB a thumbnail is made from; no thumbnail\n",
+             " holds more than the 64 MiB a thumbnail is made from; no thumbnail\n" + kMapSummary,
          "m/index.html", -1, "m/data.js", kBig.toUtf8()},
         {"map --geotag", [](const QDir& d) { WriteBigCard(d.filePath("card.img")); },
          "map --geotag --tiles none -C m card.img",
          "gpscard-cli: card.img: entry 1: too_large: 268435456 bytes are more than the 64 MiB a "
          "picture is tagged in; written untagged\n"
          "gpscard-cli: card.img: entry 1: too_large: m/pictures/" +
-             kBig.toUtf8() + " holds more than the 64 MiB a thumbnail is made from; no thumbnail\n",
+             kBig.toUtf8() +
+             " holds more than the 64 MiB a thumbnail is made from; no thumbnail\n" + kMapSummary,
          "m/pictures/" + kBig, int64_t{kBigSectors} * 512},
         {"tag --sidecar --force", WriteSmallCardAndHugeSidecar,
          "tag --card card.img --sidecar --force pics",
