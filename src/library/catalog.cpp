@@ -206,23 +206,32 @@ void InsertFiles(sqlite3* db, int64_t pictureId, const std::vector<Catalog::File
             .Run();
 }
 
+int64_t InsertPicture(sqlite3* db, const Catalog::Picture& picture,
+                      const std::vector<Catalog::File>& files) {
+    SqlStatement add(db,
+                     "INSERT INTO pictures (card_id, entry, record_sha256, taken_utc, "
+                     "import_id, imported_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    add.Bind(1, picture.cardId)
+        .Bind(2, int64_t{picture.entry})
+        .Bind(3, picture.recordHash)
+        .Bind(4, picture.takenUtc)
+        .Bind(5, picture.importId)
+        .Bind(6, CatalogNow())
+        .Run();
+    const int64_t id = sqlite3_last_insert_rowid(db);
+    InsertFiles(db, id, files);
+    return id;
+}
+
 }  // namespace
 
 int64_t Catalog::MarkImported(const Picture& picture, const std::vector<File>& files) {
-    return InTransaction([&]() -> int64_t {
-        SqlStatement add(db_,
-                         "INSERT INTO pictures (card_id, entry, record_sha256, taken_utc, "
-                         "import_id, imported_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-        add.Bind(1, picture.cardId)
-            .Bind(2, int64_t{picture.entry})
-            .Bind(3, picture.recordHash)
-            .Bind(4, picture.takenUtc)
-            .Bind(5, picture.importId)
-            .Bind(6, CatalogNow())
-            .Run();
-        const int64_t id = sqlite3_last_insert_rowid(db_);
-        InsertFiles(db_, id, files);
-        return id;
+    return InTransaction([&]() -> int64_t { return InsertPicture(db_, picture, files); });
+}
+
+void Catalog::MarkAllImported(const std::vector<Marked>& pictures) {
+    InTransaction([&] {
+        for (const Marked& marked : pictures) InsertPicture(db_, marked.picture, marked.files);
     });
 }
 

@@ -69,6 +69,12 @@ public:
     // Marks the picture imported together with its files, in one
     // transaction; gives its id.
     int64_t MarkImported(const Picture& picture, const std::vector<File>& files);
+    // Several pictures so, each with its files, in one transaction.
+    struct Marked {
+        Picture picture;
+        std::vector<File> files;
+    };
+    void MarkAllImported(const std::vector<Marked>& pictures);
     // Puts `files` in place of the picture's rows with the same destination
     // and kind (a restored file), in one transaction.
     void ReplaceFiles(int64_t pictureId, const std::vector<File>& files);

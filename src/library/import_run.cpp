@@ -25,6 +25,12 @@ namespace {
 constexpr int64_t kMaxImportedBytes = 256 << 20;
 // Names tried before a picture is given up as having none free.
 constexpr int kMaxNumberedNames = 10'000;
+// Pictures written and read back are marked in batches: one folder flush
+// and one catalog commit for many pictures instead of each. Each picture's
+// data is on the disk before its file has a name; one that is killed
+// before its batch is marked is found whole by the next run and taken.
+constexpr size_t kBatchPictures = 32;
+constexpr qsizetype kBatchBytes = 64 << 20;
 
 struct Destination {
     QString name;  // as the catalog names it
@@ -56,7 +62,23 @@ struct Run {
     int64_t cardId = 0;
     int64_t importId = 0;
     ImportTotals totals;
+    std::vector<Catalog::Marked> batch;
+    QStringList batchFolders;
+    qsizetype batchBytes = 0;
 };
+
+// Flushes the folders of the batch's files, then marks its pictures.
+void MarkBatch(Run& run) {
+    if (run.batch.empty()) return;
+    if (!SyncFolders(run.batchFolders))
+        throw ImportStopped{QStringLiteral("cannot flush the folders %1 to the disk")
+                                .arg(run.batchFolders.join(QStringLiteral(", ")))};
+    run.catalog.MarkAllImported(run.batch);
+    run.totals.imported += int64_t(run.batch.size());
+    run.batch.clear();
+    run.batchFolders.clear();
+    run.batchBytes = 0;
+}
 
 // One file of a picture, to be put in every destination.
 struct Part {
@@ -80,7 +102,7 @@ bool WriteParts(Run& run, int32_t n, const Destination& destination, const std::
                 std::vector<Catalog::File>& rows) {
     for (const Part& part : parts) {
         const QString path = destination.PathOf(part.relative);
-        const VerifiedCopy copy = WriteVerified(path, *part.bytes);
+        const VerifiedCopy copy = WriteVerified(path, *part.bytes, false);
         switch (copy.kind) {
             case VerifiedCopy::Kind::Written:
             case VerifiedCopy::Kind::Adopted:
@@ -162,8 +184,9 @@ void ImportNew(Run& run, int32_t n, const TocEntry& entry, const QString& name,
     std::vector<Catalog::File> rows;
     for (const Destination& destination : run.destinations)
         if (!WriteParts(run, n, destination, parts, rows)) return;
-    run.catalog.MarkImported({run.cardId, run.importId, n, recordHash, TakenUtcText(entry)}, rows);
-    ++run.totals.imported;
+    run.batchBytes += prepared.picture.size();
+    run.batch.push_back({{run.cardId, run.importId, n, recordHash, TakenUtcText(entry)}, rows});
+    if (run.batch.size() >= kBatchPictures || run.batchBytes >= kBatchBytes) MarkBatch(run);
 }
 
 // --restore: the files of an imported picture that are gone are written
@@ -186,6 +209,9 @@ void Restore(Run& run, int32_t n, const TocEntry& entry, int64_t pictureId) {
         if (!WriteParts(run, n, *destination, {part}, rows)) return;
     }
     if (rows.empty()) return;
+    if (!SyncFolders(run.batchFolders))
+        throw ImportStopped{QStringLiteral("cannot flush the folders %1 to the disk")
+                                .arg(run.batchFolders.join(QStringLiteral(", ")))};
     run.catalog.ReplaceFiles(pictureId, rows);
     ++run.totals.restored;
 }
@@ -194,7 +220,8 @@ void Restore(Run& run, int32_t n, const TocEntry& entry, int64_t pictureId) {
 
 ImportTotals ImportCard(CardReader& reader, const MasterToc& toc, Catalog& catalog,
                         const ImportRequest& request, ImportVoice& voice) {
-    Run run{reader, catalog, request, voice, {{Catalog::kLibrary, request.library}}, 0, 0, {}};
+    Run run{reader, catalog, request, voice, {{Catalog::kLibrary, request.library}}, 0, 0,
+            {},     {},      {},      0};
     if (!request.backup.isEmpty())
         run.destinations.push_back({QFileInfo(request.backup).absoluteFilePath(), request.backup});
 
@@ -206,22 +233,29 @@ ImportTotals ImportCard(CardReader& reader, const MasterToc& toc, Catalog& catal
     run.importId = catalog.StartImport(run.cardId, request.source);
 
     RunPictureNames names;
-    reader.ReadEntries(1, count, [&](int32_t n, const TocEntry& entry, bool read) {
-        if (run.totals.interrupted || !read || !IsPictureEntry(entry)) return;
-        if (voice.Interrupted()) {
-            run.totals.interrupted = true;
-            return;
-        }
-        const QString name =
-            names.Claim(ExpandNamePattern(request.pattern, entry, n, request.zone, request.places));
-        const QByteArray recordHash = RecordHash(entry);
-        if (const std::optional<int64_t> known = catalog.PictureId(run.cardId, n, recordHash)) {
-            ++run.totals.known;
-            if (request.restore) Restore(run, n, entry, *known);
-            return;
-        }
-        ImportNew(run, n, entry, name, recordHash);
-    });
+    try {
+        reader.ReadEntries(1, count, [&](int32_t n, const TocEntry& entry, bool read) {
+            if (run.totals.interrupted || !read || !IsPictureEntry(entry)) return;
+            if (voice.Interrupted()) {
+                run.totals.interrupted = true;
+                return;
+            }
+            const QString name = names.Claim(
+                ExpandNamePattern(request.pattern, entry, n, request.zone, request.places));
+            const QByteArray recordHash = RecordHash(entry);
+            if (const std::optional<int64_t> known = catalog.PictureId(run.cardId, n, recordHash)) {
+                ++run.totals.known;
+                if (request.restore) Restore(run, n, entry, *known);
+                return;
+            }
+            ImportNew(run, n, entry, name, recordHash);
+        });
+    } catch (const ImportStopped&) {
+        // What was written whole before the destination failed is marked.
+        MarkBatch(run);
+        throw;
+    }
+    MarkBatch(run);
     catalog.FinishImport(run.importId, run.totals.imported + run.totals.restored);
     return run.totals;
 }

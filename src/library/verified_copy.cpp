@@ -82,7 +82,25 @@ bool ReadsBackAs(const QString& path, const QByteArray& bytes, QString* why) {
     return true;
 }
 
-VerifiedCopy WriteVerified(const QString& path, const QByteArray& bytes) {
+bool SyncFolders(const QStringList& folders) {
+    QStringList all;
+    for (const QString& folder : folders) {
+        all << folder;
+        const qsizetype slash = folder.lastIndexOf(u'/');
+        all << (slash > 0 ? folder.left(slash) : QStringLiteral("."));
+    }
+    all.removeDuplicates();
+    for (const QString& folder : all) {
+        const int fd =
+            ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool synced = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0) ::close(fd);
+        if (!synced) return false;
+    }
+    return true;
+}
+
+VerifiedCopy WriteVerified(const QString& path, const QByteArray& bytes, bool syncFolder) {
     const QByteArray native = QFile::encodeName(path);
     struct stat info {};
     if (::lstat(native.constData(), &info) == 0) {
@@ -102,8 +120,9 @@ VerifiedCopy WriteVerified(const QString& path, const QByteArray& bytes) {
     {
         std::unique_ptr<OutputFile> file;
         try {
-            file = std::make_unique<OutputFile>(path, OutputFile::Replace::Never,
-                                                OutputFile::Sync::Yes);
+            file = std::make_unique<OutputFile>(
+                path, OutputFile::Replace::Never,
+                syncFolder ? OutputFile::Sync::Yes : OutputFile::Sync::DataOnly);
         } catch (const PlatformError&) {
             const int error = errno;
             if (error == EEXIST) return {VerifiedCopy::Kind::Taken, 0, {}};

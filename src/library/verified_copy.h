@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace gpscard {
 
@@ -26,7 +27,13 @@ struct VerifiedCopy {
 // cache: with O_DIRECT where the file system takes it, otherwise after its
 // cached pages were dropped (they are clean after the sync, so the kernel
 // lets them go). Only a file read back equal counts as written.
-VerifiedCopy WriteVerified(const QString& path, const QByteArray& bytes);
+// With `syncFolder` false, the file's folder (and so its name) is left for
+// the caller to flush, once for many files (SyncFolders).
+VerifiedCopy WriteVerified(const QString& path, const QByteArray& bytes, bool syncFolder = true);
+
+// Flushes each folder to the disk, and the folder above it (which holds it
+// when it was made new); false when one could not be.
+bool SyncFolders(const QStringList& folders);
 
 // Whether the file under `path` holds exactly `bytes`, read from the disk
 // as WriteVerified reads it; a read error gives false.

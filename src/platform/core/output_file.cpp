@@ -81,7 +81,8 @@ void SyncFolder(const QByteArray& native) {
 OutputFile::OutputFile(const QString& path, Replace replace, Sync sync)
     : path_(path),
       native_(path.toUtf8()),
-      sync_(sync == Sync::Yes),
+      sync_(sync != Sync::No),
+      syncFolder_(sync == Sync::Yes),
       replaces_(replace != Replace::Never) {
     struct stat info {};
     // A name that can't be a file, or a folder under it, is refused before
@@ -281,7 +282,7 @@ bool OutputFile::Close() {
     } else if (linked_) {
         if (failed_)
             ::unlink(native_.constData());
-        else if (sync_)
+        else if (syncFolder_)
             SyncFolder(native_);
     }
     return !failed_;
@@ -321,7 +322,7 @@ void OutputFile::Finish(bool keep) {
     if (!keep) ::unlink(temporary_.constData());
     DropPendingFile(pendingPlace_);
     pendingPlace_ = -1;
-    if (keep && sync_) SyncFolder(native_);
+    if (keep && syncFolder_) SyncFolder(native_);
 }
 
 void WriteTextBytes(const QString& path, QByteArrayView text) {

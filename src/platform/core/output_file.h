@@ -51,6 +51,9 @@ public:
         // to the disk's writeback as they are written (platform/core/
         // writeback.h), so that the flush waits for little.
         Yes,
+        // As Yes, but the folder (and with it the file's name) is left to
+        // the caller, who flushes it once for many files.
+        DataOnly,
     };
 
     // Raises "Datei %s kann nicht erstellt werden" when the file can't be
@@ -102,6 +105,7 @@ private:
     int fd_ = -1;
     bool failed_ = false;
     bool sync_ = false;
+    bool syncFolder_ = false;
     bool replaces_ = true;
     bool nameTaken_ = false;
     bool cutAtClose_ = false;  // in place on a regular file: cut to its new length
