@@ -207,14 +207,16 @@ Command RecoverCommand() {
             "decodes it whole (carved). A picture that begins at a record's first sector and\n"
             "ends in its last sector takes that record's name, time and position (and so\n"
             "--geotag); others are named recovered_SECTOR.jpg, SECTOR counted from 0 as the\n"
-            "records and ddrescuelog -b512 count. A picture identical to one written before is\n"
-            "a duplicate and not written again. With --map FILE.map (the map 'image --map'\n"
+            "records and ddrescuelog -b512 count. A carved picture identical to one written\n"
+            "before is a duplicate and not written again. With --map FILE.map (the map 'image "
+            "--map'\n"
             "kept), a picture with bytes the rescue did not get is incomplete and written with\n"
             "zeros there, and a TOC sector not rescued counts as unreadable.\n"
             "Each picture is one line on stdout: status (ok, incomplete, undecodable,\n"
             "overwritten, duplicate), how it was found, its entry, its sectors, its bytes and\n"
             "the file written; then a summary. --json gives the same as one object per line.\n"
-            "Exit status 0 when every picture found is whole, 3 when any is not."),
+            "Exit status 0 when every picture found is whole, 3 when any is not, 1 when the\n"
+            "source can't be read at all."),
         {opt::kDir,
          opt::kMap.WithValue(QStringLiteral("FILE.map"),
                              QStringLiteral("the map of the rescue that made the image")),
