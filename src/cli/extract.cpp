@@ -332,15 +332,32 @@ bool WritePicture(Run& run, const TocEntry& entry, const PictureExtent& extent, 
     return true;
 }
 
+// The folders of `path` that its pattern names, below -C DIR.
+int MakePatternFolders(const Run& run, const QString& path) {
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if (slash <= 0) return 0;
+    const QString parent = path.left(slash);
+    if (run.dir.isEmpty()) return MakeFoldersBelow(QString(), parent, run.force);
+    const QString base = run.dir.endsWith(u'/') ? run.dir : run.dir + u'/';
+    if (parent == run.dir) return MakeFolders(run.dir);
+    if (!parent.startsWith(base)) return MakeParentFolders(path);
+    return MakeFoldersBelow(run.dir, parent.mid(base.size()), run.force);
+}
+
 // The file for `path`, its folders made first with `makeFolders`; nothing
 // when it can't be made (said and counted).
 std::unique_ptr<OutputTarget> CreateTarget(Run& run, const QString& what, const QString& path,
                                            bool makeFolders) {
-    // A pattern's folders are made as they are needed.
-    if (const int error = makeFolders ? MakeParentFolders(path) : 0) {
+    // A pattern's folders are made as they are needed, below -C DIR, and
+    // never followed where they are links.
+    if (const int error = makeFolders ? MakePatternFolders(run, path) : 0) {
         if (error == ENOTDIR)
             SayNotWritten(run, what, path,
                           QStringLiteral("a file stands where one of its folders would be"));
+        else if (error == ELOOP)
+            SayNotWritten(run, what, path,
+                          QStringLiteral("one of its folders is a link, which extract never "
+                                         "writes through (--force puts a folder in its place)"));
         else
             SayCreateFailed(run, what, path, error);
         return nullptr;

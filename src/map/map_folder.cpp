@@ -92,13 +92,8 @@ QStringList LinkedMapFolders(const QString& dir) {
 
 int MakeMapFolders(const QString& dir, const QStringList& folders, QString* failed) {
     for (const QString& folder : folders) {
-        const QString path = QDir(dir).filePath(folder);
-        const QByteArray native = QFile::encodeName(path);
-        int error = 0;
-        if (IsLink(path) && ::unlink(native.constData()) != 0) error = errno;
-        if (!error) error = MakeFolders(path);
-        if (error) {
-            if (failed) *failed = path;
+        if (const int error = MakeFoldersBelow(dir, folder, true)) {
+            if (failed) *failed = QDir(dir).filePath(folder);
             return error;
         }
     }

@@ -24,6 +24,24 @@ int MakeFolders(const QString& dir) {
     return 0;
 }
 
+int MakeFoldersBelow(const QString& base, const QString& relative, bool replaceLinks) {
+    if (const int error = MakeFolders(base)) return error;
+    QByteArray at = QFile::encodeName(base);
+    for (const QString& part : relative.split(u'/', Qt::SkipEmptyParts)) {
+        if (!at.isEmpty() && !at.endsWith('/')) at += '/';
+        at += QFile::encodeName(part);
+        struct stat info {};
+        if (::lstat(at.constData(), &info) == 0) {
+            if (S_ISDIR(info.st_mode)) continue;
+            if (!S_ISLNK(info.st_mode)) return ENOTDIR;
+            if (!replaceLinks) return ELOOP;
+            if (::unlink(at.constData()) != 0) return errno;
+        }
+        if (::mkdir(at.constData(), 0777) != 0) return errno;
+    }
+    return 0;
+}
+
 int MakeParentFolders(const QString& filePath) {
     const qsizetype slash = filePath.lastIndexOf(u'/');
     return slash > 0 ? MakeFolders(filePath.left(slash)) : 0;
