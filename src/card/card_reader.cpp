@@ -141,6 +141,14 @@ std::unique_ptr<CardReader> CardReader::Open(const QString& path, DeviceReader& 
     return OpenImage(path);
 }
 
+PictureHeld HowMuchHeld(SectorSource& source, const PictureExtent& extent) {
+    if (extent.firstSector > extent.lastSector) return PictureHeld::Whole;
+    if (source.BytesHeld(extent.firstSector) == 0) return PictureHeld::None;
+    const size_t lastBytes = std::max<size_t>(LastSectorBytes(extent.lastByteIndex), 1);
+    return source.BytesHeld(extent.lastSector) >= lastBytes ? PictureHeld::Whole
+                                                            : PictureHeld::Part;
+}
+
 PictureBytes ReadPictureBytes(SectorSource& source, const TocEntry& entry) {
     PictureBytes out;
     BytesSink sink(out);

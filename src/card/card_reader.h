@@ -53,6 +53,12 @@ struct PictureExtent {
 };
 PictureExtent PictureExtentOf(const TocEntry& entry);
 
+// How much of a picture the source holds: all of it, with as much of its
+// last sector as the picture takes (and a picture of no sectors); none, as
+// its first sector lies outside; or only a part, as the source ends inside.
+enum class PictureHeld { Whole, None, Part };
+PictureHeld HowMuchHeld(SectorSource& source, const PictureExtent& extent);
+
 // The stable code of a copy problem, as the command line tells it:
 // "sector_unreadable", "run_failed" or "sectors_outside".
 const char* ProblemCode(CopyProblem::Kind kind);

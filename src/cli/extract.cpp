@@ -255,10 +255,8 @@ bool SizeFits(const Run& run, const QString& path, const PictureExtent& extent) 
 // Whether the source holds the picture whole; said and counted when it does
 // not and the picture is not to be written.
 bool HeldWhole(Run& run, const QString& what, const PictureExtent& extent) {
-    if (extent.firstSector > extent.lastSector) return true;
-    SectorSource& source = run.card.reader->Source();
-    const size_t lastBytes = LastSectorBytes(extent.lastByteIndex);
-    if (source.BytesHeld(extent.firstSector) == 0) {
+    const PictureHeld held = HowMuchHeld(run.card.reader->Source(), extent);
+    if (held == PictureHeld::None) {
         run.context.messages.Say(
             QStringLiteral("%1: %2: sectors %3 to %4 lie outside the source; not written")
                 .arg(what, QLatin1String(ProblemCode(CopyProblem::Kind::Outside)))
@@ -267,8 +265,7 @@ bool HeldWhole(Run& run, const QString& what, const PictureExtent& extent) {
         ++run.problems;
         return false;
     }
-    if (run.keepIncomplete || source.BytesHeld(extent.lastSector) >= std::max<size_t>(lastBytes, 1))
-        return true;
+    if (run.keepIncomplete || held == PictureHeld::Whole) return true;
     run.context.messages.Say(QStringLiteral("%1: %2: the source ends inside sectors %3 to %4; "
                                             "not written (--keep-incomplete writes what it holds)")
                                  .arg(what, QLatin1String(ProblemCode(CopyProblem::Kind::Outside)))

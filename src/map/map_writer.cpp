@@ -208,6 +208,9 @@ bool CopiedPictures::Write(int32_t, const TocEntry& entry, const QString& path, 
         // Sector numbers outside 32 bits: no picture to write.
         return false;
     }
+    // Of a picture the source holds only in part (a cut image) no file is
+    // made, as the command line makes none.
+    if (HowMuchHeld(source_, extent) != PictureHeld::Whole) return false;
     bool written = QDir().mkpath(QFileInfo(path).path());
     int error = errno;
     try {

@@ -126,9 +126,10 @@ MapWritten WriteMap(const QString& dir, const MapCard& card, const MapOptions& o
 // of the source.
 MapCard WholeCard(SectorSource& source);
 
-// The pictures as the card holds them, read whole. A picture whose sectors
-// can't be named is left out; a file that can't be written ends the run
-// through `reporter`.
+// The pictures as the card holds them, written as they are read, a sector
+// that can't be read as zeros. A picture whose sectors can't be named, or that the source
+// holds only in part, is left out; a file that can't be written ends the
+// run through `reporter`.
 class CopiedPictures : public MapPictureWriter {
 public:
     CopiedPictures(SectorSource& source, MapReporter& reporter)

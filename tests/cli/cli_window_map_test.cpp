@@ -91,6 +91,8 @@ QByteArray CraftedMapCard(const QByteArray& unplacedName) {
 QByteArray CraftedCard() { return CraftedMapCard("<b>&"); }
 QByteArray CraftedFatCard() { return CraftedMapCard("B&W"); }
 QByteArray DemoCard() { return ReadAll(QStringLiteral(GPSCARD_DEMO_CARD_IMAGE)); }
+// The demo card cut short inside a picture, with pictures past the cut.
+QByteArray CutDemoCard() { return DemoCard().left(1200000); }
 
 struct MapCase {
     const char* name;
@@ -138,15 +140,14 @@ TEST_P(CliWindowMapTest, BothFacesWriteTheSamePicturesThumbnailsAndData) {
     ASSERT_TRUE(data.startsWith("var GPSCARD_MAP = ")) << data.left(80).constData();
     EXPECT_EQ(ReadAll(cli + QStringLiteral("/data.js")), data);
 
-    // Every picture has a file of its own, however the folder spells names.
-    int pictureEntries = 0;
-    for (qsizetype at = data.indexOf("\"n\":"); at >= 0; at = data.indexOf("\"n\":", at + 1))
-        ++pictureEntries;
-    EXPECT_EQ(int(pictures), pictureEntries);
+    // Every picture the page links has a file of its own, however the
+    // folder spells names.
+    EXPECT_EQ(qsizetype(pictures), data.count("\"file\":\"pictures/"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cards, CliWindowMapTest,
                          ::testing::Values(MapCase{"demo", DemoCard, false},
+                                           MapCase{"demo_cut_short", CutDemoCard, false},
                                            MapCase{"crafted", CraftedCard, false},
                                            MapCase{"crafted_on_fat", CraftedFatCard, true}),
                          [](const auto& c) { return std::string(c.param.name); });
@@ -155,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(Cards, CliWindowMapTest,
 // problem is told once, and the pictures the source still holds are mapped.
 TEST(CliMapTest, ACutCardTellsEachProblemOnce) {
     QTemporaryDir dir;
-    const QByteArray card = DemoCard().left(1200000);
+    const QByteArray card = CutDemoCard();
     QFile file(dir.filePath(QStringLiteral("cut.img")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_EQ(file.write(card), card.size());
