@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks a library against the cards it was imported from.
 
-    check_library.py LIBRARY [--backup BACKUP] [--some] LABEL=REFERENCE ...
+    check_library.py LIBRARY [--backup BACKUP] [--some | --busy] LABEL=REFERENCE ...
 
 Each REFERENCE holds the pictures of the card labelled LABEL as extract
 wrote them, named N.jpg by their entry number. Every picture of each card is
@@ -9,7 +9,9 @@ catalogued exactly once (with --some: at most once), with one file per
 destination; every catalogued file exists and equals the card's bytes (and
 the size and SHA-256 the catalog gives); no other file stands in a
 destination but those of the catalog (not checked with --some: a picture
-written but not yet marked may stand there); the catalog passes PRAGMA integrity_check.
+written but not yet marked may stand there; nor with --busy, for a library a
+watch goes on writing other cards into, whose batch not yet marked may stand
+there while these cards are whole); the catalog passes PRAGMA integrity_check.
 """
 import argparse
 import hashlib
@@ -21,6 +23,7 @@ parser = argparse.ArgumentParser()
 parser.add_argument("library")
 parser.add_argument("--backup")
 parser.add_argument("--some", action="store_true")
+parser.add_argument("--busy", action="store_true")
 parser.add_argument("cards", nargs="+")
 args = parser.parse_args()
 
@@ -70,7 +73,7 @@ for card in args.cards:
 for destination, path in db.execute("SELECT destination, path FROM files"):
     if destination in roots:
         seen[roots[destination]].add(path)
-if not args.some:
+if not args.some and not args.busy:
     for root, paths in seen.items():
         on_disk = set()
         for folder, dirs, files in os.walk(root):

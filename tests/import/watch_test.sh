@@ -140,7 +140,10 @@ sleep 1
 insert "$work/demo.img"
 wait_for_card "$one" 1
 grep "card $one: " "$work/watch.err"
-$check "$work/lib" "$demo_label"
+# The watch may be writing another card of the machine's by now (the same
+# pictures under another label take name_2.jpg): the files of its batch not
+# yet marked are checked once the watch has ended.
+$check "$work/lib" --busy "$demo_label"
 insert "$work/demo.img"
 wait_for_card "$one" 2
 grep -q "card $one: 0 imported, 0 restored, 58 imported before" "$work/watch.err" \
