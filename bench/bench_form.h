@@ -24,7 +24,7 @@ public:
     std::optional<QString> GetExistingDirectory(QWidget*, const QString&) override {
         return Next();
     }
-    bool OpenFile(const QString&) override { return true; }
+    bool OpenFile(const QString&, QString&) override { return true; }
 
 private:
     std::optional<QString> Next();
