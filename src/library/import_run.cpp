@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
+#include <future>
 #include <vector>
 
 #include "card/card_reader.h"
@@ -96,13 +98,28 @@ bool MayHold(Run& run, const Destination& destination, const Part& part) {
     return !Exists(path) || ReadsBackAs(path, *part.bytes);
 }
 
-// Writes each part into `destination`, verified; the catalog's rows for
-// them. False when one is left out (told).
-bool WriteParts(Run& run, int32_t n, const Destination& destination, const std::vector<Part>& parts,
-                std::vector<Catalog::File>& rows) {
+// Writes each part into `destination` and reads it back, up to the first
+// that is not there whole. Touches nothing but the files: one runs per
+// destination at the same time.
+std::vector<VerifiedCopy> CopyParts(const Destination& destination,
+                                    const std::vector<Part>& parts) {
+    std::vector<VerifiedCopy> copies;
     for (const Part& part : parts) {
+        copies.push_back(WriteVerified(destination.PathOf(part.relative), *part.bytes, false));
+        const VerifiedCopy::Kind kind = copies.back().kind;
+        if (kind != VerifiedCopy::Kind::Written && kind != VerifiedCopy::Kind::Adopted) break;
+    }
+    return copies;
+}
+
+// Tells what CopyParts did in `destination`; the catalog's rows for the
+// files written. False when one is left out (told).
+bool TellCopies(Run& run, int32_t n, const Destination& destination, const std::vector<Part>& parts,
+                const std::vector<VerifiedCopy>& copies, std::vector<Catalog::File>& rows) {
+    for (size_t i = 0; i < copies.size(); ++i) {
+        const Part& part = parts[i];
+        const VerifiedCopy& copy = copies[i];
         const QString path = destination.PathOf(part.relative);
-        const VerifiedCopy copy = WriteVerified(path, *part.bytes, false);
         switch (copy.kind) {
             case VerifiedCopy::Kind::Written:
             case VerifiedCopy::Kind::Adopted:
@@ -125,6 +142,28 @@ bool WriteParts(Run& run, int32_t n, const Destination& destination, const std::
                 throw ImportStopped{QStringLiteral("cannot write %1: %2").arg(path, copy.why)};
         }
     }
+    return true;
+}
+
+bool WriteParts(Run& run, int32_t n, const Destination& destination, const std::vector<Part>& parts,
+                std::vector<Catalog::File>& rows) {
+    return TellCopies(run, n, destination, parts, CopyParts(destination, parts), rows);
+}
+
+// The parts written into every destination, the destinations at the same
+// time (each copy waits for its own disk's flush and read). A copy left in
+// one destination when another fails stands unmarked there, as one a killed
+// run left: the next run takes it.
+bool WriteEverywhere(Run& run, int32_t n, const std::vector<Part>& parts,
+                     std::vector<Catalog::File>& rows) {
+    std::vector<std::future<std::vector<VerifiedCopy>>> others;
+    for (size_t d = 1; d < run.destinations.size(); ++d)
+        others.push_back(std::async(std::launch::async, CopyParts, std::cref(run.destinations[d]),
+                                    std::cref(parts)));
+    std::vector<std::vector<VerifiedCopy>> copies{CopyParts(run.destinations[0], parts)};
+    for (auto& other : others) copies.push_back(other.get());
+    for (size_t d = 0; d < run.destinations.size(); ++d)
+        if (!TellCopies(run, n, run.destinations[d], parts, copies[d], rows)) return false;
     return true;
 }
 
@@ -182,8 +221,7 @@ void ImportNew(Run& run, int32_t n, const TocEntry& entry, const QString& name,
         if (free) break;
     }
     std::vector<Catalog::File> rows;
-    for (const Destination& destination : run.destinations)
-        if (!WriteParts(run, n, destination, parts, rows)) return;
+    if (!WriteEverywhere(run, n, parts, rows)) return;
     run.batchBytes += prepared.picture.size();
     run.batch.push_back({{run.cardId, run.importId, n, recordHash, TakenUtcText(entry)}, rows});
     if (run.batch.size() >= kBatchPictures || run.batchBytes >= kBatchBytes) MarkBatch(run);
