@@ -21,7 +21,8 @@ foreach(head IN LISTS command_heads)
   # Only the command's own part: the global options stand once, above.
   string(REGEX REPLACE "\nGlobal options:\n.*" "" help "${help}")
   string(REPLACE "\\" "\\\\" help "${help}")
-  string(REGEX REPLACE "\n\\." "\n\\\\&." help "${help}")
+  # A line that starts with a dot or a quote would be a request to roff.
+  string(REGEX REPLACE "\n([.'])" "\n\\\\&\\1" help "${help}")
   string(APPEND include_text ".SS ${command}\n.nf\n${help}\n.fi\n")
 endforeach()
 file(READ "${EXAMPLES}" examples_text)
