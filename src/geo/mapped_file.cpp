@@ -1,6 +1,9 @@
 #include "geo/mapped_file.h"
 
 #include <sys/mman.h>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStringList>
 
 namespace gpscard {
 
@@ -25,6 +28,20 @@ const uchar* MapWholeFile(QFile& file, const QString& path, qint64 minSize, cons
     // each would only fetch pages no lookup needs.
     ::madvise(base, size_t(size), MADV_RANDOM);
     return base;
+}
+
+QString FindDataFile(const char* envVar, const QString& name, const QString& installed,
+                     const QString& source) {
+    const QByteArray forced = qgetenv(envVar);
+    if (!forced.isEmpty()) return QString::fromLocal8Bit(forced);
+    QStringList candidates;
+    if (QCoreApplication::instance())
+        candidates << QCoreApplication::applicationDirPath() +
+                          QStringLiteral("/../share/gpscard/") + name;
+    candidates << installed << source;
+    for (const QString& c : candidates)
+        if (QFileInfo::exists(c)) return c;
+    return candidates.last();
 }
 
 }  // namespace gpscard

@@ -12,4 +12,10 @@ namespace gpscard {
 const uchar* MapWholeFile(QFile& file, const QString& path, qint64 minSize, const QString& what,
                           QString& error);
 
+// Where a shipped data file `name` lies: the path in $`envVar` when set, else
+// share/gpscard/`name` beside the program's folder, else `installed`, else
+// `source` (the source tree's copy, also the answer when none exists).
+QString FindDataFile(const char* envVar, const QString& name, const QString& installed,
+                     const QString& source);
+
 }  // namespace gpscard

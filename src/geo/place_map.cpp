@@ -1,7 +1,5 @@
 #include "geo/place_map.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
@@ -48,20 +46,6 @@ bool OnGlobe(double latitude, double longitude) {
     return latitude >= -90 && latitude <= 90 && longitude >= -180 && longitude <= 180;
 }
 
-QString FindInstalledFile() {
-    const QByteArray forced = qgetenv("GPSCARD_PLACE_FILE");
-    if (!forced.isEmpty()) return QString::fromLocal8Bit(forced);
-    QStringList candidates;
-    if (QCoreApplication::instance())
-        candidates << QCoreApplication::applicationDirPath() +
-                          QStringLiteral("/../share/gpscard/places.bin");
-    candidates << QStringLiteral(GPSCARD_INSTALLED_PLACE_FILE)
-               << QStringLiteral(GPSCARD_SOURCE_PLACE_FILE);
-    for (const QString& c : candidates)
-        if (QFileInfo::exists(c)) return c;
-    return candidates.last();
-}
-
 bool BlockFits(uint64_t at, uint64_t bytes, uint64_t end) { return at + bytes <= end; }
 
 }  // namespace
@@ -74,7 +58,9 @@ PlaceMap::PlaceMap(const QString& path) {
 }
 
 const PlaceMap& PlaceMap::Installed() {
-    static const PlaceMap map(FindInstalledFile());
+    static const PlaceMap map(FindDataFile("GPSCARD_PLACE_FILE", QStringLiteral("places.bin"),
+                                           QStringLiteral(GPSCARD_INSTALLED_PLACE_FILE),
+                                           QStringLiteral(GPSCARD_SOURCE_PLACE_FILE)));
     return map;
 }
 

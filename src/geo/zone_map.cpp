@@ -1,8 +1,5 @@
 #include "geo/zone_map.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QtEndian>
 #include <array>
 #include <cmath>
@@ -31,20 +28,6 @@ namespace {
 
 uint32_t U32(const uchar* at) { return qFromLittleEndian<quint32>(at); }
 
-QString FindInstalledFile() {
-    const QByteArray forced = qgetenv("GPSCARD_ZONE_FILE");
-    if (!forced.isEmpty()) return QString::fromLocal8Bit(forced);
-    QStringList candidates;
-    if (QCoreApplication::instance())
-        candidates << QCoreApplication::applicationDirPath() +
-                          QStringLiteral("/../share/gpscard/zones.bin");
-    candidates << QStringLiteral(GPSCARD_INSTALLED_ZONE_FILE)
-               << QStringLiteral(GPSCARD_SOURCE_ZONE_FILE);
-    for (const QString& c : candidates)
-        if (QFileInfo::exists(c)) return c;
-    return candidates.last();
-}
-
 }  // namespace
 
 ZoneMap::ZoneMap(const QString& path) {
@@ -57,7 +40,9 @@ ZoneMap::ZoneMap(const QString& path) {
 ZoneMap::~ZoneMap() = default;
 
 const ZoneMap& ZoneMap::Installed() {
-    static const ZoneMap map(FindInstalledFile());
+    static const ZoneMap map(FindDataFile("GPSCARD_ZONE_FILE", QStringLiteral("zones.bin"),
+                                          QStringLiteral(GPSCARD_INSTALLED_ZONE_FILE),
+                                          QStringLiteral(GPSCARD_SOURCE_ZONE_FILE)));
     return map;
 }
 
