@@ -186,24 +186,19 @@ QByteArray Json(const OpenedCard& card, const Summary& summary) {
     else
         object.Null("short_source");
     object.IntOrNull("first_entry_past_end", summary.pastEnd);
-    if (summary.earliest)
+    if (summary.earliest) {
         object.Object("time_span", JsonLine()
                                        .Text("first", IsoText(*summary.earliest))
                                        .Text("last", IsoText(*summary.latest)));
-    else
-        object.Null("time_span");
-    if (summary.earliest)
         object.Object("local_time_span", JsonLine()
                                              .Object("first", LocalJson(summary.earliestLocal))
                                              .Object("last", LocalJson(summary.latestLocal)));
-    else
-        object.Null("local_time_span");
-    if (summary.earliest)
         object.Object("place_span", JsonLine()
                                         .Object("first", PlaceJson(summary.earliestPlace))
                                         .Object("last", PlaceJson(summary.latestPlace)));
-    else
-        object.Null("place_span");
+    } else {
+        object.Null("time_span").Null("local_time_span").Null("place_span");
+    }
     return object.Done();
 }
 
