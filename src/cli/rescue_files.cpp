@@ -22,6 +22,20 @@ constexpr qint64 kSaveEveryMs = 5000;
 constexpr qint64 kRateWindowMs = 1000;
 constexpr qint64 kDrawEveryMs = 200;
 
+// All `size` bytes at `offset` through pread or pwrite, as many calls as it
+// takes; false at an error or the end of the file.
+template <typename Call, typename Bytes>
+bool WholeAt(Call call, int fd, Bytes* bytes, size_t size, int64_t offset) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = call(fd, bytes + done, size - done, offset + int64_t(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 QString PhaseText(const RescueMap& map) {
     const QString pass = QStringLiteral(", pass %1").arg(map.pass);
     switch (map.phase) {
@@ -75,13 +89,7 @@ std::unique_ptr<RescueImageFile> RescueImageFile::Open(const QString& path) {
 RescueImageFile::~RescueImageFile() { ::close(fd_); }
 
 bool RescueImageFile::WriteAt(int64_t offset, const uint8_t* data, size_t size) {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pwrite(fd_, data + done, size - done, offset + int64_t(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
+    if (!WholeAt(::pwrite, fd_, data, size, offset)) return false;
     // The written bytes start on their way to the disk now, a few MiB at a
     // time, so that the next save's fdatasync waits for little more than
     // the last of them.
@@ -90,14 +98,7 @@ bool RescueImageFile::WriteAt(int64_t offset, const uint8_t* data, size_t size) 
 }
 
 bool RescueImageFile::ReadAt(int64_t offset, uint8_t* out, size_t size) {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd_, out + done, size - done, offset + int64_t(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
+    return WholeAt(::pread, fd_, out, size, offset);
 }
 
 bool RescueImageFile::Sync() { return ::fdatasync(fd_) == 0; }
