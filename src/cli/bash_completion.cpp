@@ -85,9 +85,9 @@ QString BashCompletion() {
     for (const Command& command : Commands()) {
         text += QStringLiteral("    %1)\n").arg(command.name);
         text += QStringLiteral("      options='%1'\n").arg(OptionWords(command.options).join(u' '));
-        if (!ValueCases(command.options).isEmpty())
-            text += QStringLiteral("      case $prev in\n%1      esac\n")
-                        .arg(ValueCases(command.options));
+        const QString cases = ValueCases(command.options);
+        if (!cases.isEmpty())
+            text += QStringLiteral("      case $prev in\n%1      esac\n").arg(cases);
         text += QStringLiteral("      ;;\n");
     }
     text += QStringLiteral(
