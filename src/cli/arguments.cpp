@@ -46,12 +46,12 @@ QString Where(const ParsedLine& parsed) {
 
 QString ParsedLine::Value(const OptionSpec& option) const {
     const auto it = values.find(option.longName);
-    return it == values.end() ? QString() : it->second;
+    return it == values.end() ? QString() : it->second.last();
 }
 
 QStringList ParsedLine::Values(const OptionSpec& option) const {
-    const auto it = repeated.find(option.longName);
-    return it == repeated.end() ? QStringList() : it->second;
+    const auto it = values.find(option.longName);
+    return it == values.end() ? QStringList() : it->second;
 }
 
 ParsedLine ParseLine(const QStringList& args, const std::vector<OptionSpec>& global,
@@ -106,8 +106,7 @@ ParsedLine ParseLine(const QStringList& args, const std::vector<OptionSpec>& glo
             fail(QStringLiteral("option '--%1' needs a value (%2)")
                      .arg(option->longName, option->valueName));
         }
-        parsed.values[option->longName] = value;
-        parsed.repeated[option->longName].append(value);
+        parsed.values[option->longName].append(value);
     }
     return parsed;
 }

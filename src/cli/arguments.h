@@ -33,13 +33,13 @@ struct OptionSpec {
 // What the command line said, once parsed: the command, its options and the
 // operands in order. Global options stand before or after the command.
 struct ParsedLine {
-    QString command;                          // empty when none was given
-    std::map<QString, QString> values;        // long name -> value ("" for a flag), the last given
-    std::map<QString, QStringList> repeated;  // long name -> every value, in order
+    QString command;  // empty when none was given
+    // long name -> every value given, in order ("" for a flag)
+    std::map<QString, QStringList> values;
     QStringList operands;
 
     bool Has(const OptionSpec& option) const { return values.count(option.longName) != 0; }
-    // The option's value; empty when it was not given.
+    // The option's value, the last one given; empty when it was not given.
     QString Value(const OptionSpec& option) const;
     // Every value of an option that may be given more than once.
     QStringList Values(const OptionSpec& option) const;

@@ -49,20 +49,24 @@ TEST(ParseLineTest, CommandOptionsAndOperands) {
     const struct {
         QStringList args;
         QString command;
-        std::map<QString, QString> values;
+        std::map<QString, QStringList> values;  // every value given, in order
         QStringList operands;
     } cases[] = {
         {{"list", "card.img"}, "list", {}, {"card.img"}},
-        {{"--auto", "list", "--json"}, "list", {{"auto", ""}, {"json", ""}}, {}},
-        {{"list", "--range", "2-5", "card.img"}, "list", {{"range", "2-5"}}, {"card.img"}},
-        {{"list", "--range=7", "card.img"}, "list", {{"range", "7"}}, {"card.img"}},
-        {{"extract", "-C", "out", "-"}, "extract", {{"dir", "out"}}, {"-"}},
+        {{"--auto", "list", "--json"}, "list", {{"auto", {""}}, {"json", {""}}}, {}},
+        {{"list", "--range", "2-5", "card.img"}, "list", {{"range", {"2-5"}}}, {"card.img"}},
+        {{"list", "--range=7", "card.img"}, "list", {{"range", {"7"}}}, {"card.img"}},
+        {{"extract", "-C", "out", "-"}, "extract", {{"dir", {"out"}}}, {"-"}},
         {{"extract", "-Cout", "card.img", "--help"},
          "extract",
-         {{"dir", "out"}, {"help", ""}},
+         {{"dir", {"out"}}, {"help", {""}}},
          {"card.img"}},
         {{"extract", "--", "--force"}, "extract", {}, {"--force"}},
-        {{"-h"}, "", {{"help", ""}}, {}},
+        {{"extract", "-C", "a", "--dir=b", "card.img"},
+         "extract",
+         {{"dir", {"a", "b"}}},
+         {"card.img"}},
+        {{"-h"}, "", {{"help", {""}}}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
@@ -72,6 +76,11 @@ TEST(ParseLineTest, CommandOptionsAndOperands) {
         const ParsedLine& parsed = parse.line;
         EXPECT_EQ(parsed.command, c.command);
         EXPECT_EQ(parsed.values, c.values);
+        for (const auto& [name, given] : c.values) {
+            const OptionSpec option{name, {}, {}, {}};
+            EXPECT_EQ(parsed.Values(option), given);
+            EXPECT_EQ(parsed.Value(option), given.last());  // the last one given
+        }
         EXPECT_EQ(parsed.operands, c.operands);
     }
 }
