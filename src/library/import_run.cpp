@@ -105,7 +105,7 @@ std::vector<VerifiedCopy> CopyParts(const Destination& destination,
                                     const std::vector<Part>& parts) {
     std::vector<VerifiedCopy> copies;
     for (const Part& part : parts) {
-        copies.push_back(WriteVerified(destination.PathOf(part.relative), *part.bytes, false));
+        copies.push_back(WriteVerified(destination.root, part.relative, *part.bytes, false));
         const VerifiedCopy::Kind kind = copies.back().kind;
         if (kind != VerifiedCopy::Kind::Written && kind != VerifiedCopy::Kind::Adopted) break;
     }

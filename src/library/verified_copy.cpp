@@ -100,7 +100,15 @@ bool SyncFolders(const QStringList& folders) {
     return true;
 }
 
-VerifiedCopy WriteVerified(const QString& path, const QByteArray& bytes, bool syncFolder) {
+VerifiedCopy WriteVerified(const QString& root, const QString& relative, const QByteArray& bytes,
+                           bool syncFolder) {
+    const QString path = root + u'/' + relative;
+    // Before anything is read or adopted: no folder below root may be a link.
+    const qsizetype slash = relative.lastIndexOf(u'/');
+    if (const int error =
+            MakeFoldersBelow(root, slash > 0 ? relative.left(slash) : QString(), false))
+        return {VerifiedCopy::Kind::Failed, error,
+                QStringLiteral("cannot make its folder: ") + ErrorText(error)};
     const QByteArray native = QFile::encodeName(path);
     struct stat info {};
     if (::lstat(native.constData(), &info) == 0) {
@@ -114,9 +122,6 @@ VerifiedCopy WriteVerified(const QString& path, const QByteArray& bytes, bool sy
         if (synced && ReadsBackAs(path, bytes)) return {VerifiedCopy::Kind::Adopted, 0, {}};
         return {VerifiedCopy::Kind::Taken, 0, {}};
     }
-    if (const int error = MakeParentFolders(path))
-        return {VerifiedCopy::Kind::Failed, error,
-                QStringLiteral("cannot make its folder: ") + ErrorText(error)};
     {
         std::unique_ptr<OutputFile> file;
         try {

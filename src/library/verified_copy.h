@@ -21,7 +21,8 @@ struct VerifiedCopy {
     QString why;    // for Mismatch and Failed
 };
 
-// Writes `bytes` to `path` (its folders made as needed) without ever
+// Writes `bytes` to `root`/`relative` (its folders made as needed; a link
+// among the folders below `root` is refused with ELOOP) without ever
 // replacing a file: the file gets its name only when complete and synced
 // to the disk. Then it is read back from the disk, not from the page
 // cache: with O_DIRECT where the file system takes it, otherwise after its
@@ -29,7 +30,8 @@ struct VerifiedCopy {
 // lets them go). Only a file read back equal counts as written.
 // With `syncFolder` false, the file's folder (and so its name) is left for
 // the caller to flush, once for many files (SyncFolders).
-VerifiedCopy WriteVerified(const QString& path, const QByteArray& bytes, bool syncFolder = true);
+VerifiedCopy WriteVerified(const QString& root, const QString& relative, const QByteArray& bytes,
+                           bool syncFolder = true);
 
 // Flushes each folder to the disk, and the folder above it (which holds it
 // when it was made new); false when one could not be.

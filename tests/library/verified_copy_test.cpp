@@ -1,6 +1,7 @@
 // Writing a file that must read back from the disk as it was meant.
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "library/verified_copy.h"
@@ -39,7 +40,7 @@ TEST(VerifiedCopyTest, WhatStandsUnderTheNameDecides) {
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath(QString::fromLatin1(c.name));
         if (c.before) Put(path, *c.before);
-        const VerifiedCopy copy = WriteVerified(path, bytes);
+        const VerifiedCopy copy = WriteVerified(dir.path(), QString::fromLatin1(c.name), bytes);
         EXPECT_EQ(copy.kind, c.kind) << copy.why.toStdString();
         EXPECT_EQ(ReadAll(path), c.before.value_or(bytes));
         EXPECT_EQ(ReadsBackAs(path, bytes), ReadAll(path) == bytes);
@@ -50,10 +51,21 @@ TEST(VerifiedCopyTest, WhatStandsUnderTheNameDecides) {
 TEST(VerifiedCopyTest, APathThatCantBeMadeFails) {
     QTemporaryDir dir;
     Put(dir.filePath(QStringLiteral("x")), "a file");
-    const VerifiedCopy copy = WriteVerified(dir.filePath(QStringLiteral("x/y/a.jpg")), "bytes");
+    const VerifiedCopy copy = WriteVerified(dir.path(), QStringLiteral("x/y/a.jpg"), "bytes");
     EXPECT_EQ(copy.kind, VerifiedCopy::Kind::Failed);
     EXPECT_EQ(copy.error, ENOTDIR);
     EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("x"))), QByteArray("a file"));
+}
+
+// A link among the library's folders is not written through.
+TEST(VerifiedCopyTest, ALinkedFolderIsRefused) {
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QFile::link(elsewhere.path(), dir.filePath(QStringLiteral("2024"))));
+    const VerifiedCopy copy = WriteVerified(dir.path(), QStringLiteral("2024/05/a.jpg"), "bytes");
+    EXPECT_EQ(copy.kind, VerifiedCopy::Kind::Failed);
+    EXPECT_EQ(copy.error, ELOOP);
+    EXPECT_FALSE(QFileInfo::exists(elsewhere.filePath(QStringLiteral("05"))));
 }
 
 }  // namespace
