@@ -15,31 +15,20 @@
 #include <QVariantMap>
 #include <atomic>
 
+#include "platform/dbus/udisks_names.h"
+
 namespace gpscard {
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.UDisks2");
-const QString kRootPath = QStringLiteral("/org/freedesktop/UDisks2");
+using namespace udisks;
+
 const QString kManagerPath = QStringLiteral("/org/freedesktop/UDisks2/Manager");
 const QString kManagerInterface = QStringLiteral("org.freedesktop.UDisks2.Manager");
-const QString kBlockInterface = QStringLiteral("org.freedesktop.UDisks2.Block");
 const QString kDriveInterface = QStringLiteral("org.freedesktop.UDisks2.Drive");
-const QString kObjectManagerInterface = QStringLiteral("org.freedesktop.DBus.ObjectManager");
 
 // The user may be typing a password meanwhile.
 constexpr int kOpenTimeoutMs = 120'000;
 constexpr int kQueryTimeoutMs = 10'000;
-
-using InterfaceProperties = QMap<QString, QVariantMap>;
-using ManagedObjects = QMap<QDBusObjectPath, InterfaceProperties>;
-
-// Block.Device and Block.PreferredDevice are NUL-terminated byte strings.
-QString DevicePathOf(const QVariant& value) {
-    QByteArray bytes = value.toByteArray();
-    const qsizetype end = bytes.indexOf('\0');
-    if (end >= 0) bytes.truncate(end);
-    return QFile::decodeName(bytes);
-}
 
 // Errors of the service's own (org.freedesktop.UDisks2.Error.*) carry a
 // message meant for the user; the bus's own errors (no such service, no

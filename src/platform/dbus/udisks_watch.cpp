@@ -12,25 +12,15 @@
 #include <QVariantMap>
 #include <atomic>
 
+#include "platform/dbus/udisks_names.h"
+
 namespace gpscard {
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.UDisks2");
-const QString kRootPath = QStringLiteral("/org/freedesktop/UDisks2");
-const QString kBlockInterface = QStringLiteral("org.freedesktop.UDisks2.Block");
-const QString kObjectManager = QStringLiteral("org.freedesktop.DBus.ObjectManager");
+using namespace udisks;
+
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 constexpr int kQueryTimeoutMs = 10'000;
-
-using InterfaceProperties = QMap<QString, QVariantMap>;
-using ManagedObjects = QMap<QDBusObjectPath, InterfaceProperties>;
-
-QString DevicePathOf(const QVariant& value) {
-    QByteArray bytes = value.toByteArray();
-    const qsizetype end = bytes.indexOf('\0');
-    if (end >= 0) bytes.truncate(end);
-    return QFile::decodeName(bytes);
-}
 
 QString NewConnectionName() {
     static std::atomic<int> counter{0};
@@ -56,7 +46,7 @@ public:
     bool Start() {
         if (!connection_.isConnected()) return false;
         // An empty path takes the signal from every object of the service.
-        const bool added = connection_.connect(kService, kRootPath, kObjectManager,
+        const bool added = connection_.connect(kService, kRootPath, kObjectManagerInterface,
                                                QStringLiteral("InterfacesAdded"), this,
                                                SLOT(Signal(QDBusMessage)));
         const bool changed = connection_.connect(kService, QString(), kProperties,
@@ -66,8 +56,8 @@ public:
     }
 
     QStringList Present() {
-        QDBusMessage call = QDBusMessage::createMethodCall(kService, kRootPath, kObjectManager,
-                                                           QStringLiteral("GetManagedObjects"));
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            kService, kRootPath, kObjectManagerInterface, QStringLiteral("GetManagedObjects"));
         const QDBusMessage reply = connection_.call(call, QDBus::Block, kQueryTimeoutMs);
         QStringList paths;
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return paths;
