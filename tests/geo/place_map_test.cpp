@@ -10,6 +10,7 @@
 #include "geo/border_points.h"
 #include "geo/place_map.h"
 #include "geo/place_names.h"
+#include "geo/source_points.h"
 
 namespace gpscard::testing {
 namespace {
@@ -25,20 +26,16 @@ QString CodeAt(const PlaceMap& map, double north, double east) {
 TEST(PlaceMapTest, AgreesWithTheSourceBordersAwayFromThem) {
     const PlaceMap map(kShipped);
     ASSERT_TRUE(map.IsOpen()) << map.Error().toStdString();
-    QFile points(QStringLiteral(GPSCARD_TESTDATA_DIR "/place_points.txt"));
-    ASSERT_TRUE(points.open(QIODevice::ReadOnly | QIODevice::Text));
+    const auto points = ReadSourcePoints(QStringLiteral(GPSCARD_TESTDATA_DIR "/place_points.txt"));
+    ASSERT_TRUE(points);
     int checked = 0, atSea = 0;
-    while (!points.atEnd()) {
-        const QByteArray line = points.readLine().trimmed();
-        if (line.startsWith('#')) continue;
-        const QList<QByteArray> f = line.split(' ');
-        ASSERT_EQ(f.size(), 3) << line.toStdString();
-        const double north = f[0].toDouble(), east = f[1].toDouble();
-        if (f[2] == "-") {
-            EXPECT_EQ(map.CountryAt(north, east), PlaceMap::kNone) << line.toStdString();
+    for (const SourcePoint& p : *points) {
+        if (p.answer == "-") {
+            EXPECT_EQ(map.CountryAt(p.north, p.east), PlaceMap::kNone) << p.line.toStdString();
             ++atSea;
         } else {
-            EXPECT_EQ(CodeAt(map, north, east), QString::fromLatin1(f[2])) << line.toStdString();
+            EXPECT_EQ(CodeAt(map, p.north, p.east), QString::fromLatin1(p.answer))
+                << p.line.toStdString();
         }
         ++checked;
     }

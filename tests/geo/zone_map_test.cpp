@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "geo/local_time.h"
+#include "geo/source_points.h"
 #include "geo/zone_map.h"
 
 namespace gpscard::testing {
@@ -22,23 +23,19 @@ const QString kShipped = QStringLiteral(GPSCARD_SOURCE_DIR "/data/zones.bin");
 TEST(ZoneMapTest, AgreesWithTheSourcePolygonsAwayFromBorders) {
     const ZoneMap map(kShipped);
     ASSERT_TRUE(map.IsOpen()) << map.Error().toStdString();
-    QFile points(QStringLiteral(GPSCARD_TESTDATA_DIR "/zone_points.txt"));
-    ASSERT_TRUE(points.open(QIODevice::ReadOnly | QIODevice::Text));
+    const auto points = ReadSourcePoints(QStringLiteral(GPSCARD_TESTDATA_DIR "/zone_points.txt"));
+    ASSERT_TRUE(points);
     int checked = 0, atSea = 0;
-    while (!points.atEnd()) {
-        const QByteArray line = points.readLine().trimmed();
-        if (line.startsWith('#')) continue;
-        const QList<QByteArray> f = line.split(' ');
-        ASSERT_EQ(f.size(), 3) << line.toStdString();
-        const double lat = f[0].toDouble(), lon = f[1].toDouble();
+    for (const SourcePoint& p : *points) {
+        const double lat = p.north, lon = p.east;
         const int index = map.ZoneIndexAt(lat, lon);
-        if (f[2] == "-") {
-            EXPECT_EQ(index, ZoneMap::kSea) << line.toStdString();
-            EXPECT_EQ(map.ZoneAt(lat, lon), NauticalZone(lon)) << line.toStdString();
+        if (p.answer == "-") {
+            EXPECT_EQ(index, ZoneMap::kSea) << p.line.toStdString();
+            EXPECT_EQ(map.ZoneAt(lat, lon), NauticalZone(lon)) << p.line.toStdString();
             ++atSea;
         } else {
-            EXPECT_EQ(map.ZoneName(index), f[2]) << line.toStdString();
-            EXPECT_EQ(map.ZoneAt(lat, lon), f[2]) << line.toStdString();
+            EXPECT_EQ(map.ZoneName(index), p.answer) << p.line.toStdString();
+            EXPECT_EQ(map.ZoneAt(lat, lon), p.answer) << p.line.toStdString();
         }
         ++checked;
     }
