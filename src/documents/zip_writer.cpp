@@ -84,11 +84,11 @@ void ZipWriter::Bytes(const char* data, size_t size) {
     written_ += size;
 }
 
-void ZipWriter::LocalHeader(const Entry& entry) {
+QByteArray ZipWriter::SharedFields(const Entry& entry) const {
+    // The local header and the central directory repeat these, from the
+    // flags to the length of the (empty) extra field.
     Fields f;
-    f.U32(kLocalHeader)
-        .U16(kVersion)
-        .U16(kFlagUtf8 | (entry.descriptor ? kFlagDescriptor : 0))
+    f.U16(kFlagUtf8 | (entry.descriptor ? kFlagDescriptor : 0))
         .U16(entry.method)
         .U16(dosTime_)
         .U16(dosDate_)
@@ -96,8 +96,13 @@ void ZipWriter::LocalHeader(const Entry& entry) {
         .U32(entry.packed)
         .U32(entry.size)
         .U16(static_cast<uint64_t>(entry.name.size()))
-        .U16(0)
-        .Raw(entry.name);
+        .U16(0);
+    return f.Bytes();
+}
+
+void ZipWriter::LocalHeader(const Entry& entry) {
+    Fields f;
+    f.U32(kLocalHeader).U16(kVersion).Raw(SharedFields(entry)).Raw(entry.name);
     Bytes(f.Bytes().constData(), static_cast<size_t>(f.Bytes().size()));
 }
 
@@ -189,18 +194,10 @@ bool ZipWriter::Finish() {
         f.U32(kCentralHeader)
             .U16(kVersion | (3u << 8))  // made on Unix
             .U16(kVersion)
-            .U16(kFlagUtf8 | (entry.descriptor ? kFlagDescriptor : 0))
-            .U16(entry.method)
-            .U16(dosTime_)
-            .U16(dosDate_)
-            .U32(entry.crc)
-            .U32(entry.packed)
-            .U32(entry.size)
-            .U16(static_cast<uint64_t>(entry.name.size()))
-            .U16(0)
-            .U16(0)
-            .U16(0)
-            .U16(0)
+            .Raw(SharedFields(entry))
+            .U16(0)                        // comment
+            .U16(0)                        // disk
+            .U16(0)                        // internal attributes
             .U32(uint64_t{0100644} << 16)  // a plain file, rw-r--r--
             .U32(entry.offset)
             .Raw(entry.name);

@@ -44,6 +44,7 @@ private:
         bool descriptor = false;
     };
     void Bytes(const char* data, size_t size);
+    QByteArray SharedFields(const Entry& entry) const;
     void LocalHeader(const Entry& entry);
     void Deflate(const char* data, size_t size, bool last);
 
