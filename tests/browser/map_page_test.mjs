@@ -123,6 +123,9 @@ async function testCrafted(browser) {
   equal(await text(page, 'panel-name'), '&"\'<>äÖÜ', 'list click: the picture shown');
   equal(await page.evaluate(() => [...document.querySelectorAll('#list li.selected')]
     .map((e) => e.querySelector('.name').textContent)), ['&"\'<>äÖÜ'], 'list click: row highlighted');
+  // The pointer still rests on the row: its text stays readable.
+  equal(await page.evaluate(() => getComputedStyle(document.querySelector('#list li.selected')).backgroundColor),
+    'rgb(43, 108, 176)', 'list click: the selected colour under the pointer');
   const steps = [];
   for (const key of ['ArrowLeft', 'ArrowRight', 'ArrowRight', 'ArrowRight', 'ArrowRight']) {
     await page.keyboard.press(key);
