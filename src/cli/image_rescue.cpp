@@ -48,9 +48,6 @@ PathState StateOf(const QString& path) {
     return state;
 }
 
-// The map to go on from, or a new one; the command ends (status 1, nothing
-// changed) when the map and the image don't belong to this source or to
-// each other.
 // The card as it reads now: its Master-TOC when sector 2 could be read, and
 // its own serial where it is an SD or MMC card.
 RescueIdentity IdentityNow(const OpenedCard& card) {
@@ -102,6 +99,9 @@ void CheckSameCard(CommandContext& context, OpenedCard& card, const RescueIdenti
                           .arg(imagePath, mapPath));
 }
 
+// The map to go on from, or a new one; the command ends (status 1, nothing
+// changed) when the map and the image don't belong to this source or to
+// each other.
 RescueMap MapToGoOn(CommandContext& context, const QString& mapPath, const QString& imagePath,
                     int64_t sourceBytes, OpenedCard& card, const RescueIdentity& now) {
     const Messages& messages = context.messages;
